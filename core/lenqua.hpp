@@ -1,0 +1,47 @@
+// lenqua: nodes and weights of Gauss-Legendre quadrature rules on [-1, 1].
+//
+// For the n-point rule, node k (1-based, k = 1 ... n by ascending angle, so by descending x)
+// is returned as its angle theta in [0, pi] with x = cos(theta). Orders up to 100 are read from
+// tables of the exact rules (each entry the nearest double); higher orders are evaluated without
+// iteration from an asymptotic expansion around the zeros of the Bessel function J0, with the
+// angle within about 5e-16 rad and the weight within about 6e-16 relative of the exact rule.
+// Every call does a constant amount of work, whatever n and k.
+//
+// All arithmetic is IEEE double, each operation rounded on its own in a fixed order, so results
+// are reproducible bit for bit and do not depend on the number of threads.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace lenqua {
+
+// One node/weight pair: the node angle in radians and the quadrature weight.
+struct QuadPair {
+    double theta = 0.0;
+    double weight = 0.0;
+
+    QuadPair() = default;
+    QuadPair(double theta_, double weight_) : theta(theta_), weight(weight_) {}
+
+    // The node in x-space, cos(theta), computed on every call.
+    double x() const;
+};
+
+// Pair k of the n-point rule. Precondition, not checked: n >= 1 and 1 <= k <= n.
+QuadPair GLPair(std::uint64_t n, std::uint64_t k);
+
+// Nodes x (ascending) and their weights, slot for slot.
+using Rule = std::pair<std::vector<double>, std::vector<double>>;
+
+// The whole n-point rule, every pair evaluated on its own in one OpenMP loop.
+// n = 0 gives two empty vectors; n > 2^60 - 1 throws std::length_error before allocating.
+Rule roots_legendre(std::uint64_t n);
+
+// The whole n-point rule by Newton iteration on the three-term recurrence, an independent
+// reference. Writes n slots of x and of w (ascending nodes, symmetric weights); n <= 0 touches
+// neither buffer.
+void roots_legendre_brute(int n, double* x, double* w);
+
+}  // namespace lenqua
