@@ -158,6 +158,9 @@ TEST(RootsLegendre, LengthErrorBeyondTheLargestVector) {
 }
 
 TEST(RootsLegendre, LargestLengthFailsForLackOfMemory) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer aborts on an impossible operator new instead of throwing";
+#endif
     EXPECT_THROW(lenqua::roots_legendre((std::uint64_t{1} << 60) - 1), std::bad_alloc);
 }
 
