@@ -1,0 +1,300 @@
+"""The command-line tool `python -m lenqua`: every format read back and compared with the module's
+results bit for bit, single pairs of any order, the streaming paths, refused arguments, a reader
+that goes away, and the help text."""
+
+import csv
+import io
+import json
+import os
+import signal
+import subprocess
+import sys
+
+import pytest
+
+from lenqua import GLPair, cli, roots_legendre, roots_legendre_brute
+
+COMMAND = [sys.executable, "-P", "-m", "lenqua"]
+MAX_ORDER = 2**64 - 1
+FORMATS = ["table", "csv", "json"]
+
+
+def run_tool(*args):
+    return subprocess.run([*COMMAND, *args], capture_output=True, text=True, check=False)
+
+
+def output_of(capsys, *args):
+    assert cli.main(list(args)) == 0
+    captured = capsys.readouterr()
+    assert captured.err == ""
+    return captured.out
+
+
+def hexes(values):
+    return [float(v).hex() for v in values]
+
+
+def as_columns(names, rows):
+    """Column name -> values, node numbers as int and every other field as the hex of its double."""
+    return {
+        name: [int(row[i]) if name == "k" else float(row[i]).hex() for row in rows]
+        for i, name in enumerate(names)
+    }
+
+
+def parse_table(text):
+    header, *lines = text.splitlines()
+    names = header.split()
+    # Every line is cut at the offsets of the header's labels (less the space kept for a sign),
+    # so a field out of line would be cut apart and fail to read back.
+    starts = [0] + [header.index(" " + name) for name in names[1:]]
+    rows = [[line[a:b].strip() for a, b in zip(starts, [*starts[1:], None])] for line in lines]
+    assert all(field and " " not in field for row in rows for field in row)
+    return names, as_columns(names, rows)
+
+
+def parse_csv(text):
+    header, *rows = csv.reader(io.StringIO(text))
+    return header, as_columns(header, rows)
+
+
+def parse_json(text):
+    document = json.loads(text)
+    columns = {"weight" if name == "w" else name: values if name in ("n", "k") else hexes(values)
+               for name, values in document.items()}
+    return list(document), columns
+
+
+PARSERS = {"table": parse_table, "csv": parse_csv, "json": parse_json}
+
+
+def fail_to_allocate(n):
+    raise MemoryError
+
+
+def expected_rule(n, with_theta, method):
+    x, w = (roots_legendre_brute if method == "newton" else roots_legendre)(n)
+    ks = list(range(n, 0, -1))
+    columns = {"k": ks, "x": hexes(x), "weight": hexes(w)}
+    if with_theta:
+        columns["theta"] = [GLPair(n, k).theta.hex() for k in ks]
+    return columns
+
+
+@pytest.mark.parametrize("form", FORMATS)
+@pytest.mark.parametrize(("n", "extra"), [
+    (0, []),
+    (1, []),
+    (5, []),
+    (150, []),
+    (4, ["--theta"]),
+    (150, ["--theta"]),
+    (1, ["--method", "newton"]),
+    (33, ["--method", "newton"]),
+])
+def test_whole_rule_reads_back_as_the_module_results(capsys, form, n, extra):
+    names, columns = PARSERS[form](output_of(capsys, str(n), "--format", form, *extra))
+    with_theta = "--theta" in extra
+    method = "newton" if "newton" in extra else "direct"
+    value_names = ["theta", "x"] if with_theta else ["x"]
+    expected = expected_rule(n, with_theta, method)
+    if form == "json":
+        assert names == ["n", *value_names, "w"]
+        assert columns.pop("n") == n
+        del expected["k"]
+    else:
+        assert names == ["k", *value_names, "weight"]
+    assert columns == expected
+
+
+@pytest.mark.parametrize(("args", "document"), [
+    (["0"], {"n": 0, "x": [], "w": []}),
+    (["3"], {"n": 3, **dict(zip("xw", (a.tolist() for a in roots_legendre(3))))}),
+    (["3", "--pair", "2"], {"n": 3, "k": [2], "theta": [1.5707963267948966],
+                            "x": [6.123233995736766e-17], "w": [0.8888888888888888]}),
+])
+def test_json_is_laid_out_as_json_dumps_with_indent_2(capsys, args, document):
+    assert output_of(capsys, *args, "--format", "json") == json.dumps(document, indent=2) + "\n"
+
+
+@pytest.mark.parametrize(("form", "text"), [
+    ("csv", "k,theta,x,weight\n2,1.5707963267948966,6.123233995736766e-17,0.8888888888888888\n"),
+    ("table", "k   theta" + " " * 21 + "x" + " " * 24 + "weight\n"
+              "2   1.5707963267948966" + " " * 8 + "6.123233995736766e-17" + " " * 4
+              + "0.8888888888888888\n"),
+], ids=["csv", "table"])
+def test_middle_pair_of_three_point_rule(capsys, form, text):
+    assert output_of(capsys, "3", "--pair", "2", "--format", form) == text
+
+
+@pytest.mark.parametrize("form", FORMATS)
+@pytest.mark.parametrize(("n", "ks"), [
+    (1, [1]),
+    (150, [1, 150, 75, 76]),
+    (2**60, [1, 2**59]),
+    (MAX_ORDER, [1]),
+    (MAX_ORDER, [MAX_ORDER, 2**63, 2**63 - 1]),
+])
+def test_pairs_match_glpair(capsys, form, n, ks):
+    args = [str(n), "--format", form]
+    for k in ks:
+        args += ["--pair", str(k)]
+    names, columns = PARSERS[form](output_of(capsys, *args))
+    pairs = [GLPair(n, k) for k in ks]
+    expected = {"k": ks, "theta": [p.theta.hex() for p in pairs], "x": [p.x().hex() for p in pairs],
+                "weight": [p.weight.hex() for p in pairs]}
+    if form == "json":
+        assert names == ["n", "k", "theta", "x", "w"]
+        assert columns.pop("n") == n
+    else:
+        assert names == ["k", "theta", "x", "weight"]
+    assert columns == expected
+
+
+def test_pair_of_largest_order_from_the_command_line(capsys):
+    result = run_tool(str(MAX_ORDER), "--pair", "1")
+    assert (result.returncode, result.stderr) == (0, "")
+    assert result.stdout == output_of(capsys, str(MAX_ORDER), "--pair", "1")
+
+
+@pytest.mark.parametrize("form", FORMATS)
+@pytest.mark.parametrize("patches", [
+    {"CHUNK_ROWS": 7},
+    {"ARRAY_LIMIT": 0},
+    {"ARRAY_LIMIT": 0, "CHUNK_ROWS": 7},
+    {"roots_legendre": fail_to_allocate, "CHUNK_ROWS": 64},
+])
+def test_chunked_and_pair_by_pair_output_equal_whole_arrays(capsys, monkeypatch, form, patches):
+    whole = output_of(capsys, "150", "--format", form)
+    for name, value in patches.items():
+        monkeypatch.setattr(cli, name, value)
+    assert output_of(capsys, "150", "--format", form) == whole
+
+
+def test_large_order_streams_pair_by_pair():
+    # 2**59 nodes would need 2**63 bytes as arrays: rows can only come chunk by chunk.
+    n = 2**59
+    with subprocess.Popen([*COMMAND, str(n), "--format", "csv"], stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True) as tool:
+        header, first = tool.stdout.readline(), tool.stdout.readline()
+        tool.stdout.close()
+        errors = tool.stderr.read()
+    pair = GLPair(n, n)
+    assert header == "k,x,weight\n"
+    assert first == f"{n},{pair.x()!r},{pair.weight!r}\n"
+    assert (tool.returncode, errors) == (141, "")
+
+
+@pytest.mark.parametrize("args", [
+    ["100000"],
+    ["100000", "--format", "csv"],
+    ["100000", "--format", "json"],
+    ["100000", "--theta"],
+    ["5000", "--method", "newton"],
+])
+def test_closed_pipe_ends_quietly(args):
+    with subprocess.Popen([*COMMAND, *args], stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE) as tool:
+        assert tool.stdout.readline()
+        tool.stdout.close()
+        errors = tool.stderr.read()
+    assert (tool.returncode, errors) == (141, b"")
+
+
+@pytest.mark.parametrize("args", [
+    ["5"], ["5", "--format", "json"], ["5", "--pair", "1"], ["--help"],
+])
+def test_reader_gone_before_the_first_write_ends_quietly(args):
+    # Short outputs sit in the stream's buffer until the end: the final flush meets the closed
+    # pipe, and the flush at exit must not meet it again.
+    reader, writer = os.pipe()
+    os.close(reader)
+    with os.fdopen(writer, "wb") as stdout:
+        result = subprocess.run([*COMMAND, *args], stdout=stdout, stderr=subprocess.PIPE,
+                                check=False)
+    assert (result.returncode, result.stderr) == (141, b"")
+
+
+def test_interrupt_ends_quietly():
+    # The handler is set explicitly: a child inherits an ignored SIGINT from a background job.
+    script = ("import signal; signal.signal(signal.SIGINT, signal.default_int_handler); "
+              "from lenqua.cli import main; raise SystemExit(main(['100000']))")
+    with subprocess.Popen([sys.executable, "-P", "-c", script], stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE) as tool:
+        assert tool.stdout.readline()
+        tool.send_signal(signal.SIGINT)
+        tool.stdout.read()
+        errors = tool.stderr.read()
+    assert (tool.returncode, errors) == (130, b"")
+
+
+def test_full_device_gives_one_line_and_status_1():
+    with open("/dev/full", "w") as full:
+        result = subprocess.run([*COMMAND, "5"], stdout=full, stderr=subprocess.PIPE, text=True,
+                                check=False)
+    assert (result.returncode, result.stderr) == (
+        1, "lenqua: cannot write the output: No space left on device\n")
+
+
+def test_newton_without_memory_gives_one_line_and_status_1(capsys, monkeypatch):
+    # Unlike the direct path, which then evaluates rows pair by pair, Newton iteration needs its
+    # arrays.
+    monkeypatch.setattr(cli, "roots_legendre_brute", fail_to_allocate)
+    status = cli.main(["5", "--method", "newton"])
+    captured = capsys.readouterr()
+    assert (status, captured.out, captured.err) == (
+        1, "", "lenqua: not enough memory for the 5-point rule\n")
+
+
+@pytest.mark.parametrize(("args", "message"), [
+    ([], "lenqua: the following arguments are required: N"),
+    (["abc"], "lenqua: argument N: the order must be an integer from 0 to 18446744073709551615 "
+              "(got 'abc')"),
+    (["-5"], "(got '-5')"),
+    (["2.5"], "(got '2.5')"),
+    (["1\n2"], "(got '1\\n2')"),
+    ([str(2**64)], "(got '18446744073709551616')"),
+    (["9" * 5000], f"(got '{'9' * 37}...')"),
+    ([str(2**60)], "lenqua: the whole rule takes orders up to 1152921504606846975 "
+                   "(got 1152921504606846976); use --pair K for single pairs of any order"),
+    (["5", "--pair", "6"], "lenqua: k must satisfy 1 <= k <= n (got n=5, k=6)"),
+    (["0", "--pair", "1"], "lenqua: k must satisfy 1 <= k <= n (got n=0, k=1)"),
+    (["5", "--pair", "0"], "lenqua: argument --pair: k must be an integer from 1 to "
+                           "18446744073709551615 (got '0')"),
+    (["5", "--pair", "x"], "(got 'x')"),
+    (["5", "--pair"], "lenqua: argument --pair: expected one argument"),
+    (["5", "--format", "xml"], "lenqua: argument --format: invalid choice: 'xml'"),
+    (["5", "--method", "bisect"], "lenqua: argument --method: invalid choice: 'bisect'"),
+    ([str(2**31), "--method", "newton"],
+     "lenqua: --method newton takes orders up to 2147483647 (got 2147483648)"),
+    (["5", "--method", "newton", "--theta"], "lenqua: --theta needs --method direct"),
+    (["5", "--method", "newton", "--pair", "1"], "lenqua: --pair evaluates single pairs directly"),
+    (["5", "6"], "lenqua: unrecognized arguments: 6"),
+    (["5", "--bogus\nline"], "lenqua: unrecognized arguments: --bogus\\nline"),
+])
+def test_refused_arguments_give_one_line_and_status_2(args, message):
+    result = run_tool(*args)
+    assert result.returncode == 2
+    assert result.stdout == ""
+    assert result.stderr.startswith("lenqua: ")
+    assert result.stderr.count("\n") == 1 and result.stderr.endswith("\n")
+    assert message in result.stderr
+
+
+def test_single_pair_leaves_numpy_unimported(run_python):
+    output = run_python("""
+        import sys
+        from lenqua.cli import main
+        status = main(["3", "--pair", "2"])
+        print("numpy" in sys.modules, status)
+    """)
+    assert output.splitlines()[-1] == "False 0"
+
+
+@pytest.mark.parametrize("option", ["--format", "--pair", "--theta", "--method"])
+def test_help_explains_every_option_with_an_example(capsys, option):
+    assert cli.main(["--help"]) == 0
+    text = capsys.readouterr().out
+    options, examples = text.split("\nexamples:\n")
+    assert f"  {option} " in options or f"  {option}\n" in options
+    assert f" {option} " in examples or f" {option}\n" in examples
