@@ -9,13 +9,13 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "lenqua.hpp"
+#include "rule_arrays.hpp"
 
 namespace py = pybind11;
 
@@ -69,7 +69,7 @@ constexpr const char* kRootsLegendreBruteDoc =
 
 namespace {
 
-using ArrayPair = py::typing::Tuple<py::array, py::array>;
+using lenqua::bindings::ArrayPair;
 
 // The message of the length error that std::vector throws for an impossible size; a negative
 // order for the Newton rule is refused with the same text.
@@ -97,19 +97,9 @@ lenqua::QuadPair checked_gl_pair(std::uint64_t n, std::uint64_t k) {
     return lenqua::GLPair(n, k);
 }
 
-// Both arrays view the core's own vectors, kept alive by one capsule that owns them: nothing
-// is copied. For n = 0 the vectors have no storage and NumPy makes ordinary empty arrays.
+// The arrays view the core's own vectors through one capsule: no node or weight is copied.
 ArrayPair roots_legendre_arrays(std::uint64_t n) {
-    auto rule = std::make_unique<lenqua::Rule>(lenqua::roots_legendre(n));
-    // Until the capsule owns the rule (its constructor can fail), the unique_ptr does.
-    py::capsule owner(rule.get(), [](void* p) { delete static_cast<lenqua::Rule*>(p); });
-    lenqua::Rule& storage = *rule.release();
-    const py::ssize_t stride = sizeof(double);
-    py::array x(py::dtype::of<double>(), {static_cast<py::ssize_t>(storage.first.size())},
-                {stride}, storage.first.data(), owner);
-    py::array w(py::dtype::of<double>(), {static_cast<py::ssize_t>(storage.second.size())},
-                {stride}, storage.second.data(), owner);
-    return ArrayPair(py::make_tuple(std::move(x), std::move(w)));
+    return lenqua::bindings::rule_to_arrays(lenqua::roots_legendre(n));
 }
 
 // The Newton rule fills two temporary buffers; the arrays are NumPy-owned copies of them.

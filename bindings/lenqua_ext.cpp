@@ -14,11 +14,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <utility>
 
 #include "lenqua.hpp"
+#include "rule_arrays.hpp"
 
 namespace py = pybind11;
 
@@ -37,7 +37,8 @@ constexpr const char* kThetaDoc =
 
 namespace {
 
-using ArrayPair = py::typing::Tuple<py::array, py::array>;
+using lenqua::bindings::ArrayPair;
+using lenqua::bindings::rule_to_arrays;
 // The core's vector type, so that pieces are allocated as whole rules are.
 using Vector = lenqua::Rule::first_type;
 
@@ -47,21 +48,6 @@ void check_range(std::uint64_t n, std::uint64_t start, std::uint64_t stop) {
                               std::to_string(n) + ", start=" + std::to_string(start) +
                               ", stop=" + std::to_string(stop) + ")");
     }
-}
-
-// Both arrays view the two vectors, owned by one capsule: nothing is copied. Empty vectors have
-// no storage, and NumPy then makes ordinary empty arrays.
-ArrayPair to_arrays(lenqua::Rule&& piece) {
-    auto holder = std::make_unique<lenqua::Rule>(std::move(piece));
-    // Until the capsule owns the holder (its constructor can fail), the unique_ptr does.
-    py::capsule owner(holder.get(), [](void* p) { delete static_cast<lenqua::Rule*>(p); });
-    lenqua::Rule& storage = *holder.release();
-    const py::ssize_t stride = sizeof(double);
-    py::array first(py::dtype::of<double>(), {static_cast<py::ssize_t>(storage.first.size())},
-                    {stride}, storage.first.data(), owner);
-    py::array second(py::dtype::of<double>(), {static_cast<py::ssize_t>(storage.second.size())},
-                     {stride}, storage.second.data(), owner);
-    return ArrayPair(py::make_tuple(std::move(first), std::move(second)));
 }
 
 // Slot s of the whole rule holds node k = n - s, stored as x = cos(theta).
@@ -80,7 +66,7 @@ ArrayPair roots_legendre_slice(std::uint64_t n, std::uint64_t start, std::uint64
         xs[c] = std::cos(p.theta);
         ws[c] = p.weight;
     }
-    return to_arrays({std::move(x), std::move(w)});
+    return rule_to_arrays({std::move(x), std::move(w)});
 }
 
 // Index i holds node k = start + 1 + i: ascending angle, descending x.
@@ -98,7 +84,7 @@ ArrayPair roots_legendre_theta(std::uint64_t n, std::uint64_t start, std::uint64
         ts[c] = p.theta;
         ws[c] = p.weight;
     }
-    return to_arrays({std::move(theta), std::move(w)});
+    return rule_to_arrays({std::move(theta), std::move(w)});
 }
 
 }  // namespace
