@@ -1,153 +1,29 @@
-// Gauss-Legendre pairs and whole rules: the asymptotic evaluation for orders above 100, the
-// tabulated rules up to 100, and the two whole-rule computations.
+// Gauss-Legendre pairs and whole rules: the single-pair lookup (tables up to order 100, the
+// asymptotic evaluation of asymptotic.hpp above), and the two whole-rule computations.
 //
 // Every expression below is written one rounded operation at a time, in the order that makes
 // the results reproducible bit for bit; the targets are built with -ffp-contract=off so that no
 // multiply and add are fused behind our back.
 #include "lenqua.hpp"
 
+#include "asymptotic.hpp"
+
+#include <sys/mman.h>
+
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <stdexcept>
 
 namespace lenqua {
 namespace {
 
-#include "lenqua_tables.inc"
-
-constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = 1.5707963267948966;
 // cos(kHalfPi) in double: the x of the middle node of a tabulated odd order.
 constexpr double kCosHalfPi = 6.123233995736766e-17;
 constexpr std::uint64_t kMaxLength = (std::uint64_t{1} << 60) - 1;
-
-// Horner chain from the highest coefficient down: p = p * t + c, each step rounded twice.
-template <std::size_t N>
-inline double horner(const double (&c)[N], double t) {
-    double p = c[0];
-    for (std::size_t i = 1; i < N; ++i) {
-        p = p * t;
-        p = p + c[i];
-    }
-    return p;
-}
-
-// Odd-power coefficients of McMahon's expansion of the k-th zero of J0 in 1/beta,
-// beta = pi * (k - 1/4), from the 1/beta^17 term down to 1/beta.
-constexpr double kJ0ZeroSeries[] = {
-    50922546.24022268,    -849353.5802991488,  18690.476528232066,
-    -567.6444121351834,   25.336414797343906,  -1.824438767206101,
-    0.24602864583333334,  -0.08072916666666667, 0.125,
-};
-
-// f * J1(j_{0,k})^2 = 2/pi^2 + sum a_i f^(-2i), f = k - 1/4, from f^-18 down to f^-4.
-constexpr double kJ1SqSeries[] = {
-    0.18539539820634562,     -0.026683739370232377,  0.0049610142326888314,
-    -0.001236323497271754,   0.0004337107191307463,  -0.00022896990277211166,
-    0.0001989243642459693,   -0.00030338042971129027,
-};
-constexpr double kTwoOverPiSquared = 0.20264236728467555;
-
-// Fitted polynomials in z = alpha^2 that carry the angle and weight expansions' dependence on
-// the first approximation alpha of the angle; highest power first.
-constexpr double kThetaPoly1[] = {
-    -1.2905299627428051e-12, 2.4072468586433013e-10, -3.1314865463599204e-08,
-    2.7557316896206124e-06,  -0.00014880952371390914, 0.004166666666651934,
-    -0.0416666666666663,
-};
-constexpr double kThetaPoly2[] = {
-    2.20639421781871e-09,  -7.530367713737693e-08,   1.6196925945383627e-06,
-    -2.53300326008232e-05, 0.00028211688605756045,   -0.002090222483878529,
-    0.008159722217729322,
-};
-constexpr double kThetaPoly3[] = {
-    -2.9705822537552623e-08, 5.558453302237962e-07, -5.677978413568331e-06,
-    4.184981003295046e-05,   -0.0002513952932839659, 0.0012865419854284513,
-    -0.004160121656202043,
-};
-constexpr double kWeightPoly1[] = {
-    -2.2090286104461664e-14, 2.3036572686037738e-12, -1.752577007354238e-10,
-    1.037560669279168e-08,   -4.639686475532213e-07, 1.4964459362502864e-05,
-    -0.0003262786595944122,  0.004365079365075981,   -0.0305555555555553,
-    0.08333333333333333,
-};
-constexpr double kWeightPoly2[] = {
-    3.631174121526548e-12,   7.676435450698932e-11,  -7.129128572336422e-09,
-    2.1148388068594716e-07,  -3.818179186800454e-06, 4.659695306949684e-05,
-    -0.00040729718561133575, 0.002689594356947297,   -0.011111111111121492,
-};
-constexpr double kWeightPoly3[] = {
-    2.018267912567033e-09,   -4.386471225202067e-08,  5.088983472886716e-07,
-    -3.9793331651913525e-06, 2.0055932639645834e-05,  -4.228880592829212e-05,
-    -0.00010564605025407614, -9.479693089585773e-05,  0.006569664899264848,
-};
-
-// k-th positive zero of J0: tabulated for k <= 20, McMahon's series above. The index is
-// 64-bit so that near-half nodes of orders above 2^32 keep their value; k - 0.25 is exact
-// for every k below 2^53.
-inline double J0Zero(std::uint64_t k) {
-    if (k <= 20) return JZ[k - 1];
-    const double f = static_cast<double>(k) - 0.25;
-    const double beta = kPi * f;
-    const double g = 1.0 / beta;
-    const double h = g * g;
-    const double p = horner(kJ0ZeroSeries, h);
-    return p * g + beta;
-}
-
-// J1 squared at the k-th zero of J0: tabulated for k <= 21, asymptotic series above.
-inline double J1SqAtZero(std::uint64_t k) {
-    if (k <= 21) return J1[k - 1];
-    const double f = static_cast<double>(k) - 0.25;
-    const double r = 1.0 / f;
-    const double l = r * r;
-    double q = horner(kJ1SqSeries, l);
-    const double l2 = l * l;
-    q = q * l2;
-    q = q + kTwoOverPiSquared;
-    return q * r;
-}
-
-// Node k of the n-point rule for n > 100 and k in the near half (2k - 1 <= n), from the
-// asymptotic expansions of the angle and weight in w = 1/(n + 1/2); unreflected.
-QuadPair GLPairS(std::uint64_t n, std::uint64_t k) {
-    const double N = static_cast<double>(n);
-    const double w = 1.0 / (N + 0.5);
-    const double nu = J0Zero(k);
-    const double B = J1SqAtZero(k);
-    const double alpha = w * nu;
-    const double z = alpha * alpha;
-    const double rho = nu / std::sin(alpha);
-    const double ww = w * w;
-    const double v = ww * rho;
-    const double u = v * v;
-
-    const double T1 = horner(kThetaPoly1, z);
-    const double T2 = horner(kThetaPoly2, z);
-    const double T3 = horner(kThetaPoly3, z);
-    double a = T3 * u;
-    a = a + T2;
-    a = a * u;
-    a = a + T1;
-    const double y = v * alpha;
-    a = a * y;
-    a = a + nu;
-    const double theta = a * w;
-
-    const double S = B * rho;
-    const double W1 = horner(kWeightPoly1, z);
-    const double W2 = horner(kWeightPoly2, z);
-    const double W3 = horner(kWeightPoly3, z);
-    double b = W3 * u;
-    b = b + W2;
-    b = b * u;
-    b = b + W1;
-    double d = u * S;
-    d = d * b;
-    d = d + S;
-    const double weight = (w + w) / d;
-    return {theta, weight};
-}
 
 // Whether node k of order n lies in the near half, k <= ceil(n/2), i.e. 2k - 1 <= n, decided
 // without forming 2k - 1, which overflows for k above 2^63.
@@ -158,7 +34,59 @@ inline double middle_weight(std::uint64_t n) {
     return 2.0 / c2;
 }
 
+// Memory of the whole-rule vectors. Fresh anonymous pages read as zero already. On the virtual
+// machines we measure on, the first write to a fresh 4 KiB page costs some 30 ns per double,
+// more than half the arithmetic of a node, and to a fresh transparent huge page 1 to 2 ns.
+// Large buffers are therefore mapped 2 MiB-aligned and marked for huge pages; their last huge
+// page is whole only when that wastes at most 512 KiB, so that the two vectors of a rule stay
+// within 16n bytes + 1 MiB. Smaller buffers come from calloc, which reuses freed heap memory.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kMaxHugeTail = std::size_t{512} << 10;
+constexpr std::size_t kMapFrom = kHugePage - kMaxHugeTail;
+
+std::size_t mapped_length(std::size_t bytes) {
+    const std::size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    return whole - bytes <= kMaxHugeTail ? whole : bytes;
+}
+
+std::uintptr_t round_up(std::uintptr_t a, std::uintptr_t to) { return (a + to - 1) / to * to; }
+
 }  // namespace
+
+namespace detail {
+
+void* allocate_zeroed(std::size_t count, std::size_t size) {
+    if (count > static_cast<std::size_t>(-1) / size) throw std::bad_array_new_length();
+    const std::size_t bytes = count * size;
+    if (bytes < kMapFrom) {
+        void* const p = std::calloc(bytes, 1);
+        if (p == nullptr && bytes != 0) throw std::bad_alloc();
+        return p;
+    }
+    // Reserve a huge page more than needed, keep the 2 MiB-aligned window and unmap the rest.
+    const std::size_t length = mapped_length(bytes);
+    const std::size_t reserve = length + kHugePage;
+    void* const m = mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) throw std::bad_alloc();
+    const auto base = reinterpret_cast<std::uintptr_t>(m);
+    const std::uintptr_t start = round_up(base, kHugePage);
+    const std::uintptr_t end = round_up(start + length, 4096);
+    if (start > base) munmap(m, start - base);
+    if (base + reserve > end) munmap(reinterpret_cast<void*>(end), base + reserve - end);
+    // Advice only: without transparent huge pages the buffer is simply made of small pages.
+    madvise(reinterpret_cast<void*>(start), length, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(start);
+}
+
+void release_zeroed(void* p, std::size_t bytes) noexcept {
+    if (bytes < kMapFrom) {
+        std::free(p);
+    } else {
+        munmap(p, mapped_length(bytes));
+    }
+}
+
+}  // namespace detail
 
 double QuadPair::x() const { return std::cos(theta); }
 
@@ -194,8 +122,8 @@ QuadPair GLPair(std::uint64_t n, std::uint64_t k) {
 
 Rule roots_legendre(std::uint64_t n) {
     if (n > kMaxLength) throw std::length_error("cannot create std::vector larger than max_size()");
-    std::vector<double> X(n);
-    std::vector<double> W(n);
+    Vector X(n);
+    Vector W(n);
     double* const xs = X.data();
     double* const ws = W.data();
     const auto count = static_cast<std::int64_t>(n);
@@ -205,15 +133,12 @@ Rule roots_legendre(std::uint64_t n) {
         for (std::int64_t c = 0; c < count; ++c) {
             const auto i = static_cast<std::uint64_t>(c) + 1;
             const std::uint64_t j = n - i + 1;
-            if (in_near_half(n, j)) {
-                const QuadPair p = GLPairS(n, j);
-                xs[c] = std::cos(p.theta);
-                ws[c] = p.weight;
-            } else {
-                const QuadPair p = GLPairS(n, i);
-                xs[c] = std::cos(kPi - p.theta);
-                ws[c] = p.weight;
-            }
+            // One call site, inlined, so that the terms of GLPairS that depend on n alone are
+            // computed once per thread instead of once per node.
+            const bool near = in_near_half(n, j);
+            const QuadPair p = GLPairS(n, near ? j : i);
+            xs[c] = std::cos(near ? p.theta : kPi - p.theta);
+            ws[c] = p.weight;
         }
     } else if (n % 2 == 1) {
         const std::uint64_t m = (n - 1) / 2;

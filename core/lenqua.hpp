@@ -11,7 +11,9 @@
 // are reproducible bit for bit and do not depend on the number of threads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -32,8 +34,33 @@ struct QuadPair {
 // Pair k of the n-point rule. Precondition, not checked: n >= 1 and 1 <= k <= n.
 QuadPair GLPair(std::uint64_t n, std::uint64_t k);
 
+namespace detail {
+void* allocate_zeroed(std::size_t count, std::size_t size);  // throws std::bad_alloc
+void release_zeroed(void* p, std::size_t bytes) noexcept;
+}  // namespace detail
+
+// Allocator of the whole-rule vectors: memory that reads as zero from the start (calloc, or
+// fresh pages marked for transparent huge pages when large), so that making n elements writes
+// nothing and each page is first touched by the parallel loop. An element made without a value
+// keeps what its memory holds: zero, unless the vector shrank and grew again in place.
+template <class T>
+struct ZeroFilledAllocator {
+    using value_type = T;
+    ZeroFilledAllocator() = default;
+    template <class U> ZeroFilledAllocator(const ZeroFilledAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(detail::allocate_zeroed(n, sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { detail::release_zeroed(p, n * sizeof(T)); }
+    template <class U> void construct(U*) noexcept {}
+    template <class U, class... A> void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+    friend bool operator==(ZeroFilledAllocator, ZeroFilledAllocator) { return true; }
+    friend bool operator!=(ZeroFilledAllocator, ZeroFilledAllocator) { return false; }
+};
+
 // Nodes x (ascending) and their weights, slot for slot.
-using Rule = std::pair<std::vector<double>, std::vector<double>>;
+using Vector = std::vector<double, ZeroFilledAllocator<double>>;
+using Rule = std::pair<Vector, Vector>;
 
 // The whole n-point rule, every pair evaluated on its own in one OpenMP loop.
 // n = 0 gives two empty vectors; n > 2^60 - 1 throws std::length_error before allocating.

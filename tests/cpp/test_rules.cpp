@@ -21,7 +21,9 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kCosHalfPi = 6.123233995736766e-17;
 
-std::vector<Bits> as_bits(const std::vector<double>& v) { return {v.begin(), v.end()}; }
+template <class Doubles>
+std::vector<Bits> as_bits(const Doubles& v) { return {v.begin(), v.end()}; }
+std::vector<Bits> as_bits(std::initializer_list<double> v) { return {v.begin(), v.end()}; }
 
 struct Brute {
     std::vector<double> x, w;
@@ -232,5 +234,53 @@ TEST(RootsLegendreBrute, SameBitsForAnyThreadCount) {
         }
     }
 }
+
+}  // namespace
+
+namespace {
+
+// The whole-rule vectors get memory that reads as zero without a pass over it: from calloc when
+// small, from fresh pages aligned for transparent huge pages when large. Freed memory that comes
+// back from the heap must read as zero again, and the parallel loop must write every slot.
+struct ZeroedCase {
+    std::size_t n;
+    bool mapped;
+};
+
+void PrintTo(const ZeroedCase& c, std::ostream* os) { *os << "n=" << c.n; }
+
+class ZeroFilledVectors : public ::testing::TestWithParam<ZeroedCase> {};
+
+TEST_P(ZeroFilledVectors, ReadZeroEvenAfterReuse) {
+    const ZeroedCase& c = GetParam();
+    for (int round = 0; round < 2; ++round) {
+        lenqua::Vector v(c.n);
+        ASSERT_EQ(v.size(), c.n);
+        if (c.mapped) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(v.data()) % (std::uintptr_t{2} << 20), 0u);
+        }
+        EXPECT_TRUE(std::all_of(v.begin(), v.end(), [](double d) { return Bits{d} == Bits{0.0}; }));
+        std::fill(v.begin(), v.end(), -1.0);
+    }
+}
+
+TEST_P(ZeroFilledVectors, EverySlotOfTheRuleIsWritten) {
+    const std::uint64_t n = GetParam().n;
+    const lenqua::Rule rule = lenqua::roots_legendre(n);
+    for (std::uint64_t s = 0; s < n; ++s) {
+        ASSERT_GT(rule.second[s], 0.0) << "slot " << s;
+        ASSERT_NE(rule.first[s], 0.0) << "slot " << s;
+    }
+    EXPECT_EQ(Bits{rule.first[n - 1]}, Bits{lenqua::GLPair(n, 1).x()});
+    EXPECT_EQ(Bits{rule.second[n - 1]}, Bits{lenqua::GLPair(n, 1).weight});
+}
+
+// Byte counts below 1.5 MiB come from calloc; from there on the buffer is mapped, ending on a
+// whole huge page when that wastes at most 512 KiB (196608 and 1000000 doubles) and on a small
+// page otherwise (262145 doubles).
+INSTANTIATE_TEST_SUITE_P(Sizes, ZeroFilledVectors,
+                         ::testing::Values(ZeroedCase{101, false}, ZeroedCase{4097, false},
+                                           ZeroedCase{196607, false}, ZeroedCase{196608, true},
+                                           ZeroedCase{262145, true}, ZeroedCase{1000000, true}));
 
 }  // namespace

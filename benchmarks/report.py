@@ -1,0 +1,362 @@
+"""Renders docs/performance.md, docs/accuracy.md and their plots from the raw results of run.py."""
+
+from __future__ import annotations
+
+import statistics
+from pathlib import Path
+
+import matplotlib
+
+matplotlib.use("Agg")
+import matplotlib.pyplot as plt  # noqa: E402
+
+MiB = 1 << 20
+LABELS = {
+    "roots_legendre": "lenqua.roots_legendre",
+    "roots_legendre_brute": "lenqua.roots_legendre_brute",
+    "scipy": "scipy.special.roots_legendre",
+    "numpy": "numpy.polynomial.legendre.leggauss",
+}
+STYLE = {"roots_legendre": "o-", "roots_legendre_brute": "s--", "scipy": "^-.", "numpy": "v:",
+         "roots_legendre/1": "D:"}
+
+
+def seconds(t: float) -> str:
+    for unit, scale in (("s", 1.0), ("ms", 1e-3), ("µs", 1e-6), ("ns", 1e-9)):
+        if t >= scale or unit == "ns":
+            return f"{t / scale:.3g} {unit}"
+    raise AssertionError
+
+
+def order(n: int) -> str:
+    if n >= 10**4 and str(n).rstrip("0") == "1":
+        return f"10^{len(str(n)) - 1}"
+    if n > 10**4 and str(n - 1).rstrip("0") == "1":
+        return f"10^{len(str(n)) - 1} + 1"
+    if n >= 10**4 and str(n).rstrip("0") == "3":
+        return f"3·10^{len(str(n)) - 1}"
+    return str(n)
+
+
+def met(ok: bool) -> str:
+    return "**met**" if ok else "**not met**"
+
+
+def median(values: list[float]) -> float:
+    return statistics.median(values)
+
+
+def header(results: dict) -> list[str]:
+    m = results["machine"]
+    thp = m.get("transparent_huge_pages", "unknown")
+    thp = "" if thp == "unknown" else f", transparent huge pages `{thp}`"
+    return [
+        f"Measured by `tools/bench` on {m['date']}: {m['cpu']}, {m['cores']} cores, Linux "
+        f"{m['kernel']}{thp}; CPython "
+        f"{m['python']}, NumPy {m['numpy']}, SciPy {m['scipy']}. Every comparison comes from the "
+        "same run on the same machine. The machine is shared with other jobs, so times are "
+        "medians of several runs, and the load average at the start and end of each section is "
+        "listed at the end.",
+        "",
+    ]
+
+
+def whole_section(results: dict, docs: Path) -> list[str]:
+    rows = results["whole"]["orders"]
+    lines = [
+        "## Whole rule: time against n",
+        "",
+        "Time of one call returning the whole n-point rule with the default number of OpenMP "
+        "threads (2), median of up to 7 runs (one run at 10^8); for each peer its time and, in "
+        "brackets, its ratio to `roots_legendre`. A peer stops where its next call would take "
+        "more than about 10 s (numpy at 2000, as its eigenvalue method is O(n³)). The column "
+        "\"1 thread\" is `roots_legendre` in a process with OMP_NUM_THREADS=1: at small orders "
+        "the two-thread call is dominated by starting and joining the thread team, which waits "
+        "for the second core whenever another job holds it.",
+        "",
+        "| n | roots_legendre | ns per node | 1 thread | roots_legendre_brute | scipy | numpy |",
+        "|---:|---:|---:|---:|---:|---:|---:|",
+    ]
+    for key in sorted(rows, key=int):
+        row, n = rows[key], int(key)
+        base = row["roots_legendre"]["median"]
+        single = row.get("roots_legendre/1")
+        cells = [order(n), seconds(base), f"{base / n * 1e9:.3g}",
+                 seconds(single["median"]) if single else "–"]
+        for name in ("roots_legendre_brute", "scipy", "numpy"):
+            if name in row:
+                t = row[name]["median"]
+                cells.append(f"{seconds(t)} ({t / base:,.3g}×)")
+            else:
+                cells.append("–")
+        lines.append("| " + " | ".join(cells) + " |")
+    lines += ["", "![time against n](whole_rule_time.png)", ""]
+
+    fig, (left, right) = plt.subplots(1, 2, figsize=(11, 4.2))
+    curves = dict(LABELS, **{"roots_legendre/1": "lenqua.roots_legendre, 1 thread"})
+    for name, label in curves.items():
+        ns = [int(k) for k in sorted(rows, key=int) if name in rows[k]]
+        ts = [rows[str(n)][name]["median"] for n in ns]
+        left.loglog(ns, ts, STYLE[name], label=label, markersize=4)
+        right.loglog(ns, [t / n * 1e9 for n, t in zip(ns, ts)], STYLE[name], markersize=4)
+    left.set(xlabel="n", ylabel="seconds per call", title="Whole rule")
+    right.set(xlabel="n", ylabel="ns per node", title="Time per node")
+    left.legend(fontsize=8)
+    for ax in (left, right):
+        ax.grid(True, which="major", alpha=0.3)
+    fig.tight_layout()
+    fig.savefig(docs / "whole_rule_time.png", dpi=110)
+    plt.close(fig)
+    return lines
+
+
+KERNELS = [
+    ("kernel/mapped", "kernel, memory already mapped"),
+    ("kernel/fresh_huge_pages", "kernel, fresh memory: mmap + MADV_HUGEPAGE"),
+    ("kernel/fresh_4k_pages", "kernel, fresh memory: mmap, 4 KiB pages"),
+    ("kernel/zero_filled_vector", "kernel, std::vector<double>(n) (serial zero-fill)"),
+]
+
+
+def limit_section(results: dict) -> list[str]:
+    lim = results["limit"]
+    cpp, py = lim["cpp"], lim["python"]
+    per = lambda samples, n: median(samples) / n * 1e9  # noqa: E731
+    lines = [
+        "## The hardware limit",
+        "",
+        "`benchmarks/bench_core.cpp` (Google Benchmark) times the bare work of a whole rule on "
+        "one thread: for every node the asymptotic pair's arithmetic with its one `sin`, the one "
+        "`cos`, and the two doubles written. It checks first that this kernel reproduces "
+        "`roots_legendre` bit for bit. The kernel writes into memory already mapped, and into "
+        "fresh memory obtained in three ways; the cheapest of these is the fresh-memory limit. "
+        f"The C++ benchmark ({lim.get('repetitions', 1)} repetitions of each case in random order) "
+        f"and the Python calls ran interleaved in {lim['rounds']} rounds. Medians of all "
+        "samples, wall-clock time; in brackets the fastest sample.",
+        "",
+        "| ns per node | n = 10^6 | n = 10^7 |",
+        "|---|---:|---:|",
+    ]
+
+    def cell(entry: dict, n: int) -> str:
+        return f"{per(entry['wall'], n):.1f} ({min(entry['wall']) / n * 1e9:.1f})"
+
+    for key, label in KERNELS:
+        lines.append(f"| {label} | " + " | ".join(cell(cpp[f"{key}/{n}"], n) for n in (10**6, 10**7)) + " |")
+    for threads in (1, 2):
+        lines.append(f"| C++ `lenqua::roots_legendre`, {threads} thread{'s' * (threads > 1)} | "
+                     + " | ".join(cell(cpp[f"roots_legendre/{n}/{threads}"], n) for n in (10**6, 10**7)) + " |")
+    lines.append("| Python `roots_legendre`, OMP_NUM_THREADS=1 | "
+                 + " | ".join(cell(py[f"{n}/1"], n) for n in (10**6, 10**7)) + " |")
+    lines += ["", "| ratio | n = 10^6 | n = 10^7 | target |", "|---|---:|---:|---|"]
+    fresh_keys = ("kernel/fresh_huge_pages", "kernel/fresh_4k_pages")
+    ratios: dict[str, list[float]] = {"fresh": [], "mapped": [], "fresh, fastest samples": []}
+    for n in (10**6, 10**7):
+        python_wall = py[f"{n}/1"]["wall"]
+        fresh = min(median(cpp[f"{k}/{n}"]["wall"]) for k in fresh_keys)
+        fastest = min(min(cpp[f"{k}/{n}"]["wall"]) for k in fresh_keys)
+        ratios["fresh"].append(median(python_wall) / fresh)
+        ratios["mapped"].append(median(python_wall) / median(cpp[f"kernel/mapped/{n}"]["wall"]))
+        ratios["fresh, fastest samples"].append(min(python_wall) / fastest)
+    ok = all(r <= 1.10 for r in ratios["fresh"])
+    lines.append("| Python `roots_legendre` (1 thread) over the fresh-memory kernel | "
+                 + " | ".join(f"{r:.3f}" for r in ratios["fresh"]) + f" | ≤ 1.10: {met(ok)} |")
+    lines.append("| the same, fastest samples of each | "
+                 + " | ".join(f"{r:.3f}" for r in ratios["fresh, fastest samples"]) + " | |")
+    lines.append("| Python `roots_legendre` (1 thread) over the mapped-memory kernel | "
+                 + " | ".join(f"{r:.3f}" for r in ratios["mapped"]) + " | |")
+    lines.append("")
+
+    lines += [
+        "## Threads",
+        "",
+        "`roots_legendre(n)` from Python with OMP_NUM_THREADS=1 and =2 (same rounds as above), "
+        "medians. \"Cores obtained\" is the process CPU time of the two-thread calls over their "
+        "wall-clock time: the speedup cannot exceed it, and it falls short of 2 when other jobs "
+        "hold a core.",
+        "",
+        "| n | 1 thread | 2 threads | speedup | cores obtained | target |",
+        "|---:|---:|---:|---:|---:|---|",
+    ]
+    for n in (10**6, 10**7):
+        one, two = py[f"{n}/1"], py[f"{n}/2"]
+        speedup = median(one["wall"]) / median(two["wall"])
+        cores = median([c / w for c, w in zip(two["cpu"], two["wall"])])
+        lines.append(f"| {order(n)} | {seconds(median(one['wall']))} | {seconds(median(two['wall']))} | "
+                     f"{speedup:.2f}× | {cores:.2f} | ≥ 1.85×: {met(speedup >= 1.85)} |")
+    whole = results.get("whole", {}).get("orders", {})
+    pairs = [(n, whole[str(n)]) for n in (10**6, 10**7)
+             if "roots_legendre/1" in whole.get(str(n), {})]
+    if pairs:
+        lines += ["", "The whole-rule section of the same run, minutes apart, timed the same calls "
+                  "(the default 2 threads against a process with OMP_NUM_THREADS=1, medians of up "
+                  "to 7 calls): " + "; ".join(
+                      f"{r['roots_legendre/1']['median'] / r['roots_legendre']['median']:.2f}× at {order(n)}"
+                      for n, r in pairs) + "."]
+    lines.append("")
+    return lines
+
+
+def small_section(results: dict) -> list[str]:
+    one, two = results["small"]["1"], results["small"]["2"]
+    lines = [
+        "## Small calls from Python",
+        "",
+        "Time per call (`timeit`, median of 7 repeats, the fastest repeat in brackets), in one "
+        "process with OMP_NUM_THREADS=1 and in one with 2 threads, the default here. With 2 "
+        "threads every whole-rule call also starts and joins a team of OpenMP threads, which "
+        "waits for a second core: when another job holds that core, the wait is a scheduler "
+        "time slice.",
+        "",
+        "| call | what | 1 thread | 2 threads |",
+        "|---|---|---:|---:|",
+    ]
+    for label, row in one.items():
+        lines.append(f"| `{label}` | {row['what']} | {seconds(row['median'])} ({seconds(row['min'])}) | "
+                     f"{seconds(two[label]['median'])} ({seconds(two[label]['min'])}) |")
+    lines.append("")
+    for threads, calls in (("1 thread", one), ("2 threads", two)):
+        ratio = calls["roots_legendre(5)"]["median"] / calls["scipy.special.roots_legendre(5)"]["median"]
+        best = calls["roots_legendre(5)"]["min"] / calls["scipy.special.roots_legendre(5)"]["min"]
+        lines.append(f"- {threads}: `roots_legendre(5)` over `scipy.special.roots_legendre(5)`: "
+                     f"{ratio:.3g} (fastest repeats: {best:.3g}); target ≤ 0.10: {met(ratio <= 0.10)}.")
+    lines.append("")
+    return lines
+
+
+def memory_section(results: dict) -> list[str]:
+    cases = results["memory"]
+    lines = [
+        "## Memory",
+        "",
+        "Peak resident memory of a fresh interpreter during one call (VmHWM, reset just before "
+        "the call, and VmRSS with the result alive), above its resident memory after importing "
+        "NumPy and the method and making one small warm-up call. "
+        "`roots_legendre` promises 16·n bytes (two arrays of n doubles, not copied) plus at "
+        "most 1 MiB; the Newton path holds two temporary buffers besides its two arrays.",
+        "",
+        "| method | n | peak above baseline | bytes per node | in huge pages | 16·n + 1 MiB |",
+        "|---|---:|---:|---:|---:|---|",
+    ]
+
+    def key(item):
+        name, n = item[0].split("/")
+        return list(LABELS).index(name), int(n)
+
+    for case, out in sorted(cases.items(), key=key):
+        name, n = case.split("/")
+        n = int(n)
+        peak = out["peak_above_baseline"]
+        target = ""
+        if name == "roots_legendre" and n >= 10**7:
+            target = f"{(16 * n + MiB) / MiB:.1f} MiB: {met(peak <= 16 * n + MiB)}"
+        huge = out.get("huge_pages", 0) / MiB
+        lines.append(f"| {name} | {order(n)} | {peak / MiB:.2f} MiB | {peak / n:.1f} | {huge:.0f} MiB | {target} |")
+    lines.append("")
+    return lines
+
+
+def load_section(results: dict) -> list[str]:
+    lines = [
+        "## Load on the machine",
+        "",
+        "Load averages (1, 5, 15 minutes) when each section started and ended; on 2 cores, "
+        "anything above about 1 means other jobs competed for the cores.",
+        "",
+        "| section | start | end | seconds |",
+        "|---|---|---|---:|",
+    ]
+    for name, row in results.get("load", {}).items():
+        lines.append(f"| {name} | {row['start']} | {row['end']} | {row['seconds']} |")
+    lines.append("")
+    return lines
+
+
+def performance(results: dict, docs: Path) -> None:
+    lines = ["# Performance", ""] + header(results)
+    if "whole" in results:
+        lines += whole_section(results, docs)
+    if "limit" in results:
+        lines += limit_section(results)
+    if "small" in results:
+        lines += small_section(results)
+    if "memory" in results:
+        lines += memory_section(results)
+    lines += load_section(results)
+    (docs / "performance.md").write_text("\n".join(lines))
+
+
+def accuracy(results: dict, docs: Path) -> None:
+    acc = results["accuracy"]
+    rows = acc["rows"]
+    methods = list(LABELS)
+    groups = [(1, 25), (26, 50), (51, 75), (76, 100)]
+    table = []
+    for lo, hi in groups:
+        members = [r for r in rows if lo <= r["n"] <= hi]
+        merged: dict[str, dict[str, float]] = {}
+        for r in members:
+            for name, e in r["errors"].items():
+                m = merged.setdefault(name, {"theta": 0.0, "x": 0.0, "w": 0.0})
+                for q in m:
+                    m[q] = max(m[q], e[q])
+        table.append((f"{lo}–{hi}", f"all ({sum(r['nodes'] for r in members)})", merged))
+    for r in rows:
+        if r["n"] > 100:
+            table.append((order(r["n"]), ("all " if r["all"] else "sampled ") + f"({r['nodes']})", r["errors"]))
+
+    def cell(e: dict | None) -> str:
+        if e is None:
+            return "–"
+        return " · ".join("0" if e[q] == 0 else f"{e[q]:.1e}" for q in ("theta", "x", "w"))
+
+    lines = [
+        "# Accuracy",
+        "",
+        header(results)[0],
+        "",
+        "Each cell gives three numbers, the largest over the nodes checked: the error of the "
+        "node angle θ in radians · the error of the node x · the relative error of the weight. "
+        "The references are computed with mpmath to some 70 digits, independently of lenqua "
+        "(`benchmarks/accuracy.py`): Newton's method on P_n(cos θ) from Tricomi's first "
+        "approximation, with P_n evaluated by its three-term recurrence in 256-bit fixed point "
+        "up to n = 2000, and by Stieltjes' series or the terminating hypergeometric sum above; "
+        f"the two evaluations agree to {acc['reference_check']:.1e} (relative) at n = 2000.",
+        "",
+        "For `roots_legendre`, θ is the angle it takes the cosine of (`GLPair(n, k).theta`, the "
+        "same bits); x and the weights are the arrays it returns (orders above 10^6 through "
+        "`GLPair`, whose `x()` and weight are the same bits as the whole rule's slots). The "
+        "other methods return only x, so their θ is arccos(x) evaluated exactly; near x = ±1 "
+        "that includes the spacing of doubles around x, which at n = 10^6 is about 5e-11 rad "
+        "at the first node. Sampled orders check the nodes k = 1 … 25, the middle node and 40 "
+        "random nodes of the near half (seeded), each with its mirror.",
+        "",
+        "| n | nodes | " + " | ".join(name for name in methods) + " |",
+        "|---:|---|" + "---|" * len(methods),
+    ]
+    for label, nodes, errs in table:
+        lines.append(f"| {label} | {nodes} | " + " | ".join(cell(errs.get(m)) for m in methods) + " |")
+    lines += ["", "![error against n](accuracy.png)", ""]
+    (docs / "accuracy.md").write_text("\n".join(lines))
+
+    fig, axes = plt.subplots(1, 3, figsize=(14, 4.2))
+    titles = {"theta": "θ error (rad)", "x": "x error", "w": "relative weight error"}
+    for ax, q in zip(axes, ("theta", "x", "w")):
+        for name in methods:
+            pts = [(r["n"], r["errors"][name][q]) for r in rows if r["errors"].get(name, {}).get(q)]
+            ax.loglog(*zip(*pts), STYLE[name], label=LABELS[name], markersize=3, linewidth=1)
+        ax.axhline(2.0**-52, color="grey", linewidth=0.8, linestyle="--")
+        ax.set(xlabel="n", title=titles[q])
+        ax.set_ylim(bottom=1e-18)
+        ax.grid(True, which="major", alpha=0.3)
+    axes[0].legend(fontsize=7)
+    fig.suptitle("Largest error against n (dashed: double epsilon 2^-52; errors of exactly 0 not drawn)", fontsize=10)
+    fig.tight_layout()
+    fig.savefig(docs / "accuracy.png", dpi=110)
+    plt.close(fig)
+
+
+def render(results: dict, docs: Path) -> None:
+    performance(results, docs)
+    if "accuracy" in results:
+        accuracy(results, docs)

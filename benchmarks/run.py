@@ -1,0 +1,395 @@
+"""Speed, memory and accuracy of lenqua against its peers, written to docs/.
+
+Run it through tools/bench, which builds the C++ benchmark and installs the package first:
+
+    tools/bench                    every section, then docs/ is rewritten
+    tools/bench small accuracy     only the named sections; the others keep their last results
+    tools/bench --render-only      only rewrite the pages and plots from the stored results
+
+Sections:
+    whole     whole rule, time against n, for lenqua and its peers
+    limit     the hardware limit (C++ kernels) and 1 against 2 threads, interleaved in rounds
+    small     small calls from Python
+    memory    peak resident memory above the interpreter's baseline, one subprocess per case
+    accuracy  errors against mpmath references (see accuracy.py)
+
+Raw results go to docs/benchmark_results.json; the Markdown pages and the plots are rendered
+from it (report.py). Timings are medians of several runs on a shared machine; the load
+average at the start and end of each section is recorded beside them.
+"""
+
+from __future__ import annotations
+
+import argparse
+import json
+import os
+import platform
+import random
+import statistics
+import subprocess
+import sys
+import time
+import timeit
+from pathlib import Path
+from typing import Any
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE))
+
+SECTIONS = ("whole", "limit", "small", "memory", "accuracy")
+
+# Orders of the whole-rule timing. 10^8 is run once, in the memory subprocess.
+WHOLE_ORDERS = [10, 100, 1000, 2000, 10**4, 3 * 10**4, 10**5, 10**6, 10**7]
+HUGE_ORDER = 10**8
+# How far each peer goes: growth exponent of its time in n, largest order, and the longest
+# predicted single call that is still run.
+PEERS: dict[str, dict[str, Any]] = {
+    "roots_legendre_brute": {"power": 2, "max_n": None, "max_seconds": 10.0},
+    "scipy": {"power": 2, "max_n": None, "max_seconds": 10.0},
+    "numpy": {"power": 3, "max_n": 2000, "max_seconds": 10.0},
+}
+CELL_BUDGET = 15.0  # seconds of repeated runs per (method, n)
+RUNS = 7
+
+LIMIT_ORDERS = [10**6, 10**7]
+LIMIT_ROUNDS = 5
+LIMIT_REPETITIONS = 2
+
+
+def load() -> list[float]:
+    return [round(v, 2) for v in os.getloadavg()]
+
+
+def method(name: str):
+    """The whole-rule function of a method, imported on first use."""
+    if name == "roots_legendre":
+        import lenqua
+
+        return lenqua.roots_legendre
+    if name == "roots_legendre_brute":
+        import lenqua
+
+        return lenqua.roots_legendre_brute
+    if name == "scipy":
+        import scipy.special
+
+        return scipy.special.roots_legendre
+    if name == "numpy":
+        import numpy.polynomial.legendre
+
+        return numpy.polynomial.legendre.leggauss
+    raise ValueError(name)
+
+
+def measure(call, budget: float = CELL_BUDGET, runs: int = RUNS) -> dict:
+    """Seconds per call: the median of `runs` timings, batched when one call is short, and
+    fewer runs when they would exceed `budget`."""
+    start = time.perf_counter()
+    call()
+    first = time.perf_counter() - start
+    if first < 0.02:
+        timer = timeit.Timer(call)
+        loops, _ = timer.autorange()
+        samples = [t / loops for t in timer.repeat(runs, loops)]
+    else:
+        samples = [first]
+        while len(samples) < runs and sum(samples) + statistics.median(samples) <= budget:
+            start = time.perf_counter()
+            call()
+            samples.append(time.perf_counter() - start)
+    return {"median": statistics.median(samples), "runs": len(samples), "min": min(samples)}
+
+
+def worker(spec: dict) -> dict:
+    """Runs in a subprocess: times calls and measures peak resident memory of one method."""
+    if spec.get("small"):
+        return small_calls()
+    if "orders" in spec:
+        f = method(spec["method"])
+        f(10)
+        return {str(n): measure(lambda: f(n)) for n in spec["orders"]}
+    import numpy  # noqa: F401  (part of the baseline: every method returns NumPy arrays)
+
+    f = method(spec["method"])
+    f(spec.get("warmup", 10))
+    n = spec["n"]
+    # The peak since here: ru_maxrss cannot serve, since it also counts the parent's resident
+    # memory at exec, so the peak (VmHWM, which ru_maxrss reports otherwise) is reset instead.
+    with open("/proc/self/clear_refs", "w") as clear:
+        clear.write("5")
+    base = resident()["VmRSS"]
+    walls, cpus, peaks = [], [], []
+    for _ in range(spec.get("calls", 1)):
+        c0, w0 = time.process_time(), time.perf_counter()
+        result = f(n)
+        walls.append(time.perf_counter() - w0)
+        cpus.append(time.process_time() - c0)
+        peaks.append(max(resident().values()))
+        huge = anon_huge_pages()
+        del result
+    return {"wall": walls, "cpu": cpus, "peak_above_baseline": max(peaks) - base,
+            "huge_pages": huge, "threads": os.environ.get("OMP_NUM_THREADS", "default")}
+
+
+def resident() -> dict[str, int]:
+    """Resident memory now (VmRSS) and its peak (VmHWM), in bytes."""
+    values = {}
+    with open("/proc/self/status") as f:
+        for line in f:
+            key = line.split(":")[0]
+            if key in ("VmRSS", "VmHWM"):
+                values[key] = int(line.split()[1]) * 1024
+    return values
+
+
+def anon_huge_pages() -> int:
+    """Bytes of this process's memory held in transparent huge pages."""
+    with open("/proc/self/smaps_rollup") as f:
+        for line in f:
+            if line.startswith("AnonHugePages:"):
+                return int(line.split()[1]) * 1024
+    return 0
+
+
+def in_subprocess(spec: dict, threads: int | None = None) -> dict:
+    env = dict(os.environ)
+    if threads is not None:
+        env["OMP_NUM_THREADS"] = str(threads)
+    out = subprocess.run([sys.executable, "-P", __file__, "--worker", json.dumps(spec)],
+                         env=env, check=True, capture_output=True, text=True)
+    return json.loads(out.stdout)
+
+
+# ---------------------------------------------------------------------------------------------
+# Sections
+
+
+def section_whole(results: dict) -> dict:
+    for name in ("roots_legendre", *PEERS):
+        method(name)(10)  # imports and first-use costs stay out of the timings
+    rows = {}
+    last: dict[str, tuple[int, float]] = {}
+    for n in WHOLE_ORDERS:
+        row = {}
+        for name in ("roots_legendre", *PEERS):
+            if name in PEERS:
+                limits = PEERS[name]
+                if limits["max_n"] is not None and n > limits["max_n"]:
+                    continue
+                if name in last:
+                    prev_n, prev_t = last[name]
+                    if prev_t * (n / prev_n) ** limits["power"] > limits["max_seconds"]:
+                        continue
+            f = method(name)
+            row[name] = measure(lambda: f(n))
+            last[name] = (n, row[name]["median"])
+            print(f"  whole n={n} {name}: {row[name]['median']:.4g} s", file=sys.stderr)
+        rows[str(n)] = row
+    single = in_subprocess({"method": "roots_legendre", "orders": WHOLE_ORDERS}, threads=1)
+    for n in WHOLE_ORDERS:
+        rows[str(n)]["roots_legendre/1"] = single[str(n)]
+    huge = in_subprocess({"method": "roots_legendre", "n": HUGE_ORDER, "calls": 1})
+    rows[str(HUGE_ORDER)] = {"roots_legendre": {"median": huge["wall"][0], "runs": 1,
+                                                "min": huge["wall"][0]}}
+    results.setdefault("memory", {})["roots_legendre/100000000"] = huge
+    return {"orders": rows}
+
+
+def run_bench_core(binary: str) -> list[dict]:
+    """One run of the C++ benchmark: two repetitions of each case, in random order."""
+    out = subprocess.run([binary, "--benchmark_format=json", "--benchmark_min_time=0.2s",
+                          f"--benchmark_repetitions={LIMIT_REPETITIONS}",
+                          "--benchmark_enable_random_interleaving=true"],
+                         check=True, capture_output=True, text=True)
+    return [b for b in json.loads(out.stdout)["benchmarks"] if b["run_type"] == "iteration"]
+
+
+def section_limit(binary: str) -> dict:
+    """Rounds of: the C++ benchmark, then roots_legendre from Python on one and on two
+    threads in random order, so that the shared machine's load drifts over all alike."""
+    rng = random.Random(6)
+    cpp: dict[str, dict[str, list]] = {}
+    python: dict[str, dict[str, list]] = {}
+    for r in range(LIMIT_ROUNDS):
+        for b in run_bench_core(binary):
+            key = b["name"].removesuffix("/real_time")
+            scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
+            entry = cpp.setdefault(key, {"wall": [], "cpu": []})
+            entry["wall"].append(b["real_time"] * scale)
+            entry["cpu"].append(b["cpu_time"] * scale)
+        cases = [(threads, n) for threads in (1, 2) for n in LIMIT_ORDERS]
+        rng.shuffle(cases)
+        for threads, n in cases:
+            calls = 3 if n < 10**7 else 2
+            out = in_subprocess({"method": "roots_legendre", "n": n, "calls": calls,
+                                 "warmup": 1000}, threads)
+            entry = python.setdefault(f"{n}/{threads}", {"wall": [], "cpu": []})
+            entry["wall"] += out["wall"]
+            entry["cpu"] += out["cpu"]
+        print(f"  limit round {r + 1}/{LIMIT_ROUNDS} done, load {load()}", file=sys.stderr)
+    return {"cpp": cpp, "python": python, "rounds": LIMIT_ROUNDS,
+            "repetitions": LIMIT_REPETITIONS}
+
+
+SMALL_CALLS = [
+    ("GLPair(50, 7)", "tabulated order", "lenqua.GLPair(50, 7)"),
+    ("GLPair(10**6, 123)", "asymptotic, near half", "lenqua.GLPair(1000000, 123)"),
+    ("GLPair(10**6, 999000)", "asymptotic, reflected", "lenqua.GLPair(1000000, 999000)"),
+    ("QuadPair.theta", "accessor", "p.theta"),
+    ("QuadPair.weight", "accessor", "p.weight"),
+    ("QuadPair.x()", "cos(theta)", "p.x()"),
+    ("roots_legendre(5)", "whole rule", "lenqua.roots_legendre(5)"),
+    ("roots_legendre_brute(5)", "whole rule", "lenqua.roots_legendre_brute(5)"),
+    ("scipy.special.roots_legendre(5)", "peer", "scipy.special.roots_legendre(5)"),
+    ("numpy leggauss(5)", "peer", "numpy.polynomial.legendre.leggauss(5)"),
+]
+
+
+def small_calls() -> dict:
+    """Runs in a subprocess: timeit of every small call."""
+    import lenqua
+    import numpy.polynomial.legendre
+    import scipy.special
+
+    names = {"lenqua": lenqua, "scipy": scipy, "numpy": numpy, "p": lenqua.GLPair(1000000, 123)}
+    rows = {}
+    for label, what, stmt in SMALL_CALLS:
+        timer = timeit.Timer(stmt, globals=names)
+        loops, _ = timer.autorange()
+        samples = [t / loops for t in timer.repeat(RUNS, loops)]
+        rows[label] = {"what": what, "median": statistics.median(samples), "min": min(samples)}
+    return rows
+
+
+def section_small() -> dict:
+    """Small calls with one OpenMP thread, where a whole-rule call is the call alone, and with
+    the default two, where it also starts and joins a team of threads."""
+    return {str(threads): in_subprocess({"small": True}, threads) for threads in (1, 2)}
+
+
+MEMORY_CASES = [
+    ("roots_legendre", 10**4),
+    ("roots_legendre", 10**7),
+    ("roots_legendre_brute", 10**4),
+    ("roots_legendre_brute", 3 * 10**4),
+    ("scipy", 10**4),
+    ("numpy", 2000),
+]
+
+
+def section_memory(results: dict) -> dict:
+    cases = dict(results.get("memory", {}))
+    for name, n in MEMORY_CASES:
+        cases[f"{name}/{n}"] = in_subprocess({"method": name, "n": n, "calls": 1})
+    return cases
+
+
+def section_accuracy() -> dict:
+    import numpy as np
+
+    import accuracy
+    import lenqua
+
+    rng = np.random.default_rng(20240611)
+    all_nodes = list(range(1, 101)) + [101, 102, 150, 200, 500, 1000, 1001, 2000]
+    sampled = [3001, 5000, 10**4, 10**5, 10**5 + 1, 10**6, 10**7, 10**9]
+    peer_max = {"roots_legendre_brute": 10**4, "scipy": 10**4, "numpy": 2000}
+    rows = []
+    check = accuracy.check_references(2000)
+    for n in all_nodes + sampled:
+        slots = np.arange(n) if n in all_nodes else accuracy.sample_slots(n, rng)
+        ref = accuracy.Reference(n, slots)
+        errors: dict[str, dict[str, float]] = {}
+        row = {"n": n, "nodes": len(slots), "all": n in all_nodes, "errors": errors}
+        pairs = [lenqua.GLPair(n, n - int(s)) for s in slots]
+        theta = np.array([p.theta for p in pairs])
+        w_pair = np.array([p.weight for p in pairs])
+        if n <= 10**6:
+            x, w = lenqua.roots_legendre(n)
+            x, w = x[slots], w[slots]
+            # The pairs are what the whole rule stores: cos of the same angle, the same weight.
+            assert np.array_equal(w, w_pair)
+        else:
+            x = np.array([p.x() for p in pairs])
+            w = w_pair
+        errors["roots_legendre"] = ref.errors(x, w, theta)
+        for name, limit in peer_max.items():
+            if n <= limit:
+                px, pw = method(name)(n)
+                errors[name] = ref.errors(np.asarray(px)[slots], np.asarray(pw)[slots])
+        rows.append(row)
+        if n > 100 or n % 25 == 0:
+            print(f"  accuracy n={n} done", file=sys.stderr)
+    return {"rows": rows, "reference_check": check}
+
+
+def machine() -> dict:
+    model = ""
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    thp = Path("/sys/kernel/mm/transparent_hugepage/enabled")
+    import numpy
+    import scipy
+
+    return {
+        "cpu": model,
+        "cores": os.cpu_count(),
+        "kernel": platform.release(),
+        "python": platform.python_version(),
+        "numpy": numpy.__version__,
+        "scipy": scipy.__version__,
+        "transparent_huge_pages": thp.read_text().strip() if thp.exists() else "unknown",
+        "date": time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime()),
+    }
+
+
+def main() -> None:
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("sections", nargs="*", metavar="SECTION",
+                        help=f"sections to run, of {', '.join(SECTIONS)} (default: all)")
+    parser.add_argument("--bench-core", default="build/bench/bench_core", help="the C++ benchmark")
+    parser.add_argument("--docs", default="docs", help="output directory")
+    parser.add_argument("--render-only", action="store_true",
+                        help="only rewrite the pages and plots from the stored results")
+    parser.add_argument("--worker", help=argparse.SUPPRESS)
+    args = parser.parse_args()
+    if args.worker:
+        print(json.dumps(worker(json.loads(args.worker))))
+        return
+
+    import report
+
+    docs = Path(args.docs)
+    docs.mkdir(parents=True, exist_ok=True)
+    store = docs / "benchmark_results.json"
+    results: dict[str, Any] = json.loads(store.read_text()) if store.exists() else {}
+    sections = [] if args.render_only else args.sections or list(SECTIONS)
+    unknown = [name for name in sections if name not in SECTIONS]
+    if unknown:
+        parser.error(f"unknown section {unknown[0]!r}; choose from {', '.join(SECTIONS)}")
+    if sections:
+        results["machine"] = machine()
+    for name in sections:
+        print(f"== {name}", file=sys.stderr)
+        before, start = load(), time.perf_counter()
+        if name == "whole":
+            results["whole"] = section_whole(results)
+        elif name == "limit":
+            results["limit"] = section_limit(args.bench_core)
+        elif name == "small":
+            results["small"] = section_small()
+        elif name == "memory":
+            results["memory"] = section_memory(results)
+        elif name == "accuracy":
+            results["accuracy"] = section_accuracy()
+        results.setdefault("load", {})[name] = {"start": before, "end": load(),
+                                                 "seconds": round(time.perf_counter() - start, 1)}
+        store.write_text(json.dumps(results, indent=1) + "\n")
+    report.render(results, docs)
+
+
+if __name__ == "__main__":
+    main()
