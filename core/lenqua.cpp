@@ -184,7 +184,8 @@ Rule roots_legendre(std::uint64_t n) {
 }
 
 void roots_legendre_brute(int n, double* x, double* w) {
-    const int m = (n + 1) / 2;
+    // (n + 1) / 2 without forming n + 1, which overflows at n = INT_MAX; 0 or less for n <= 0.
+    const int m = n / 2 + n % 2;
     const double order = static_cast<double>(n);
 #pragma omp parallel for schedule(static)
     for (int j = 0; j < m; ++j) {
