@@ -446,6 +446,22 @@ SOAKS = {
 }
 
 
+def assert_memory_flat(call, warmup, calls):
+    """Runs call(i) for i < warmup (caches and free lists fill up), then for i < calls, and
+    asserts that the C heap, the Python allocator and resident memory stayed within bounds."""
+    for i in range(warmup):
+        call(i)
+    gc.collect()
+    heap, blocks, resident = memory_in_use()
+    for i in range(calls):
+        call(i)
+    gc.collect()
+    heap_after, blocks_after, resident_after = memory_in_use()
+    assert heap_after - heap <= HEAP_BOUND
+    assert blocks_after - blocks <= BLOCK_BOUND
+    assert resident_after - resident <= RESIDENT_BOUND
+
+
 @pytest.mark.slow
 @pytest.mark.parametrize("name", list(SOAKS))
 def test_soak_keeps_memory_flat(name):
@@ -454,17 +470,7 @@ def test_soak_keeps_memory_flat(name):
     # a millisecond on a loaded machine. What a call allocates does not depend on the team,
     # whose sizes the concurrency tests above vary.
     with threadpoolctl.threadpool_limits(limits=1, user_api="openmp"):
-        for i in range(SOAK_CALLS // 10):  # warm up caches and free lists
-            call(i)
-        gc.collect()
-        heap, blocks, resident = memory_in_use()
-        for i in range(SOAK_CALLS):
-            call(i)
-        gc.collect()
-        heap_after, blocks_after, resident_after = memory_in_use()
-    assert heap_after - heap <= HEAP_BOUND
-    assert blocks_after - blocks <= BLOCK_BOUND
-    assert resident_after - resident <= RESIDENT_BOUND
+        assert_memory_flat(call, warmup=SOAK_CALLS // 10, calls=SOAK_CALLS)
 
 
 @pytest.mark.parametrize(("call", "n", "error"), [
@@ -472,16 +478,8 @@ def test_soak_keeps_memory_flat(name):
     (roots_legendre, 2**60, ValueError),
 ])
 def test_impossible_orders_leak_nothing(call, n, error):
-    for _ in range(100):
+    def attempt(_):
         with pytest.raises(error):
             call(n)
-    gc.collect()
-    heap, blocks, resident = memory_in_use()
-    for _ in range(10**4):
-        with pytest.raises(error):
-            call(n)
-    gc.collect()
-    heap_after, blocks_after, resident_after = memory_in_use()
-    assert heap_after - heap <= HEAP_BOUND
-    assert blocks_after - blocks <= BLOCK_BOUND
-    assert resident_after - resident <= RESIDENT_BOUND
+
+    assert_memory_flat(attempt, warmup=100, calls=10**4)
