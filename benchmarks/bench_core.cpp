@@ -17,8 +17,8 @@
 #include <new>
 #include <vector>
 
-#include "asymptotic.hpp"
-#include "lenqua.hpp"
+#include "legendre/asymptotic.hpp"
+#include <lenqua/lenqua.hpp>
 
 namespace {
 
@@ -26,8 +26,8 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 // Node k (near half) of the n-point rule; `mirror` reflects the angle. Writes x and w.
 inline void node(std::uint64_t n, std::uint64_t k, bool mirror, double* x, double* w) {
-    const lenqua::QuadPair p = lenqua::GLPairS(n, k);
-    *x = std::cos(mirror ? lenqua::kPi - p.theta : p.theta);
+    const lenqua::QuadPair p = lenqua::legendre::GLPairS(n, k);
+    *x = std::cos(mirror ? lenqua::detail::kPi - p.theta : p.theta);
     *w = p.weight;
 }
 

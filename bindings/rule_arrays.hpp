@@ -11,7 +11,7 @@
 #include <memory>
 #include <utility>
 
-#include "lenqua.hpp"
+#include <lenqua/lenqua.hpp>
 
 namespace lenqua::bindings {
 

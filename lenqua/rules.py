@@ -1,7 +1,7 @@
 """Gauss-Legendre rules ready for use: on any interval, as an integrator, as node angles, and in
 pieces.
 
-The arrays come from the compiled modules (``lenqua._lenqua`` for whole rules, ``lenqua._ext``
+The arrays come from the compiled modules (``lenqua._lenqua`` for whole rules, ``lenqua._rules``
 for pieces and angles); this module checks arguments and maps rules to other intervals. NumPy is
 imported by the first call that needs it, not when ``lenqua`` is imported.
 """
@@ -14,7 +14,7 @@ import operator
 from collections.abc import Callable
 from typing import TYPE_CHECKING, Any
 
-from lenqua import _ext
+from lenqua import _rules
 from lenqua._lenqua import roots_legendre
 
 if TYPE_CHECKING:
@@ -250,7 +250,7 @@ def rule_theta(n: int, start: int = 0, stop: int | None = None) -> tuple[FloatAr
     """
     n = _order(n, MAX_ORDER)
     start, stop = _bounds(n, start, stop)
-    return _ext.roots_legendre_theta(n, start, stop)
+    return _rules.Legendre(n).angles(start, stop)
 
 
 def rule_piece(n: int, start: int, stop: int) -> tuple[FloatArray, FloatArray]:
@@ -314,4 +314,4 @@ def rule_piece(n: int, start: int, stop: int) -> tuple[FloatArray, FloatArray]:
     """
     n = _order(n, MAX_ORDER)
     start, stop = _bounds(n, start, stop)
-    return _ext.roots_legendre_slice(n, start, stop)
+    return _rules.Legendre(n).piece(start, stop)

@@ -11,9 +11,10 @@ lenqua_enter_root() {
   cd "$lenqua_repo"
 }
 
-# LENQUA_VENV names another environment (and build directory), so that two checkouts' jobs or
-# two people's installs do not step on each other.
-lenqua_venv=build/${LENQUA_VENV:-venv}
+# LENQUA_BUILD names another build tree (default build), and LENQUA_VENV another environment in
+# it, so that two jobs running at once in one checkout do not step on each other.
+lenqua_build=${LENQUA_BUILD:-build}
+lenqua_venv=$lenqua_build/${LENQUA_VENV:-venv}
 lenqua_python=$lenqua_venv/bin/python
 
 # Builds the package and installs it into a virtual environment that sees the root's packages.
@@ -25,9 +26,9 @@ lenqua_install() {
     --config-settings=build-dir="$lenqua_venv-build" .
 }
 
-# CMake configure and build of the C++ targets in build/NAME with the given options.
+# CMake configure and build of the C++ targets in $lenqua_build/NAME with the given options.
 lenqua_cmake() {
-  local dir=build/$1
+  local dir=$lenqua_build/$1
   shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir"

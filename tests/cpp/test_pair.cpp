@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "exact.hpp"
-#include "lenqua.hpp"
+#include <lenqua/lenqua.hpp>
 
 using lenqua::GLPair;
 using lenqua_test::Bits;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "exact.hpp"
-#include "lenqua.hpp"
+#include <lenqua/lenqua.hpp>
 
 using lenqua_test::Bits;
 using lenqua_test::ulps_from;
@@ -239,7 +239,7 @@ TEST(RootsLegendreBrute, SameBitsForAnyThreadCount) {
 
 namespace {
 
-// The whole-rule vectors get memory that reads as zero without a pass over it: from calloc when
+// The whole-rule arrays get memory that reads as zero without a pass over it: from calloc when
 // small, from fresh pages aligned for transparent huge pages when large. Freed memory that comes
 // back from the heap must read as zero again, and the parallel loop must write every slot.
 struct ZeroedCase {
@@ -249,12 +249,12 @@ struct ZeroedCase {
 
 void PrintTo(const ZeroedCase& c, std::ostream* os) { *os << "n=" << c.n; }
 
-class ZeroFilledVectors : public ::testing::TestWithParam<ZeroedCase> {};
+class ZeroFilledArrays : public ::testing::TestWithParam<ZeroedCase> {};
 
-TEST_P(ZeroFilledVectors, ReadZeroEvenAfterReuse) {
+TEST_P(ZeroFilledArrays, ReadZeroEvenAfterReuse) {
     const ZeroedCase& c = GetParam();
     for (int round = 0; round < 2; ++round) {
-        lenqua::Vector v(c.n);
+        lenqua::Array v(c.n);
         ASSERT_EQ(v.size(), c.n);
         if (c.mapped) {
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(v.data()) % (std::uintptr_t{2} << 20), 0u);
@@ -264,7 +264,7 @@ TEST_P(ZeroFilledVectors, ReadZeroEvenAfterReuse) {
     }
 }
 
-TEST_P(ZeroFilledVectors, EverySlotOfTheRuleIsWritten) {
+TEST_P(ZeroFilledArrays, EverySlotOfTheRuleIsWritten) {
     const std::uint64_t n = GetParam().n;
     const lenqua::Rule rule = lenqua::roots_legendre(n);
     for (std::uint64_t s = 0; s < n; ++s) {
@@ -278,9 +278,40 @@ TEST_P(ZeroFilledVectors, EverySlotOfTheRuleIsWritten) {
 // Byte counts below 1.5 MiB come from calloc; from there on the buffer is mapped, ending on a
 // whole huge page when that wastes at most 512 KiB (196608 and 1000000 doubles) and on a small
 // page otherwise (262145 doubles).
-INSTANTIATE_TEST_SUITE_P(Sizes, ZeroFilledVectors,
+INSTANTIATE_TEST_SUITE_P(Sizes, ZeroFilledArrays,
                          ::testing::Values(ZeroedCase{101, false}, ZeroedCase{4097, false},
                                            ZeroedCase{196607, false}, ZeroedCase{196608, true},
                                            ZeroedCase{262145, true}, ZeroedCase{1000000, true}));
+
+// Arrays behave as values: a copy is deep and independent, a move empties its source, and an
+// array never shows values that an earlier array left in the same memory.
+TEST(Array, HasValueSemantics) {
+    lenqua::Rule rule = lenqua::roots_legendre(300000);
+    const lenqua::Array copy = rule.first;
+    ASSERT_EQ(copy.size(), rule.first.size());
+    EXPECT_NE(copy.data(), rule.first.data());
+    EXPECT_TRUE(copy == rule.first);
+    rule.first[7] = 5.0;
+    EXPECT_NE(Bits{copy[7]}, Bits{5.0});
+    EXPECT_TRUE(copy != rule.first);
+
+    lenqua::Array moved = std::move(rule.second);
+    EXPECT_EQ(moved.size(), 300000u);
+    EXPECT_TRUE(rule.second.empty());
+    EXPECT_EQ(rule.second.data(), nullptr);
+
+    lenqua::Array assigned;
+    assigned = copy;
+    EXPECT_TRUE(assigned == copy);
+    assigned = lenqua::Array(3);
+    EXPECT_EQ(assigned.size(), 3u);
+    for (double v : assigned) EXPECT_EQ(Bits{v}, Bits{0.0});
+    EXPECT_EQ(lenqua::Array(0).data(), nullptr);
+}
+
+TEST(Array, RefusesImpossibleSizesBeforeAllocating) {
+    EXPECT_THROW(lenqua::Array(std::size_t{1} << 60), std::length_error);
+    EXPECT_THROW(lenqua::Array(static_cast<std::size_t>(-1)), std::length_error);
+}
 
 }  // namespace

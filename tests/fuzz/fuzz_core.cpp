@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "lenqua.hpp"
+#include <lenqua/lenqua.hpp>
 
 namespace {
 

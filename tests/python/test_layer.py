@@ -1,5 +1,5 @@
 """The Python layer lenqua.rules (rule, integrate, rule_theta, rule_piece) and the compiled
-module lenqua._ext under it."""
+module lenqua._rules under it."""
 
 import doctest
 import math
@@ -11,7 +11,7 @@ import pytest
 
 import lenqua
 import lenqua.rules
-from lenqua import GLPair, _ext, integrate, roots_legendre, rule, rule_piece, rule_theta
+from lenqua import GLPair, _rules, integrate, roots_legendre, rule, rule_piece, rule_theta
 
 EPS = np.finfo(np.float64).eps  # one unit in the last place of 1.0
 LARGEST = 2**64 - 1
@@ -298,7 +298,15 @@ def test_rule_piece_serves_orders_beyond_the_whole_rule(n):
         assert np.all(np.diff(x) >= 0)
 
 
-PIECE_FUNCTIONS = [rule_piece, rule_theta, _ext.roots_legendre_slice, _ext.roots_legendre_theta]
+def compiled_piece(n, start, stop):
+    return _rules.Legendre(n).piece(start, stop)
+
+
+def compiled_angles(n, start, stop):
+    return _rules.Legendre(n).angles(start, stop)
+
+
+PIECE_FUNCTIONS = [rule_piece, rule_theta, compiled_piece, compiled_angles]
 
 
 @pytest.mark.parametrize("function", PIECE_FUNCTIONS, ids=lambda f: f.__name__)
@@ -330,13 +338,11 @@ def test_pieces_refuse_bad_orders_and_types(function):
         function(5, 0.0, 1)
 
 
-@pytest.mark.parametrize(
-    "function", [_ext.roots_legendre_slice, _ext.roots_legendre_theta], ids=lambda f: f.__name__
-)
+@pytest.mark.parametrize("function", [compiled_piece, compiled_angles], ids=lambda f: f.__name__)
 def test_compiled_pieces_check_their_range(function):
     with pytest.raises(ValueError, match=RANGE_ERROR.format(5, 0, 6)):
         function(5, 0, 6)
-    with pytest.raises(ValueError, match="cannot create std::vector larger than max_size()"):
+    with pytest.raises(ValueError, match=r"an array holds at most 2\^60 - 1 doubles"):
         function(LARGEST, 0, 2**60)
     with pytest.raises(TypeError):
         function(5, -1, 2)

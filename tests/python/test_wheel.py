@@ -21,7 +21,7 @@ pytestmark = pytest.mark.skipif(
 REPO = Path(__file__).resolve().parents[2]
 PACKAGE = Path(lenqua.__file__).resolve().parent
 LIBS = PACKAGE.parent / "lenqua.libs"
-MODULES = ["_lenqua", "_ext"]
+MODULES = ["_lenqua", "_rules"]
 
 
 def module_file(name):
@@ -41,7 +41,7 @@ def test_wheel_is_tagged_and_ships_its_runtime_and_types():
     tags = [line for line in wheel_info if line.startswith("Tag:")]
     assert len(tags) >= 1 and all("cp314-cp314-manylinux_2_" in tag for tag in tags), tags
     files = {str(f) for f in distribution.files}
-    assert {"lenqua/py.typed", "lenqua/_lenqua.pyi", "lenqua/_ext.pyi", "lenqua/rules.py"} <= files
+    assert {"lenqua/py.typed", "lenqua/_lenqua.pyi", "lenqua/_rules.pyi", "lenqua/rules.py"} <= files
     (runtime,) = [f for f in files if f.startswith("lenqua.libs/libgomp")]
     assert (PACKAGE.parent / runtime).is_file()
 

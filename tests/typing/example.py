@@ -5,7 +5,7 @@ import numpy as np
 from numpy.typing import NDArray
 
 import lenqua
-from lenqua import _ext
+from lenqua import _rules
 
 
 def cosine_integral(n: int) -> float:
@@ -39,8 +39,8 @@ def whole_rules(n: int) -> tuple[int, int]:
 
 
 def compiled_pieces(n: int) -> int:
-    x, _ = _ext.roots_legendre_slice(n, 0, n)
-    theta, _ = _ext.roots_legendre_theta(n, 0, n)
+    x, _ = _rules.Legendre(n).piece(0, n)
+    theta, _ = _rules.Legendre(n).angles(0, n)
     return x.size + theta.size
 
 

@@ -14,14 +14,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "lenqua.hpp"
+#include "common/bessel_j0.inc"
+#include "common/constants.hpp"
+#include "lenqua/rule.hpp"
 
-namespace lenqua {
+namespace lenqua::legendre {
 namespace {
 
-#include "lenqua_tables.inc"
-
-constexpr double kPi = 3.141592653589793;
+using detail::kPi;
 
 // Horner chain from the highest coefficient down: p = p * t + c, each step rounded twice.
 template <std::size_t N>
@@ -88,7 +88,7 @@ constexpr double kWeightPoly3[] = {
 // 64-bit so that near-half nodes of orders above 2^32 keep their value; k - 0.25 is exact
 // for every k below 2^53.
 inline double J0Zero(std::uint64_t k) {
-    if (k <= 20) return JZ[k - 1];
+    if (k <= 20) return bessel_j0::JZ[k - 1];
     const double f = static_cast<double>(k) - 0.25;
     const double beta = kPi * f;
     const double g = 1.0 / beta;
@@ -99,7 +99,7 @@ inline double J0Zero(std::uint64_t k) {
 
 // J1 squared at the k-th zero of J0: tabulated for k <= 21, asymptotic series above.
 inline double J1SqAtZero(std::uint64_t k) {
-    if (k <= 21) return J1[k - 1];
+    if (k <= 21) return bessel_j0::J1[k - 1];
     const double f = static_cast<double>(k) - 0.25;
     const double r = 1.0 / f;
     const double l = r * r;
@@ -152,4 +152,4 @@ inline double J1SqAtZero(std::uint64_t k) {
 }
 
 }  // namespace
-}  // namespace lenqua
+}  // namespace lenqua::legendre

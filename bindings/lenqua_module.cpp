@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "lenqua.hpp"
+#include <lenqua/lenqua.hpp>
 #include "rule_arrays.hpp"
 
 namespace py = pybind11;

@@ -1,0 +1,91 @@
+// The Python module lenqua._rules: every rule of the library as a class with the same shape,
+// its single pairs, pieces of the whole rule (x ascending) and pieces as angles, for the Python
+// layer (lenqua/family.py) to build on.
+//
+// Each method converts its arguments, releases the interpreter lock for the C++ work (which
+// touches no Python object), and hands the result to NumPy without copying it.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/typing.h>
+
+#include <cstdint>
+#include <utility>
+
+#include <lenqua/lenqua.hpp>
+#include "rule_arrays.hpp"
+
+namespace py = pybind11;
+
+constexpr const char* kModuleDoc =
+    "Every rule of lenqua computed in C++: pairs, pieces and angles. Use them through the "
+    "rule classes of the lenqua package.";
+
+constexpr const char* kPairDoc =
+    "Node k = 1 ... n by ascending angle, as (theta, weight). IndexError unless 1 <= k <= n.";
+
+constexpr const char* kPieceDoc =
+    "Slots start ... stop - 1 of the whole rule: (x, w) with x ascending, bit for bit the slice "
+    "[start:stop] of the whole rule. ValueError unless 0 <= start <= stop <= n.";
+
+constexpr const char* kAnglesDoc =
+    "Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit "
+    "pair(k). ValueError unless 0 <= start <= stop <= n.";
+
+constexpr const char* kLegendreDoc = "The n-point Gauss-Legendre rule (weight 1 on [-1, 1]).";
+
+namespace {
+
+using lenqua::bindings::ArrayPair;
+using lenqua::bindings::rule_to_arrays;
+
+template <class R>
+py::typing::Tuple<py::float_, py::float_> pair(const R& rule, std::uint64_t k) {
+    lenqua::QuadPair p;
+    {
+        py::gil_scoped_release unlocked;
+        p = rule.pair(k);
+    }
+    return py::typing::Tuple<py::float_, py::float_>(py::make_tuple(p.theta, p.weight));
+}
+
+template <class R>
+ArrayPair piece(const R& rule, std::uint64_t start, std::uint64_t stop) {
+    lenqua::Rule r;
+    {
+        py::gil_scoped_release unlocked;
+        r = rule.piece(start, stop);
+    }
+    return rule_to_arrays(std::move(r));
+}
+
+template <class R>
+ArrayPair angles(const R& rule, std::uint64_t start, std::uint64_t stop) {
+    lenqua::Rule r;
+    {
+        py::gil_scoped_release unlocked;
+        r = rule.angles(start, stop);
+    }
+    return rule_to_arrays(std::move(r));
+}
+
+// The methods every rule class has; the constructor and any parameters are the rule's own.
+template <class R>
+py::class_<R> bind_rule(py::module_& m, const char* name, const char* doc) {
+    py::class_<R> cls(m, name, doc);
+    cls.def_property_readonly("size", &R::size, "Number of nodes n.")
+        .def_property_readonly("mass", [](const R& r) { return r.mass(); },
+                               "Integral of the weight function: the sum of the exact weights.")
+        .def("pair", &pair<R>, py::arg("k"), kPairDoc)
+        .def("piece", &piece<R>, py::arg("start"), py::arg("stop"), kPieceDoc)
+        .def("angles", &angles<R>, py::arg("start"), py::arg("stop"), kAnglesDoc);
+    return cls;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_rules, m) {
+    m.doc() = kModuleDoc;
+
+    bind_rule<lenqua::Legendre>(m, "Legendre", kLegendreDoc)
+        .def(py::init<std::uint64_t>(), py::arg("n"));
+}

@@ -1,0 +1,136 @@
+// The one loop that makes every rule: a whole rule, a contiguous piece of it, or its angles,
+// from a rule's kernel, one node at a time. Internal to the core.
+//
+// A kernel is a small copyable object of one rule of one order (with its parameters and any
+// constants that depend on them alone) that provides
+//     std::uint64_t size() const;           number of nodes n
+//     QuadPair pair(std::uint64_t k) const; node k = 1 ... n by ascending angle, unchecked
+//     Node slot(std::uint64_t s) const;     slot s = 0 ... n - 1 of the rule by ascending x
+// Both functions do a constant amount of work and are inlined into the loop, so the compiler
+// evaluates the kernel's order-only terms once per thread.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "lenqua/rule.hpp"
+
+namespace lenqua::detail {
+
+struct Node {
+    double x;
+    double weight;
+};
+
+// Below this many nodes a loop runs on the calling thread: starting and joining the thread team
+// costs a few microseconds, more than two threads save on fewer nodes (tools/bench measures it).
+constexpr std::uint64_t kTeamFrom = 1024;
+
+// False in a process forked from another after lenqua was loaded: GCC's OpenMP runtime does not
+// survive fork (a team started in the child waits for the parent's threads forever), so such a
+// child computes everything on its calling thread. The results are the same bits.
+bool team_usable() noexcept;
+
+// body(i) for i = 0 ... count - 1: one OpenMP loop with the static schedule and the runtime's
+// default threads, or a plain loop on the calling thread when a team does not pay off or cannot
+// run. Each index is independent of the others, so the results never depend on which.
+template <class Body>
+void parallel_for(std::uint64_t count, bool worth_team, const Body& body) {
+    const auto n = static_cast<std::int64_t>(count);
+    if (!worth_team || !team_usable()) {
+        for (std::int64_t i = 0; i < n; ++i) body(i);
+        return;
+    }
+#pragma omp parallel for schedule(static)
+    for (std::int64_t i = 0; i < n; ++i) body(i);
+}
+
+inline void check_piece(std::uint64_t n, std::uint64_t start, std::uint64_t stop) {
+    if (start > stop || stop > n) {
+        throw std::invalid_argument("start and stop must satisfy 0 <= start <= stop <= n (got n=" +
+                                std::to_string(n) + ", start=" + std::to_string(start) +
+                                ", stop=" + std::to_string(stop) + ")");
+    }
+}
+
+inline void check_index(std::uint64_t n, std::uint64_t k) {
+    if (k == 0 || k > n) {
+        throw std::out_of_range("k must satisfy 1 <= k <= n (got n=" + std::to_string(n) +
+                                ", k=" + std::to_string(k) + ")");
+    }
+}
+
+// Slots start ... stop - 1 of the rule: nodes x ascending and their weights.
+template <class Kernel>
+Rule fill_slots(const Kernel& kernel, std::uint64_t start, std::uint64_t stop) {
+    check_piece(kernel.size(), start, stop);
+    const std::uint64_t count = stop - start;
+    Array x(count);
+    Array w(count);
+    double* const xs = x.data();
+    double* const ws = w.data();
+    const Kernel k = kernel;
+    parallel_for(count, count >= kTeamFrom, [=](std::int64_t c) {
+        const Node p = k.slot(start + static_cast<std::uint64_t>(c));
+        xs[c] = p.x;
+        ws[c] = p.weight;
+    });
+    return {std::move(x), std::move(w)};
+}
+
+// Nodes start + 1 ... stop by ascending angle: (theta, weight).
+template <class Kernel>
+Rule fill_angles(const Kernel& kernel, std::uint64_t start, std::uint64_t stop) {
+    check_piece(kernel.size(), start, stop);
+    const std::uint64_t count = stop - start;
+    Array theta(count);
+    Array w(count);
+    double* const ts = theta.data();
+    double* const ws = w.data();
+    const Kernel k = kernel;
+    parallel_for(count, count >= kTeamFrom, [=](std::int64_t c) {
+        const QuadPair p = k.pair(start + 1 + static_cast<std::uint64_t>(c));
+        ts[c] = p.theta;
+        ws[c] = p.weight;
+    });
+    return {std::move(theta), std::move(w)};
+}
+
+// The same two loops writing into buffers the caller owns (the C interface): slots start ...
+// stop - 1 to xs[0 ... stop - start - 1] and ws[...], or nodes start + 1 ... stop as angles,
+// bit for bit fill_slots and fill_angles. The buffers hold stop - start doubles each.
+template <class Kernel>
+void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t stop, double* xs,
+                     double* ws) {
+    check_piece(kernel.size(), start, stop);
+    const std::uint64_t count = stop - start;
+    const Kernel k = kernel;
+    parallel_for(count, count >= kTeamFrom, [=](std::int64_t c) {
+        const Node p = k.slot(start + static_cast<std::uint64_t>(c));
+        xs[c] = p.x;
+        ws[c] = p.weight;
+    });
+}
+
+template <class Kernel>
+void fill_angles_into(const Kernel& kernel, std::uint64_t start, std::uint64_t stop, double* ts,
+                      double* ws) {
+    check_piece(kernel.size(), start, stop);
+    const std::uint64_t count = stop - start;
+    const Kernel k = kernel;
+    parallel_for(count, count >= kTeamFrom, [=](std::int64_t c) {
+        const QuadPair p = k.pair(start + 1 + static_cast<std::uint64_t>(c));
+        ts[c] = p.theta;
+        ws[c] = p.weight;
+    });
+}
+
+template <class Kernel>
+QuadPair checked_pair(const Kernel& kernel, std::uint64_t k) {
+    check_index(kernel.size(), k);
+    return kernel.pair(k);
+}
+
+}  // namespace lenqua::detail

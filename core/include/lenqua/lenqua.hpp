@@ -1,0 +1,16 @@
+// lenqua: nodes and weights of Gauss quadrature rules, one pair at a time or whole rules.
+//
+// Every rule has the same shape: node k of order n (its angle theta, x = cos(theta), and its
+// weight) on its own, in constant time for large n; the whole rule, or any contiguous piece of
+// it, with nodes ascending in x, in O(n) time in one parallel loop; the same piece as angles.
+// A piece is bit for bit the matching slice of the whole rule, and results do not depend on the
+// number of threads.
+//
+// All arithmetic is IEEE double, each operation rounded on its own in a fixed order; results
+// are reproducible bit for bit for a given C library (its sin and cos), with or without
+// -march=native. The accuracy of each rule is stated in its header and measured in
+// docs/accuracy.md.
+#pragma once
+
+#include "legendre.hpp"  // IWYU pragma: export
+#include "rule.hpp"      // IWYU pragma: export
