@@ -62,45 +62,8 @@ inline void check_index(std::uint64_t n, std::uint64_t k) {
     }
 }
 
-// Slots start ... stop - 1 of the rule: nodes x ascending and their weights.
-template <class Kernel>
-Rule fill_slots(const Kernel& kernel, std::uint64_t start, std::uint64_t stop) {
-    check_piece(kernel.size(), start, stop);
-    const std::uint64_t count = stop - start;
-    Array x(count);
-    Array w(count);
-    double* const xs = x.data();
-    double* const ws = w.data();
-    const Kernel k = kernel;
-    parallel_for(count, count >= kTeamFrom, [=](std::int64_t c) {
-        const Node p = k.slot(start + static_cast<std::uint64_t>(c));
-        xs[c] = p.x;
-        ws[c] = p.weight;
-    });
-    return {std::move(x), std::move(w)};
-}
-
-// Nodes start + 1 ... stop by ascending angle: (theta, weight).
-template <class Kernel>
-Rule fill_angles(const Kernel& kernel, std::uint64_t start, std::uint64_t stop) {
-    check_piece(kernel.size(), start, stop);
-    const std::uint64_t count = stop - start;
-    Array theta(count);
-    Array w(count);
-    double* const ts = theta.data();
-    double* const ws = w.data();
-    const Kernel k = kernel;
-    parallel_for(count, count >= kTeamFrom, [=](std::int64_t c) {
-        const QuadPair p = k.pair(start + 1 + static_cast<std::uint64_t>(c));
-        ts[c] = p.theta;
-        ws[c] = p.weight;
-    });
-    return {std::move(theta), std::move(w)};
-}
-
-// The same two loops writing into buffers the caller owns (the C interface): slots start ...
-// stop - 1 to xs[0 ... stop - start - 1] and ws[...], or nodes start + 1 ... stop as angles,
-// bit for bit fill_slots and fill_angles. The buffers hold stop - start doubles each.
+// Slots start ... stop - 1 of the rule, nodes x ascending, into xs[0 ... stop - start - 1] and
+// their weights into ws[...]: buffers of stop - start doubles that the caller owns.
 template <class Kernel>
 void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t stop, double* xs,
                      double* ws) {
@@ -114,6 +77,7 @@ void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t st
     });
 }
 
+// Nodes start + 1 ... stop by ascending angle into ts[...] and their weights into ws[...].
 template <class Kernel>
 void fill_angles_into(const Kernel& kernel, std::uint64_t start, std::uint64_t stop, double* ts,
                       double* ws) {
@@ -125,6 +89,23 @@ void fill_angles_into(const Kernel& kernel, std::uint64_t start, std::uint64_t s
         ts[c] = p.theta;
         ws[c] = p.weight;
     });
+}
+
+// The same pieces in two new arrays: (x, weight) or (theta, weight).
+template <class Kernel>
+Rule fill_slots(const Kernel& kernel, std::uint64_t start, std::uint64_t stop) {
+    check_piece(kernel.size(), start, stop);
+    Rule r{Array(stop - start), Array(stop - start)};
+    fill_slots_into(kernel, start, stop, r.first.data(), r.second.data());
+    return r;
+}
+
+template <class Kernel>
+Rule fill_angles(const Kernel& kernel, std::uint64_t start, std::uint64_t stop) {
+    check_piece(kernel.size(), start, stop);
+    Rule r{Array(stop - start), Array(stop - start)};
+    fill_angles_into(kernel, start, stop, r.first.data(), r.second.data());
+    return r;
 }
 
 template <class Kernel>
