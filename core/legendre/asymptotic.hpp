@@ -14,8 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/bessel_j0.inc"
 #include "common/constants.hpp"
+#include "legendre/bessel_j0.inc"
 #include "lenqua/rule.hpp"
 
 namespace lenqua::legendre {

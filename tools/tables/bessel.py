@@ -1,0 +1,57 @@
+"""The Bessel constants of the asymptotic expansions: zeros of J0 and J1 squared at them."""
+
+from mpmath import mp, mpf
+
+from proven import GenerationError, double_array, newton, render_file, round_tables, check
+from proven import strictly_decreasing, strictly_increasing
+
+OUTPUT = "core/legendre/bessel_j0.inc"
+NAMESPACE = "lenqua::legendre::bessel_j0"
+
+ZEROS = 20
+J1_SQUARES = 21
+
+DESCRIPTION = [
+    "The first positive zeros j_{0,k} of the Bessel function J0 and the squares J1(j_{0,k})^2 for",
+    "the asymptotic expansion of the Gauss-Legendre pairs (asymptotic.hpp). Include at file scope.",
+    "",
+    "    JZ[20]   j_{0,k}, k = 1 ... 20, ascending",
+    "    J1[21]   J1(j_{0,k})^2, k = 1 ... 21, descending",
+]
+
+
+def values(digits):
+    zeros = []
+    for k in range(1, J1_SQUARES + 1):
+        beta = (k - mpf(1) / 4) * mp.pi
+        guess = beta + 1 / (8 * beta) - mpf(31) / (384 * beta**3)  # McMahon's expansion
+        # J0' = -J1, so the Newton step for J0 is -J0/J1.
+        zero = newton(lambda t: -mp.besselj(0, t) / mp.besselj(1, t), guess, digits,
+                      f"zero {k} of J0")
+        # Consecutive zeros of J0 are about pi apart and the k-th lies within 1/(8 beta) < 0.06
+        # of beta = (k - 1/4) pi, so this window identifies the zero by its index.
+        if abs(zero - beta) > mpf("0.1"):
+            raise GenerationError(f"zero {k} of J0 converged to {zero}, outside its window")
+        if abs(zero - mp.besseljzero(0, k)) > abs(zero) * mpf(10) ** -digits:
+            raise GenerationError(f"zero {k} of J0 disagrees with mpmath.besseljzero")
+        zeros.append(zero)
+    return {"JZ": zeros[:ZEROS], "J1": [mp.besselj(1, zero) ** 2 for zero in zeros]}
+
+
+def validate(tables):
+    jz, j1 = tables["JZ"], tables["J1"]
+    check(len(jz) == ZEROS and len(j1) == J1_SQUARES, "JZ or J1 has the wrong length")
+    check(0 < jz[0] and strictly_increasing(jz), "JZ is not positive and ascending")
+    check(0 < j1[-1] and strictly_decreasing(j1), "J1 is not positive and descending")
+
+
+def generate():
+    tables, ties = round_tables(values)
+    validate(tables)
+    body = ["// First 20 positive zeros of the Bessel function J0, ascending."]
+    body += double_array("JZ", tables["JZ"])
+    body += ["", "// J1(j0k)^2, the squared Bessel function J1 at the k-th positive zero j0k of "
+             "J0, k = 1..21."]
+    body += double_array("J1", tables["J1"])
+    check(not ties, "JZ and J1 hold no exact rationals")
+    return render_file(NAMESPACE, DESCRIPTION, body)
