@@ -12,5 +12,6 @@
 // docs/accuracy.md.
 #pragma once
 
+#include "jacobi.hpp"    // IWYU pragma: export
 #include "legendre.hpp"  // IWYU pragma: export
 #include "rule.hpp"      // IWYU pragma: export

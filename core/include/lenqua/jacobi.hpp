@@ -1,0 +1,83 @@
+// Gauss-Jacobi rules: weight (1 - x)^alpha (1 + x)^beta on [-1, 1], alpha, beta > -1, exact for
+// polynomials of degree 2n - 1; Gauss-Gegenbauer rules: weight (1 - x^2)^(alpha - 1/2),
+// alpha > -1/2, the Jacobi rule with both exponents alpha - 1/2.
+//
+// Node k (k = 1 ... n by ascending angle, so by descending x) is returned as its angle theta in
+// [0, pi], x = cos(theta), with its weight. Each node is computed from the nearer end of the
+// interval, so that angles near 0 and near pi are accurate relative to their distance from the
+// end. The zeros closest to each end (rho theta < max(30, alpha^2), rho = n + (alpha+beta+1)/2,
+// and every zero of orders too small for the expansion) are found once per rule by integrating
+// the Jacobi differential equation in double-double and kept in a table; the others come from
+// Newton's method on Darboux's asymptotic expansion in a constant amount of work each. Accuracy
+// and cost are measured in docs/accuracy.md (benchmarks/jacobi_accuracy.py).
+//
+// Rules for (alpha, beta) and (beta, alpha) are exact mirrors (x -> -x, weights reversed) and
+// rules with alpha = beta are exactly symmetric, bit for bit. Weights smaller than the smallest
+// double come back as 0.0 (or subnormal).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "rule.hpp"
+
+namespace lenqua {
+
+namespace jacobi {
+struct JacobiData;
+}
+
+// The n-point Gauss-Jacobi rule. The constructor does the per-rule work: O(1) for large n with
+// moderate alpha, beta (a table of a few dozen zeros per end), O(n) when the whole rule is
+// tabulated (small n, or alpha, beta large relative to sqrt(n)).
+//   std::invalid_argument: alpha or beta not finite or not > -1.
+//   std::overflow_error: the total mass exceeds the largest double (e.g. alpha >= 1038 with
+//                        beta = 1/2); every weight is at most the mass, so none can overflow
+//                        once the rule is made.
+//   std::domain_error: alpha or beta above 1e15, or a rule needing more than 2^23 tabulated
+//                      zeros per end.
+class Jacobi {
+public:
+    Jacobi(std::uint64_t n, double alpha, double beta);
+
+    std::uint64_t size() const noexcept;
+    double alpha() const noexcept;
+    double beta() const noexcept;
+    // 2^(alpha+beta+1) Gamma(alpha+1) Gamma(beta+1) / Gamma(alpha+beta+2): the sum of the
+    // exact weights.
+    double mass() const noexcept;
+
+    // Node k by ascending angle; std::out_of_range unless 1 <= k <= n.
+    QuadPair pair(std::uint64_t k) const;
+    // Slots start ... stop - 1 of the whole rule (x ascending), bit for bit the whole rule's.
+    // std::invalid_argument unless start <= stop <= n.
+    Rule piece(std::uint64_t start, std::uint64_t stop) const;
+    // Nodes k = start + 1 ... stop as (theta ascending, weight), bit for bit pair(k).
+    Rule angles(std::uint64_t start, std::uint64_t stop) const;
+    Rule rule() const { return piece(0, size()); }
+
+private:
+    std::shared_ptr<const jacobi::JacobiData> data_;
+};
+
+// The n-point Gauss-Gegenbauer rule, weight (1 - x^2)^(alpha - 1/2): Jacobi(n, alpha - 1/2,
+// alpha - 1/2) (alpha = 0 is the Chebyshev rule of the first kind). std::invalid_argument
+// unless alpha is finite and > -1/2; otherwise as Jacobi.
+class Gegenbauer {
+public:
+    Gegenbauer(std::uint64_t n, double alpha);
+
+    std::uint64_t size() const noexcept { return rule_.size(); }
+    double alpha() const noexcept { return alpha_; }
+    double mass() const noexcept { return rule_.mass(); }
+    QuadPair pair(std::uint64_t k) const { return rule_.pair(k); }
+    Rule piece(std::uint64_t start, std::uint64_t stop) const { return rule_.piece(start, stop); }
+    Rule angles(std::uint64_t start, std::uint64_t stop) const { return rule_.angles(start, stop); }
+    Rule rule() const { return rule_.rule(); }
+
+private:
+    double alpha_;
+    Jacobi rule_;
+};
+
+}  // namespace lenqua

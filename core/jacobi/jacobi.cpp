@@ -1,0 +1,406 @@
+// Gauss-Jacobi and Gauss-Gegenbauer rules: the per-rule set-up (normalising constants, the split
+// between the two ends, the expansion's coefficients, the tables of the zeros near each end) and
+// the public classes over the generic fill.
+//
+// Every expression is written one rounded operation at a time, in a fixed order, and extended
+// precision is double-double from plain double operations, so that results are the same bits on
+// every machine; the targets are built with -ffp-contract=off.
+#include "lenqua/jacobi.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/constants.hpp"
+#include "common/fill.hpp"
+#include "jacobi/dd.hpp"
+#include "jacobi/gamma.hpp"
+#include "jacobi/kernel.hpp"
+
+namespace lenqua {
+namespace jacobi {
+namespace {
+
+// Parameters above this are refused: the double-double constants would overflow on the way.
+constexpr double kMaxParameter = 1e15;
+// Tables hold at most this many zeros per end (24 bytes each).
+constexpr std::uint64_t kMaxTable = std::uint64_t{1} << 23;
+
+std::string show(double v) {
+    std::ostringstream os;
+    os.precision(17);
+    os << v;
+    return os.str();
+}
+
+// Below rho * theta = Z(a) the expansion would need too many terms or start too far from the
+// zero (its first phase correction is about a^2 / (2 rho theta)); those zeros go in the table.
+double table_reach(double a) { return std::fmax(30.0, a * a); }
+
+// A number with a separate binary exponent: mantissa * 2^exponent, for constants and function
+// values far outside the double range.
+struct Scaled {
+    DD mant;
+    long exponent = 0;
+};
+
+Scaled exp_scaled(DD log_value) {
+    const double e = std::floor(log_value.hi / kLn2DD.hi);
+    const DD r = log_value - kLn2DD * e;
+    return {exp(r), static_cast<long>(e)};
+}
+
+void normalise(DD& y0, DD& y1, long& exponent) {
+    const double big = std::fmax(std::fabs(y0.hi), std::fabs(y1.hi));
+    if (big == 0.0) return;
+    int e = 0;
+    std::frexp(big, &e);
+    y0 = ldexp(y0, -e);
+    y1 = ldexp(y1, -e);
+    exponent += e;
+}
+
+// Taylor coefficients d_k = y^(k)(s0) H^k / k! of the solution of
+//   s (2 - s) y'' + (2a + 2 - (a + b + 2) s) y' + lambda y = 0,   s = 1 - x,
+// which P_n^(a,b)(1 - s) satisfies, about s0 with step H, from y(s0) and y'(s0). At s0 = 0 (a
+// singular point) the regular solution's series is the hypergeometric series of P_n.
+void taylor(std::vector<DD>& d, DD s0, double step, DD y0, DD y1, double a, double b, DD lambda) {
+    d.clear();
+    d.push_back(y0);
+    constexpr double kTol = 1e-26;
+    constexpr int kMaxOrder = 400;
+    if (s0.hi == 0.0) {
+        const DD abp1 = two_sum(a, b) + 1.0;
+        for (int k = 0; k < kMaxOrder; ++k) {
+            const double dk = static_cast<double>(k);
+            const DD num = (abp1 + dk) * dk - lambda;
+            const DD den = (two_sum(a, 1.0) + dk) * (2.0 * (dk + 1.0));
+            const DD next = (d.back() * num) * step / den;
+            d.push_back(next);
+            if (k >= 4 && std::fabs(next.hi) <= kTol * std::fabs(d[d.size() - 2].hi + 1e-300) &&
+                std::fabs(next.hi) < kTol) {
+                break;
+            }
+        }
+        return;
+    }
+    d.push_back(y1 * step);
+    const DD a0 = s0 * (dd(2.0) - s0);
+    const DD a1h = (dd(1.0) - s0) * (2.0 * step);
+    const DD b0h = ((dd(2.0) + a + a) - s0 * (two_sum(a, b) + 2.0)) * step;
+    const DD lh2 = lambda * (step * step);
+    const DD h2 = two_prod(step, step);
+    const DD abp1 = two_sum(a, b) + 1.0;
+    const DD inv_a0 = dd(1.0) / a0;
+    double largest = std::fmax(std::fabs(y0.hi), std::fabs(d[1].hi));
+    for (int k = 0; k < kMaxOrder; ++k) {
+        const double dk = static_cast<double>(k);
+        const DD first = (a1h * dk + b0h) * (dk + 1.0) * d[k + 1];
+        const DD second = (lh2 - h2 * ((abp1 + dk) * dk)) * d[k];
+        const DD next = -((first + second) * inv_a0) / ((dk + 1.0) * (dk + 2.0));
+        d.push_back(next);
+        largest = std::fmax(largest, std::fabs(next.hi));
+        if (k >= 6 && std::fabs(next.hi) <= kTol * largest &&
+            std::fabs(d[k + 1].hi) <= kTol * largest) {
+            break;
+        }
+    }
+}
+
+DD poly(const std::vector<DD>& d, DD t) {
+    DD p = d.back();
+    for (std::size_t i = d.size() - 1; i-- > 0;) p = p * t + d[i];
+    return p;
+}
+
+DD poly_deriv(const std::vector<DD>& d, DD t) {
+    DD p = d.back() * static_cast<double>(d.size() - 1);
+    for (std::size_t i = d.size() - 1; i-- > 1;) p = p * t + d[i] * static_cast<double>(i);
+    return p;
+}
+
+// The zero of the Taylor polynomial in (0, 1] where it changes sign: Newton's method kept inside
+// a shrinking bracket.
+DD poly_root(const std::vector<DD>& d, DD p0, DD p1) {
+    double lo = 0.0;
+    double hi = 1.0;
+    const bool rising = p0.hi < 0.0;
+    DD t = dd(p0.hi / (p0.hi - p1.hi));
+    if (!(t.hi > 0.0 && t.hi < 1.0)) t = dd(0.5);
+    for (int it = 0; it < 200; ++it) {
+        const DD p = poly(d, t);
+        if (p.hi == 0.0) return t;
+        if ((p.hi < 0.0) == rising) {
+            lo = t.hi;
+        } else {
+            hi = t.hi;
+        }
+        const DD dp = poly_deriv(d, t);
+        DD next = t - p / dp;
+        if (!(next.hi > lo && next.hi < hi) || dp.hi == 0.0) next = dd(0.5 * (lo + hi));
+        const DD change = next - t;
+        t = next;
+        if (std::fabs(change.hi) <= 1e-31 * std::fabs(t.hi) || hi - lo <= 0.0) break;
+    }
+    return t;
+}
+
+struct MarchResult {
+    std::vector<EndNode> zeros;
+    double last_weight = 0.0;
+};
+
+}  // namespace
+
+// The zeros of P_n^(a,b)(1 - s) from s = 0 upwards, by Taylor steps of the differential
+// equation in double-double: each step at most a third of the distance to the nearest singular
+// point (s = 0 or 2) and at most 2 radians of the solution's phase, so that it holds at most
+// one zero, found by Newton's method on the step's polynomial. The solution keeps a separate
+// binary exponent, so that it may grow or decay past the double range. Marching towards the
+// middle of the interval follows the dominant solution, so errors do not grow. Stops after
+// `count` zeros or at the first zero with rho * theta >= reach.
+static std::vector<EndNode> march(std::uint64_t n, double a, double b, std::uint64_t count,
+                                  double reach, DD rho, Scaled weight_const) {
+    std::vector<EndNode> zeros;
+    if (count == 0) return zeros;
+    const DD nd = dd_from_u64(n);
+    const DD lambda = nd * (nd + (two_sum(a, b) + 1.0));
+    DD s0{0.0, 0.0};
+    DD y0{1.0, 0.0};
+    DD y1 = -lambda / (two_sum(a, 1.0) * 2.0);
+    long exponent = 0;
+    std::vector<DD> d;
+    d.reserve(128);
+    for (std::uint64_t steps = 0;; ++steps) {
+        if (steps > 4 * kMaxTable * 16) throw std::runtime_error("Jacobi rule: march did not end");
+        double step;
+        if (s0.hi == 0.0) {
+            step = std::fmin(1.0, (a + 1.0) / lambda.hi);
+        } else {
+            const double room = std::fmin(s0.hi, 2.0 - s0.hi);
+            const double omega = std::sqrt(2.0 * lambda.hi / (s0.hi * (2.0 - s0.hi)));
+            step = std::fmin(room / 3.0, 2.0 / omega);
+        }
+        taylor(d, s0, step, y0, y1, a, b, lambda);
+        DD p1{0.0, 0.0};
+        for (std::size_t i = d.size(); i-- > 0;) p1 = p1 + d[i];
+        DD q1 = poly_deriv(d, dd(1.0)) / step;
+        const bool crosses = p1.hi == 0.0 || ((p1.hi < 0.0) != (y0.hi < 0.0));
+        if (crosses) {
+            const DD t = poly_root(d, y0, p1);
+            const DD s = s0 + t * step;
+            const DD slope = poly_deriv(d, t) / step;
+            const double sh = s.hi;
+            const DD two_minus = dd(2.0) - s;
+            const double theta = 2.0 * std::atan2(std::sqrt(sh), std::sqrt(two_minus.hi));
+            // w = G' / ((1 - x^2) (dy/dx)^2), 1 - x^2 = s (2 - s), with the exponents apart.
+            const DD denom = (s * two_minus) * (slope * slope);
+            const DD ratio = weight_const.mant / denom;
+            const long e = weight_const.exponent - 2 * exponent;
+            const double w = e > 4000 ? HUGE_VAL
+                             : e < -4000 ? 0.0
+                                         : std::ldexp(ratio.hi, static_cast<int>(e));
+            const double x = (dd(1.0) - s).hi;
+            if (theta * rho.hi >= reach) break;
+            zeros.push_back({theta, x, w});
+            if (zeros.size() >= count) break;
+        }
+        s0 = s0 + dd(step);
+        y0 = p1;
+        y1 = q1;
+        normalise(y0, y1, exponent);
+        if (!(s0.hi < 2.0)) throw std::runtime_error("Jacobi rule: march passed x = -1");
+    }
+    return zeros;
+}
+
+JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
+    : n(n_), alpha(alpha_), beta(beta_) {
+    if (!(alpha > -1.0) || !(beta > -1.0) || !std::isfinite(alpha) || !std::isfinite(beta)) {
+        throw std::invalid_argument("alpha and beta must be finite and greater than -1 (got alpha=" +
+                                    show(alpha) + ", beta=" + show(beta) + ")");
+    }
+    if (alpha > kMaxParameter || beta > kMaxParameter) {
+        throw std::domain_error("alpha and beta above 1e15 are not supported (got alpha=" +
+                                show(alpha) + ", beta=" + show(beta) + ")");
+    }
+    const DD ab = two_sum(alpha, beta);
+    // Total mass 2^(a+b+1) Gamma(a+1) Gamma(b+1) / Gamma(a+b+2).
+    {
+        const DD l = kLn2DD * (ab + 1.0).hi + kLn2DD * (ab + 1.0).lo +
+                     lgamma(two_sum(alpha, 1.0)) + lgamma(two_sum(beta, 1.0)) - lgamma(ab + 2.0);
+        const Scaled m = exp_scaled(l);
+        if (m.exponent > 1100) {
+            throw std::overflow_error(
+                "the total mass 2^(alpha+beta+1) Gamma(alpha+1) Gamma(beta+1) / "
+                "Gamma(alpha+beta+2) exceeds the largest double (about exp(" + show(l.hi) +
+                ")) for alpha=" + show(alpha) + ", beta=" + show(beta));
+        }
+        mass = m.exponent < -1200 ? 0.0 : std::ldexp(m.mant.hi, static_cast<int>(m.exponent));
+        if (!std::isfinite(mass)) {
+            throw std::overflow_error(
+                "the total mass 2^(alpha+beta+1) Gamma(alpha+1) Gamma(beta+1) / "
+                "Gamma(alpha+beta+2) exceeds the largest double (about exp(" + show(l.hi) +
+                ")) for alpha=" + show(alpha) + ", beta=" + show(beta));
+        }
+    }
+    if (n == 0) return;
+
+    // Which end computes which node: about half each, shifted by (beta - alpha)/4 (the number
+    // of zeros with theta < pi/2 is about n/2 + (beta - alpha)/4), at most by n/4.
+    if (alpha == beta) {
+        split_plus = n / 2;
+        split_minus = n / 2;
+        middle = (n % 2) == 1;
+    } else {
+        const double shift = std::fmin(std::fabs(beta - alpha) * 0.25,
+                                       static_cast<double>(n / 4));
+        const std::uint64_t more =
+            n / 2 + static_cast<std::uint64_t>(std::floor(shift + 0.5 * static_cast<double>(n % 2)));
+        split_plus = alpha < beta ? more : n - more;
+        split_minus = n - split_plus;
+    }
+
+    rho = dd_from_u64(n) + (ab + 1.0) * 0.5;
+    rho_d = rho.hi;
+    inv_rho = 1.0 / rho_d;
+    plus.a = alpha;
+    plus.b = beta;
+    minus.a = beta;
+    minus.b = alpha;
+    for (End* e : {&plus, &minus}) {
+        e->offset = two_sum(0.5 * e->a, -0.25);
+        e->apow = e->a + 0.5;
+        e->bpow = e->b + 0.5;
+    }
+
+    const double reach_plus = table_reach(alpha);
+    const double reach_minus = table_reach(beta);
+    expansion = n >= 64 && rho_d >= 2.0 * std::fmax(reach_plus, reach_minus);
+
+    if (expansion) {
+        // pi R, R = Gamma(rho+1/2)^2 Gamma(rho+1)^2 / (Gamma(n+a+b+1) n! Gamma(n+a+1) Gamma(n+b+1)).
+        const GammaTerm terms[] = {
+            {2.0, ab * 0.5 + 1.0},          {2.0, (ab + 3.0) * 0.5},
+            {-1.0, ab + 1.0},               {-1.0, dd(1.0)},
+            {-1.0, two_sum(alpha, 1.0)},    {-1.0, two_sum(beta, 1.0)},
+        };
+        // log_gamma_balance takes unit signs: expand the squares.
+        const GammaTerm unit[] = {
+            terms[0], terms[0], terms[1], terms[1], terms[2], terms[3], terms[4], terms[5],
+        };
+        GammaTerm signed_terms[8];
+        for (int i = 0; i < 8; ++i) signed_terms[i] = {i < 4 ? 1.0 : -1.0, unit[i].offset};
+        const DD log_r = log_gamma_balance(n, signed_terms);
+        weight_scale = (kPiDD * exp(log_r)).hi;
+
+        // Coefficients C_(m,l) / (2^m (2 rho + 1)_m) = A_l(a) A_(m-l)(b) D_m, each scaled by
+        // powers of 4 rho so that none overflows.
+        const double four_rho = 4.0 * rho_d;
+        double aa[kMaxTerms], ab_[kMaxTerms], dm[kMaxTerms];
+        aa[0] = 1.0;
+        ab_[0] = 1.0;
+        dm[0] = 1.0;
+        for (int l = 0; l + 1 < kMaxTerms; ++l) {
+            const double dl = static_cast<double>(l);
+            aa[l + 1] = aa[l] * (((0.5 + alpha + dl) * (0.5 - alpha + dl)) / ((dl + 1.0) * four_rho));
+            ab_[l + 1] = ab_[l] * (((0.5 + beta + dl) * (0.5 - beta + dl)) / ((dl + 1.0) * four_rho));
+            dm[l + 1] = dm[l] * ((2.0 * rho_d) / (2.0 * rho_d + 1.0 + dl));
+        }
+        for (int m = 0; m < kMaxTerms; ++m) {
+            for (int l = 0; l <= m; ++l) {
+                plus.coef[m * (m + 1) / 2 + l] = (aa[l] * ab_[m - l]) * dm[m];
+                minus.coef[m * (m + 1) / 2 + l] = (ab_[l] * aa[m - l]) * dm[m];
+            }
+        }
+    }
+
+    // Table weights: w = G' / ((1 - x^2) (dF/dx)^2) for F = P_n / P_n(1), with
+    // G' = 2^(a+b+1) Gamma(n+b+1) n! Gamma(a+1)^2 / (Gamma(n+a+b+1) Gamma(n+a+1)).
+    for (End* e : {&plus, &minus}) {
+        const bool plus_end = e == &plus;
+        const std::uint64_t own = plus_end ? split_plus : split_minus;
+        // The middle node, when there is one, comes from the + end.
+        const std::uint64_t want = own + (plus_end && middle ? 1 : 0);
+        if (want == 0) continue;
+        const double a = e->a;
+        const double b = e->b;
+        const GammaTerm terms[] = {
+            {1.0, two_sum(b, 1.0)}, {1.0, dd(1.0)},
+            {-1.0, two_sum(a, b) + 1.0}, {-1.0, two_sum(a, 1.0)},
+        };
+        const DD lg = log_gamma_balance(n, terms) + lgamma(two_sum(a, 1.0)) * 2.0 +
+                      kLn2DD * (two_sum(a, b) + 1.0).hi + kLn2DD * (two_sum(a, b) + 1.0).lo;
+        const Scaled gconst = exp_scaled(lg);
+        const double reach = expansion ? (plus_end ? reach_plus : reach_minus) : HUGE_VAL;
+        const std::uint64_t count = expansion ? want : want;
+        if (!expansion && want > kMaxTable) {
+            throw std::domain_error(
+                "alpha=" + show(alpha) + ", beta=" + show(beta) + " are too large for n=" +
+                std::to_string(n) + ": this order needs more than 2^23 tabulated zeros per end");
+        }
+        std::vector<EndNode> zeros = march(n, a, b, count, reach, rho, gconst);
+        if (!expansion && zeros.size() != want) {
+            throw std::runtime_error("Jacobi rule: the march found " +
+                                     std::to_string(zeros.size()) + " zeros, expected " +
+                                     std::to_string(want));
+        }
+        if (plus_end && middle) {
+            if (expansion) {
+                middle_weight = expansion_node(plus, *this, split_plus + 1).weight;
+            } else {
+                middle_weight = zeros.back().weight;
+                zeros.pop_back();
+            }
+        }
+        e->table = std::move(zeros);
+    }
+}
+
+}  // namespace jacobi
+
+namespace {
+std::shared_ptr<const jacobi::JacobiData> make_data(std::uint64_t n, double alpha, double beta) {
+    return std::make_shared<const jacobi::JacobiData>(n, alpha, beta);
+}
+}  // namespace
+
+Jacobi::Jacobi(std::uint64_t n, double alpha, double beta) : data_(make_data(n, alpha, beta)) {}
+
+std::uint64_t Jacobi::size() const noexcept { return data_->n; }
+double Jacobi::alpha() const noexcept { return data_->alpha; }
+double Jacobi::beta() const noexcept { return data_->beta; }
+double Jacobi::mass() const noexcept { return data_->mass; }
+
+QuadPair Jacobi::pair(std::uint64_t k) const {
+    return detail::checked_pair(jacobi::Kernel{data_}, k);
+}
+
+Rule Jacobi::piece(std::uint64_t start, std::uint64_t stop) const {
+    return detail::fill_slots(jacobi::Kernel{data_}, start, stop);
+}
+
+Rule Jacobi::angles(std::uint64_t start, std::uint64_t stop) const {
+    return detail::fill_angles(jacobi::Kernel{data_}, start, stop);
+}
+
+namespace {
+double gegenbauer_exponent(double alpha) {
+    if (!(alpha > -0.5) || !std::isfinite(alpha)) {
+        std::ostringstream os;
+        os.precision(17);
+        os << "alpha must be finite and greater than -1/2 (got alpha=" << alpha << ")";
+        throw std::invalid_argument(os.str());
+    }
+    return alpha - 0.5;
+}
+}  // namespace
+
+Gegenbauer::Gegenbauer(std::uint64_t n, double alpha)
+    : alpha_(alpha), rule_(n, gegenbauer_exponent(alpha), gegenbauer_exponent(alpha)) {}
+
+}  // namespace lenqua

@@ -1,0 +1,60 @@
+"""High-precision reference for Gauss-Jacobi rules, with mpmath.
+
+Independent of the library's methods: each node is refined by Newton's method on P_n^(a,b)
+evaluated by its three-term recurrence at 40 significant digits, starting from a given
+approximation, and its weight is the Christoffel form
+    w = 2^(a+b+1) Gamma(n+a+1) Gamma(n+b+1) / (Gamma(n+a+b+1) n! (1 - x^2) P_n'(x)^2).
+Each evaluation costs O(n) multiprecision operations.
+"""
+
+import mpmath
+from mpmath import mpf
+
+DPS = 40
+
+
+def _eval(n, a, b, x):
+    """P_n^(a,b)(x) and its derivative, by the recurrence (x, a, b are mpf)."""
+    p0, d0 = mpf(1), mpf(0)
+    if n == 0:
+        return p0, d0
+    ab = a + b
+    p1 = (a + 1) + (ab + 2) * (x - 1) / 2
+    d1 = (ab + 2) / 2
+    a2b2 = a * a - b * b
+    for k in range(2, n + 1):
+        c = 2 * k + ab
+        den = 2 * k * (k + ab) * (c - 2)
+        f = (c - 1) * (c * (c - 2) * x + a2b2)
+        g = 2 * (k + a - 1) * (k + b - 1) * c
+        p2 = (f * p1 - g * p0) / den
+        d2 = (f * d1 + (c - 1) * c * (c - 2) * p1 - g * d0) / den
+        p0, p1, d0, d1 = p1, p2, d1, d2
+    return p1, d1
+
+
+def weight_constant(n, a, b):
+    return (2 ** (a + b + 1) * mpmath.gamma(n + a + 1) * mpmath.gamma(n + b + 1)
+            / (mpmath.gamma(n + a + b + 1) * mpmath.factorial(n)))
+
+
+def mass(a, b):
+    with mpmath.workdps(DPS):
+        a, b = mpf(a), mpf(b)
+        return 2 ** (a + b + 1) * mpmath.gamma(a + 1) * mpmath.gamma(b + 1) / mpmath.gamma(a + b + 2)
+
+
+def refine(n, a, b, x0, steps=3):
+    """The zero of P_n^(a,b) nearest x0 and its weight, as mpf at DPS digits."""
+    with mpmath.workdps(DPS):
+        a, b = mpf(a), mpf(b)
+        x = mpf(x0)
+        for _ in range(steps):
+            p, d = _eval(n, a, b, x)
+            dx = p / d
+            x -= dx
+            if abs(dx) < mpf(10) ** (-DPS + 2):
+                break
+        p, d = _eval(n, a, b, x)
+        w = weight_constant(n, a, b) / ((1 - x * x) * d * d)
+        return +x, +w
