@@ -33,19 +33,6 @@ constexpr const char* kAnglesDoc =
 
 constexpr const char* kLegendreDoc = "The n-point Gauss-Legendre rule (weight 1 on [-1, 1]).";
 
-constexpr const char* kChebyshevTDoc =
-    "The n-point Gauss-Chebyshev rule of the first kind (weight 1/sqrt(1 - x^2)). ValueError "
-    "unless n >= 1.";
-constexpr const char* kChebyshevUDoc =
-    "The n-point Gauss-Chebyshev rule of the second kind (weight sqrt(1 - x^2)). ValueError "
-    "unless n >= 1.";
-constexpr const char* kChebyshevVDoc =
-    "The n-point Gauss-Chebyshev rule of the third kind (weight sqrt((1 + x)/(1 - x))). "
-    "ValueError unless n >= 1.";
-constexpr const char* kChebyshevWDoc =
-    "The n-point Gauss-Chebyshev rule of the fourth kind (weight sqrt((1 - x)/(1 + x))). "
-    "ValueError unless n >= 1.";
-
 constexpr const char* kJacobiDoc =
     "The n-point Gauss-Jacobi rule, weight (1 - x)^alpha (1 + x)^beta on [-1, 1], alpha, beta > -1. "
     "ValueError for other alpha, beta; OverflowError when the total mass exceeds the largest "
@@ -109,14 +96,6 @@ PYBIND11_MODULE(_rules, m) {
     m.doc() = kModuleDoc;
 
     bind_rule<lenqua::Legendre>(m, "Legendre", kLegendreDoc)
-        .def(py::init<std::uint64_t>(), py::arg("n"));
-    bind_rule<lenqua::ChebyshevT>(m, "ChebyshevT", kChebyshevTDoc)
-        .def(py::init<std::uint64_t>(), py::arg("n"));
-    bind_rule<lenqua::ChebyshevU>(m, "ChebyshevU", kChebyshevUDoc)
-        .def(py::init<std::uint64_t>(), py::arg("n"));
-    bind_rule<lenqua::ChebyshevV>(m, "ChebyshevV", kChebyshevVDoc)
-        .def(py::init<std::uint64_t>(), py::arg("n"));
-    bind_rule<lenqua::ChebyshevW>(m, "ChebyshevW", kChebyshevWDoc)
         .def(py::init<std::uint64_t>(), py::arg("n"));
 
     bind_rule<lenqua::Jacobi>(m, "Jacobi", kJacobiDoc)
