@@ -33,6 +33,15 @@ constexpr const char* kAnglesDoc =
 
 constexpr const char* kLegendreDoc = "The n-point Gauss-Legendre rule (weight 1 on [-1, 1]).";
 
+constexpr const char* kLobattoDoc =
+    "The n-point Gauss-Lobatto-Legendre rule (weight 1 on [-1, 1], nodes -1 and +1 included, "
+    "exact for degree 2n - 3). ValueError unless n >= 2.";
+
+constexpr const char* kRadauDoc =
+    "The n-point Gauss-Radau-Legendre rule (weight 1 on [-1, 1], one node fixed at x = end, "
+    "exact for degree 2n - 2); end +1 is the mirror image of end -1. ValueError unless n >= 1 "
+    "and end is -1 or +1.";
+
 constexpr const char* kJacobiDoc =
     "The n-point Gauss-Jacobi rule, weight (1 - x)^alpha (1 + x)^beta on [-1, 1], alpha, beta > -1. "
     "ValueError for other alpha, beta; OverflowError when the total mass exceeds the largest "
@@ -97,6 +106,11 @@ PYBIND11_MODULE(_rules, m) {
 
     bind_rule<lenqua::Legendre>(m, "Legendre", kLegendreDoc)
         .def(py::init<std::uint64_t>(), py::arg("n"));
+    bind_rule<lenqua::Lobatto>(m, "Lobatto", kLobattoDoc)
+        .def(py::init<std::uint64_t>(), py::arg("n"));
+    bind_rule<lenqua::Radau>(m, "Radau", kRadauDoc)
+        .def(py::init<std::uint64_t, int>(), py::arg("n"), py::arg("end") = -1)
+        .def_property_readonly("end", &lenqua::Radau::end, "The fixed node, -1 or +1.");
 
     bind_rule<lenqua::Jacobi>(m, "Jacobi", kJacobiDoc)
         .def(py::init<std::uint64_t, double, double>(), py::arg("n"), py::arg("alpha"),

@@ -14,4 +14,6 @@
 
 #include "jacobi.hpp"    // IWYU pragma: export
 #include "legendre.hpp"  // IWYU pragma: export
+#include "lobatto.hpp"   // IWYU pragma: export
+#include "radau.hpp"     // IWYU pragma: export
 #include "rule.hpp"      // IWYU pragma: export

@@ -1,0 +1,35 @@
+// Gauss-Radau-Legendre rules: the generic fill over the kernel of kernel.hpp.
+#include "lenqua/radau.hpp"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "common/fill.hpp"
+#include "radau/kernel.hpp"
+
+namespace lenqua {
+
+Radau::Radau(std::uint64_t n, int end) : n_(n), end_(end) {
+    if (n < 1) {
+        throw std::invalid_argument("n must satisfy n >= 1 for a Radau rule (got n=0)");
+    }
+    if (end != -1 && end != 1) {
+        throw std::invalid_argument("end must be -1 or +1 for a Radau rule (got end=" +
+                                    std::to_string(end) + ")");
+    }
+}
+
+QuadPair Radau::pair(std::uint64_t k) const {
+    return detail::checked_pair(radau::Kernel{n_, end_}, k);
+}
+
+Rule Radau::piece(std::uint64_t start, std::uint64_t stop) const {
+    return detail::fill_slots(radau::Kernel{n_, end_}, start, stop);
+}
+
+Rule Radau::angles(std::uint64_t start, std::uint64_t stop) const {
+    return detail::fill_angles(radau::Kernel{n_, end_}, start, stop);
+}
+
+}  // namespace lenqua

@@ -1,0 +1,381 @@
+// Properties every rule of the family shares, one test body each, parametrised over the rules:
+// slots agree with pairs, pieces join to the whole rule, the same bits for any thread count,
+// the rule's own symmetry, exactness on monomials, sane pairs at the largest orders, errors.
+// Adding a rule is one more entry in kFamilies (and its constructors' errors in kBadArguments).
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "exact.hpp"
+#include <lenqua/lenqua.hpp>
+
+using lenqua_test::Bits;
+
+namespace {
+
+constexpr std::uint64_t kLargest = std::numeric_limits<std::uint64_t>::max();
+constexpr double kPi = 3.141592653589793;
+
+// One rule of one order, whatever its class.
+struct AnyRule {
+    std::uint64_t n;
+    double mass;
+    std::function<lenqua::QuadPair(std::uint64_t)> pair;
+    std::function<lenqua::Rule(std::uint64_t, std::uint64_t)> piece;
+    std::function<lenqua::Rule(std::uint64_t, std::uint64_t)> angles;
+};
+
+template <class R>
+AnyRule erase(R r) {
+    return {r.size(), r.mass(), [r](std::uint64_t k) { return r.pair(k); },
+            [r](std::uint64_t a, std::uint64_t b) { return r.piece(a, b); },
+            [r](std::uint64_t a, std::uint64_t b) { return r.angles(a, b); }};
+}
+
+// A family of rules: how to make one, and what it promises.
+struct Family {
+    std::string name;
+    std::uint64_t smallest;  // smallest order
+    int degree_deficit;      // exact for polynomials of degree 2n - degree_deficit
+    std::function<AnyRule(std::uint64_t)> make;
+    // The x of node k as the rule defines it from its pairs (cos(theta), or the exact mirror of
+    // a node computed from the other end).
+    std::function<double(std::uint64_t n, std::uint64_t k)> x_of_node;
+    // The rule whose slot n - 1 - s is slot s negated, with the same weight; none if empty.
+    std::function<AnyRule(std::uint64_t)> mirror;
+};
+
+double cos_of(const AnyRule& r, std::uint64_t k) { return std::cos(r.pair(k).theta); }
+
+lenqua::QuadPair lobatto_pair(std::uint64_t n, std::uint64_t k) {
+    return lenqua::Lobatto(n).pair(k);
+}
+
+// Lobatto: the near half is cos(theta), the middle of an odd order 0, the far half the negated
+// near half.
+double lobatto_x(std::uint64_t n, std::uint64_t k) {
+    if (k - 1 == n - k) return 0.0;
+    if (k - 1 < n - k) return std::cos(lobatto_pair(n, k).theta);
+    return -std::cos(lobatto_pair(n, n + 1 - k).theta);
+}
+
+// Radau with the fixed node -1: tabulated orders and nodes nearer x = +1 are cos(theta); the
+// others are computed from x = -1, where the rule with the fixed node +1 holds their angle.
+double radau_minus_x(std::uint64_t n, std::uint64_t k) {
+    if (n <= 100 || k <= n - k) return std::cos(lenqua::Radau(n, -1).pair(k).theta);
+    return -std::cos(lenqua::Radau(n, 1).pair(n + 1 - k).theta);
+}
+
+const std::vector<Family>& families() {
+    static const std::vector<Family> all = {
+        {"Legendre", 1, 1, [](std::uint64_t n) { return erase(lenqua::Legendre(n)); },
+         [](std::uint64_t n, std::uint64_t k) { return cos_of(erase(lenqua::Legendre(n)), k); },
+         nullptr},
+        {"Lobatto", 2, 3, [](std::uint64_t n) { return erase(lenqua::Lobatto(n)); }, lobatto_x,
+         [](std::uint64_t n) { return erase(lenqua::Lobatto(n)); }},
+        {"RadauMinus", 1, 2, [](std::uint64_t n) { return erase(lenqua::Radau(n, -1)); },
+         radau_minus_x, [](std::uint64_t n) { return erase(lenqua::Radau(n, 1)); }},
+        {"RadauPlus", 1, 2, [](std::uint64_t n) { return erase(lenqua::Radau(n, 1)); },
+         [](std::uint64_t n, std::uint64_t k) { return -radau_minus_x(n, n + 1 - k); },
+         [](std::uint64_t n) { return erase(lenqua::Radau(n, -1)); }},
+    };
+    return all;
+}
+
+struct Case {
+    std::size_t family;
+    std::uint64_t n;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << families()[c.family].name << " n=" << c.n;
+}
+
+// Every family at the given orders (those at or above its smallest).
+std::vector<Case> cases(std::initializer_list<std::uint64_t> orders) {
+    std::vector<Case> out;
+    for (std::size_t f = 0; f < families().size(); ++f) {
+        for (std::uint64_t n : orders) {
+            if (n >= families()[f].smallest) out.push_back({f, n});
+        }
+    }
+    return out;
+}
+
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+    return families()[info.param.family].name + "_" + std::to_string(info.param.n);
+}
+
+template <class F>
+auto with_threads(int threads, F f) {
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    auto result = f();
+    omp_set_num_threads(saved);
+    return result;
+}
+
+template <class Doubles>
+std::vector<Bits> as_bits(const Doubles& v) {
+    return {v.begin(), v.end()};
+}
+
+class WholeRules : public ::testing::TestWithParam<Case> {
+protected:
+    const Family& family() const { return families()[GetParam().family]; }
+    std::uint64_t n() const { return GetParam().n; }
+};
+
+TEST_P(WholeRules, SlotsAreThePairsAsTheRuleDefinesThem) {
+    const AnyRule r = family().make(n());
+    const lenqua::Rule rule = r.piece(0, n());
+    for (std::uint64_t s = 0; s < n(); ++s) {
+        const std::uint64_t k = n() - s;
+        ASSERT_EQ(Bits(rule.first[s]), Bits(family().x_of_node(n(), k))) << "slot " << s;
+        ASSERT_EQ(Bits(rule.second[s]), Bits(r.pair(k).weight)) << "slot " << s;
+    }
+}
+
+TEST_P(WholeRules, PiecesJoinToTheWholeRuleAndAnglesArePairs) {
+    const AnyRule r = family().make(n());
+    const lenqua::Rule whole = r.piece(0, n());
+    std::vector<std::uint64_t> cuts = {0, n() / 3, std::min(n() / 3 + 1, n()), n() - 1, n()};
+    std::sort(cuts.begin(), cuts.end());
+    std::vector<double> x, w;
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const lenqua::Rule part = r.piece(cuts[i], cuts[i + 1]);
+        x.insert(x.end(), part.first.begin(), part.first.end());
+        w.insert(w.end(), part.second.begin(), part.second.end());
+    }
+    EXPECT_EQ(as_bits(x), as_bits(whole.first));
+    EXPECT_EQ(as_bits(w), as_bits(whole.second));
+    const lenqua::Rule angles = r.angles(0, n());
+    for (std::uint64_t k = 1; k <= n(); ++k) {
+        ASSERT_EQ(Bits(angles.first[k - 1]), Bits(r.pair(k).theta)) << "k=" << k;
+        ASSERT_EQ(Bits(angles.second[k - 1]), Bits(r.pair(k).weight)) << "k=" << k;
+    }
+}
+
+TEST_P(WholeRules, SameBitsForOneTwoAndThreeThreads) {
+    const AnyRule r = family().make(n());
+    const lenqua::Rule one = with_threads(1, [&] { return r.piece(0, n()); });
+    const lenqua::Rule one_angles = with_threads(1, [&] { return r.angles(0, n()); });
+    for (int threads : {2, 3}) {
+        const lenqua::Rule many = with_threads(threads, [&] { return r.piece(0, n()); });
+        const lenqua::Rule many_angles = with_threads(threads, [&] { return r.angles(0, n()); });
+        EXPECT_EQ(as_bits(many.first), as_bits(one.first)) << threads << " threads";
+        EXPECT_EQ(as_bits(many.second), as_bits(one.second)) << threads << " threads";
+        EXPECT_EQ(as_bits(many_angles.first), as_bits(one_angles.first)) << threads << " threads";
+        EXPECT_EQ(as_bits(many_angles.second), as_bits(one_angles.second)) << threads << " threads";
+    }
+}
+
+// x -> -x, where a node at 0 stays +0.0: 0.0 - x.
+TEST_P(WholeRules, MirrorImageBitForBit) {
+    if (!family().mirror) GTEST_SKIP() << family().name << " has no exact mirror image";
+    const lenqua::Rule rule = family().make(n()).piece(0, n());
+    const lenqua::Rule mirror = family().mirror(n()).piece(0, n());
+    for (std::uint64_t s = 0; s < n(); ++s) {
+        ASSERT_EQ(Bits(rule.first[s]), Bits(0.0 - mirror.first[n() - 1 - s])) << "slot " << s;
+        ASSERT_EQ(Bits(rule.second[s]), Bits(mirror.second[n() - 1 - s])) << "slot " << s;
+    }
+}
+
+TEST_P(WholeRules, AscendingInsideTheIntervalWithPositiveWeights) {
+    const lenqua::Rule rule = family().make(n()).piece(0, n());
+    long double total = 0.0L;
+    for (std::uint64_t s = 0; s < n(); ++s) {
+        ASSERT_GE(rule.first[s], -1.0) << "slot " << s;
+        ASSERT_LE(rule.first[s], 1.0) << "slot " << s;
+        if (s > 0) {
+            ASSERT_LT(rule.first[s - 1], rule.first[s]) << "slot " << s;
+        }
+        ASSERT_GT(rule.second[s], 0.0) << "slot " << s;
+        total += rule.second[s];
+    }
+    EXPECT_NEAR(static_cast<double>(total), family().make(n()).mass, 1e-14);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, WholeRules,
+                         ::testing::ValuesIn(cases({1, 2, 3, 4, 7, 100, 101, 102, 257, 1000,
+                                                    4097})),
+                         case_name);
+
+// Exactness on monomials: sum w x^j against the integral of x^j over [-1, 1] for every degree
+// the rule promises, summed in long double. A node rounded to a double carries a relative error
+// of 2^-53, which x^j multiplies by j: the tolerance is (j + 8) 2^-52 sum |w x^j|, plus 2^-52 for
+// terms that should cancel exactly (the middle node cos(pi/2) of an odd Legendre rule).
+class Monomials : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Monomials, IntegratedToTheRulesDegree) {
+    const Family& family = families()[GetParam().family];
+    const std::uint64_t n = GetParam().n;
+    const lenqua::Rule rule = family.make(n).piece(0, n);
+    const std::uint64_t degree = 2 * n - family.degree_deficit;
+    for (std::uint64_t j = 0; j <= degree; ++j) {
+        long double sum = 0.0L;
+        long double size = 0.0L;
+        for (std::uint64_t s = 0; s < n; ++s) {
+            const long double x = rule.first[s];
+            const long double term = rule.second[s] * std::pow(x, static_cast<long double>(j));
+            sum += term;
+            size += std::fabs(term);
+        }
+        const long double exact = j % 2 == 0 ? 2.0L / static_cast<long double>(j + 1) : 0.0L;
+        const long double epsilon = std::ldexp(1.0L, -52);
+        const long double tolerance = static_cast<long double>(j + 8) * epsilon * size + epsilon;
+        EXPECT_LE(std::fabs(sum - exact), tolerance) << "x^" << j;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, Monomials,
+                         ::testing::ValuesIn(cases({1, 2, 3, 4, 5, 8, 13, 50, 100, 101, 150})),
+                         case_name);
+
+// Orders far beyond any whole rule: the first and last few pairs and slots are finite, ordered,
+// inside the interval, with positive weights.
+class LargeOrders : public ::testing::TestWithParam<Case> {};
+
+TEST_P(LargeOrders, EndsAreSane) {
+    const Family& family = families()[GetParam().family];
+    const std::uint64_t n = GetParam().n;
+    const AnyRule r = family.make(n);
+    for (std::uint64_t start : {std::uint64_t{0}, n / 2 - 3, n - 6}) {
+        const lenqua::Rule angles = r.angles(start, start + 6);
+        const lenqua::Rule piece = r.piece(start, start + 6);
+        for (int i = 0; i < 6; ++i) {
+            const double theta = angles.first[i];
+            const double x = piece.first[i];
+            ASSERT_TRUE(std::isfinite(theta) && 0.0 <= theta && theta <= kPi) << start + i;
+            ASSERT_TRUE(std::isfinite(x) && -1.0 <= x && x <= 1.0) << start + i;
+            ASSERT_TRUE(std::isfinite(angles.second[i]) && angles.second[i] > 0.0) << start + i;
+            ASSERT_GT(piece.second[i], 0.0) << start + i;
+            if (i > 0) {
+                // Only near theta = 0 are the angles of such orders apart by more than an ulp.
+                if (start == 0) {
+                    ASSERT_LT(angles.first[i - 1], theta) << start + i;
+                }
+                ASSERT_LE(angles.first[i - 1], theta) << start + i;
+                ASSERT_LE(piece.first[i - 1], x) << start + i;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, LargeOrders,
+                         ::testing::ValuesIn(cases({1000000007, std::uint64_t{1} << 32,
+                                                    std::uint64_t{1} << 53, kLargest - 1,
+                                                    kLargest})),
+                         case_name);
+
+// The nodes that every order has: the fixed ends and their weights, pinned for one order of
+// each path (the tables and the asymptotic kernels).
+TEST(FixedNodes, LobattoEnds) {
+    for (std::uint64_t n : {2u, 3u, 100u, 101u, 1000u}) {
+        const lenqua::Lobatto r(n);
+        const double w = 2.0 / (static_cast<double>(n) * static_cast<double>(n - 1));
+        EXPECT_EQ(Bits(r.pair(1).theta), Bits(0.0)) << n;
+        EXPECT_EQ(Bits(r.pair(n).theta), Bits(kPi)) << n;
+        const lenqua::Rule rule = r.rule();
+        EXPECT_EQ(Bits(rule.first[0]), Bits(-1.0)) << n;
+        EXPECT_EQ(Bits(rule.first[n - 1]), Bits(1.0)) << n;
+        EXPECT_EQ(Bits(rule.second[0]), Bits(w)) << n;
+        EXPECT_EQ(Bits(rule.second[n - 1]), Bits(w)) << n;
+        if (n % 2 == 1) {
+            EXPECT_EQ(Bits(rule.first[n / 2]), Bits(0.0)) << n;
+        }
+    }
+}
+
+TEST(FixedNodes, RadauEnd) {
+    for (std::uint64_t n : {1u, 2u, 100u, 101u, 1000u}) {
+        const double w = 2.0 / (static_cast<double>(n) * static_cast<double>(n));
+        const lenqua::Rule minus = lenqua::Radau(n, -1).rule();
+        const lenqua::Rule plus = lenqua::Radau(n, 1).rule();
+        EXPECT_EQ(Bits(minus.first[0]), Bits(-1.0)) << n;
+        EXPECT_EQ(Bits(minus.second[0]), Bits(w)) << n;
+        EXPECT_EQ(Bits(plus.first[n - 1]), Bits(1.0)) << n;
+        EXPECT_EQ(Bits(plus.second[n - 1]), Bits(w)) << n;
+        EXPECT_EQ(Bits(lenqua::Radau(n, 1).pair(1).theta), Bits(0.0)) << n;
+        EXPECT_EQ(Bits(lenqua::Radau(n, -1).pair(n).theta), Bits(kPi)) << n;
+    }
+    EXPECT_EQ(lenqua::Radau(7).end(), -1);
+    EXPECT_EQ(lenqua::Radau(7, 1).end(), 1);
+}
+
+// Errors: what was wrong and what is allowed.
+struct BadArguments {
+    std::string rule;
+    std::function<void()> make;
+    std::string message;
+};
+
+void PrintTo(const BadArguments& c, std::ostream* os) { *os << c.rule; }
+
+class Errors : public ::testing::TestWithParam<BadArguments> {};
+
+TEST_P(Errors, ConstructorRefusesWithItsMessage) {
+    try {
+        GetParam().make();
+        ADD_FAILURE() << "no exception";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_EQ(std::string(e.what()), GetParam().message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Constructors, Errors,
+    ::testing::Values(
+        BadArguments{"Lobatto(0)", [] { lenqua::Lobatto(0); },
+                     "n must satisfy n >= 2 for a Lobatto rule (got n=0)"},
+        BadArguments{"Lobatto(1)", [] { lenqua::Lobatto(1); },
+                     "n must satisfy n >= 2 for a Lobatto rule (got n=1)"},
+        BadArguments{"Radau(0)", [] { lenqua::Radau(0); },
+                     "n must satisfy n >= 1 for a Radau rule (got n=0)"},
+        BadArguments{"Radau(0, 1)", [] { lenqua::Radau(0, 1); },
+                     "n must satisfy n >= 1 for a Radau rule (got n=0)"},
+        BadArguments{"Radau(5, 0)", [] { lenqua::Radau(5, 0); },
+                     "end must be -1 or +1 for a Radau rule (got end=0)"},
+        BadArguments{"Radau(5, 2)", [] { lenqua::Radau(5, 2); },
+                     "end must be -1 or +1 for a Radau rule (got end=2)"},
+        BadArguments{"Radau(5, -2)", [] { lenqua::Radau(5, -2); },
+                     "end must be -1 or +1 for a Radau rule (got end=-2)"}));
+
+class IndexErrors : public ::testing::TestWithParam<Case> {};
+
+TEST_P(IndexErrors, PairsAndPiecesOutsideTheRule) {
+    const std::uint64_t n = GetParam().n;
+    const AnyRule r = families()[GetParam().family].make(n);
+    const std::string k_message = "k must satisfy 1 <= k <= n (got n=" + std::to_string(n);
+    for (std::uint64_t k : {std::uint64_t{0}, n + 1}) {
+        try {
+            r.pair(k);
+            ADD_FAILURE() << "no exception for k=" << k;
+        } catch (const std::out_of_range& e) {
+            EXPECT_EQ(std::string(e.what()), k_message + ", k=" + std::to_string(k) + ")");
+        }
+    }
+    EXPECT_THROW(r.piece(2, 1), std::invalid_argument);
+    EXPECT_THROW(r.piece(0, n + 1), std::invalid_argument);
+    EXPECT_THROW(r.angles(n, n + 1), std::invalid_argument);
+    EXPECT_EQ(r.piece(n, n).first.size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, IndexErrors, ::testing::ValuesIn(cases({5, 101})), case_name);
+
+TEST(LargeRules, LengthErrorBeyondTheLargestArray) {
+    const std::uint64_t too_long = std::uint64_t{1} << 60;
+    EXPECT_THROW(lenqua::Lobatto(too_long).rule(), std::length_error);
+    EXPECT_THROW(lenqua::Radau(kLargest, 1).rule(), std::length_error);
+}
+
+}  // namespace
