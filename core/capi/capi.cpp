@@ -1,0 +1,206 @@
+// lenqua's C interface (lenqua/lenqua.h) over the C++ rule classes. Every function runs its body
+// inside guarded(), which turns each exception into a status and the calling thread's message,
+// so nothing escapes into C. A rule whose kernel the interface can build writes straight into
+// the caller's buffers; any other goes through its class's piece and one copy.
+#include "lenqua/lenqua.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "common/fill.hpp"
+#include "legendre/kernel.hpp"
+#include "lenqua/lenqua.hpp"
+
+#ifndef LENQUA_VERSION
+#error "the build defines LENQUA_VERSION, the project's version"
+#endif
+
+namespace {
+
+using std::uint64_t;
+
+// A precondition of the C interface that failed, with its status.
+class CallError : public std::runtime_error {
+public:
+    CallError(int status, const std::string& message) : std::runtime_error(message), status_(status) {}
+    int status() const noexcept { return status_; }
+
+private:
+    int status_;
+};
+
+thread_local char last_message[512] = "";
+
+int fail(int status, const char* message) noexcept {
+    std::snprintf(last_message, sizeof last_message, "%s", message);
+    return status;
+}
+
+// The status of the exception being handled; called only inside a catch block.
+int status_of_current_exception() noexcept {
+    try {
+        throw;
+    } catch (const CallError& e) {
+        return fail(e.status(), e.what());
+    } catch (const std::out_of_range& e) {
+        return fail(LENQUA_OUT_OF_RANGE, e.what());
+    } catch (const std::invalid_argument& e) {
+        return fail(LENQUA_BAD_ARGUMENT, e.what());
+    } catch (const std::domain_error& e) {
+        return fail(LENQUA_BAD_ARGUMENT, e.what());
+    } catch (const std::length_error& e) {
+        return fail(LENQUA_OVERFLOW, e.what());
+    } catch (const std::overflow_error& e) {
+        return fail(LENQUA_OVERFLOW, e.what());
+    } catch (const std::bad_alloc&) {
+        return fail(LENQUA_NO_MEMORY, "out of memory");
+    } catch (const std::exception& e) {
+        return fail(LENQUA_INTERNAL_ERROR, e.what());
+    } catch (...) {
+        return fail(LENQUA_INTERNAL_ERROR, "an exception of unknown type");
+    }
+}
+
+template <class Body>
+int guarded(const Body& body) noexcept {
+    try {
+        body();
+        return LENQUA_OK;
+    } catch (...) {
+        return status_of_current_exception();
+    }
+}
+
+// The kernels the interface builds itself, to write into the caller's buffers without a copy.
+lenqua::legendre::Kernel kernel_of(const lenqua::Legendre& rule) { return {rule.size()}; }
+
+template <class R, class = void>
+struct has_kernel : std::false_type {};
+template <class R>
+struct has_kernel<R, std::void_t<decltype(kernel_of(std::declval<const R&>()))>>
+    : std::true_type {};
+
+void check_pair(uint64_t n, uint64_t k, const double* theta, const double* weight) {
+    if (k == 0 || k > n) {
+        throw CallError(LENQUA_OUT_OF_RANGE, "k must satisfy 1 <= k <= n (got n=" +
+                                                 std::to_string(n) + ", k=" + std::to_string(k) +
+                                                 ")");
+    }
+    if (theta == nullptr || weight == nullptr) {
+        throw CallError(LENQUA_NULL_POINTER, "theta and weight must not be NULL");
+    }
+}
+
+void check_slots(uint64_t n, uint64_t start, uint64_t stop, const double* a, const double* b,
+                 const char* names) {
+    if (start > stop || stop > n) {
+        throw CallError(LENQUA_OUT_OF_RANGE,
+                        "start and stop must satisfy 0 <= start <= stop <= n (got n=" +
+                            std::to_string(n) + ", start=" + std::to_string(start) +
+                            ", stop=" + std::to_string(stop) + ")");
+    }
+    const uint64_t count = stop - start;
+    if (count > LENQUA_MAX_SLOTS) {
+        throw CallError(LENQUA_OVERFLOW, "a call writes at most 2^60 - 1 slots (got " +
+                                             std::to_string(count) + ")");
+    }
+    if (count > 0 && (a == nullptr || b == nullptr)) {
+        throw CallError(LENQUA_NULL_POINTER, std::string(names) +
+                                                 " must not be NULL when slots are written (got " +
+                                                 std::to_string(count) + " slots)");
+    }
+}
+
+[[maybe_unused]] void copy_rule(const lenqua::Rule& r, double* a, double* b) {
+    std::copy(r.first.begin(), r.first.end(), a);
+    std::copy(r.second.begin(), r.second.end(), b);
+}
+
+template <class R>
+void write_pair(const R& rule, uint64_t k, double* theta, double* weight) {
+    check_pair(rule.size(), k, theta, weight);
+    const lenqua::QuadPair p = rule.pair(k);
+    *theta = p.theta;
+    *weight = p.weight;
+}
+
+template <class R>
+void write_piece(const R& rule, uint64_t start, uint64_t stop, double* x, double* w) {
+    check_slots(rule.size(), start, stop, x, w, "x and w");
+    if constexpr (has_kernel<R>::value) {
+        lenqua::detail::fill_slots_into(kernel_of(rule), start, stop, x, w);
+    } else {
+        copy_rule(rule.piece(start, stop), x, w);
+    }
+}
+
+template <class R>
+void write_angles(const R& rule, uint64_t start, uint64_t stop, double* theta, double* w) {
+    check_slots(rule.size(), start, stop, theta, w, "theta and w");
+    if constexpr (has_kernel<R>::value) {
+        lenqua::detail::fill_angles_into(kernel_of(rule), start, stop, theta, w);
+    } else {
+        copy_rule(rule.angles(start, stop), theta, w);
+    }
+}
+
+template <class R>
+void write_rule(const R& rule, double* x, double* w) {
+    write_piece(rule, 0, rule.size(), x, w);
+}
+
+}  // namespace
+
+extern "C" {
+
+const char* lenqua_strerror(int status) noexcept {
+    switch (status) {
+        case LENQUA_OK:
+            return "success";
+        case LENQUA_BAD_ARGUMENT:
+            return "a rule parameter is outside the rule's domain";
+        case LENQUA_OUT_OF_RANGE:
+            return "index out of range: k must satisfy 1 <= k <= n, start and stop "
+                   "0 <= start <= stop <= n";
+        case LENQUA_NULL_POINTER:
+            return "a buffer is NULL where there are values to write";
+        case LENQUA_OVERFLOW:
+            return "too many slots for one call: at most 2^60 - 1";
+        case LENQUA_NO_MEMORY:
+            return "out of memory";
+        case LENQUA_INTERNAL_ERROR:
+            return "internal error in lenqua";
+        default:
+            return "unknown status";
+    }
+}
+
+const char* lenqua_last_message(void) noexcept { return last_message; }
+
+const char* lenqua_version(void) noexcept { return LENQUA_VERSION; }
+
+// Each rule: its class built from the parameters, then the four shared operations.
+
+int lenqua_legendre_pair(uint64_t n, uint64_t k, double* theta, double* weight) noexcept {
+    return guarded([&] { write_pair(lenqua::Legendre(n), k, theta, weight); });
+}
+int lenqua_legendre_rule(uint64_t n, double* x, double* w) noexcept {
+    return guarded([&] { write_rule(lenqua::Legendre(n), x, w); });
+}
+int lenqua_legendre_piece(uint64_t n, uint64_t start, uint64_t stop, double* x,
+                          double* w) noexcept {
+    return guarded([&] { write_piece(lenqua::Legendre(n), start, stop, x, w); });
+}
+int lenqua_legendre_angles(uint64_t n, uint64_t start, uint64_t stop, double* theta,
+                           double* w) noexcept {
+    return guarded([&] { write_angles(lenqua::Legendre(n), start, stop, theta, w); });
+}
+
+}  // extern "C"

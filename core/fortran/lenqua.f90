@@ -1,0 +1,111 @@
+! Fortran interface to lenqua: Gauss quadrature nodes and weights written into arrays the caller
+! owns, through the C interface (lenqua/lenqua.h), whose header documents every function.
+!
+!   use lenqua
+!   real(c_double) :: x(n), w(n)
+!   status = lenqua_legendre_rule(n, x, w)        ! x ascending, w slot for slot
+!   if (status /= LENQUA_OK) print *, lenqua_message(status)
+!
+! Every function returns an integer(c_int) status (LENQUA_OK = 0) and writes nothing when it
+! fails. Orders, indices and slot numbers are integer(c_int64_t), so at most 2**63 - 1 here. Each
+! array must hold the slots written (n for a rule, stop - start for a piece); arrays are passed
+! by address, so a Fortran caller cannot pass a null one.
+module lenqua
+  use, intrinsic :: iso_c_binding, only: c_char, c_double, c_int, c_int64_t, c_ptr, &
+                                         c_associated, c_f_pointer
+  implicit none
+  private
+
+  public :: LENQUA_OK, LENQUA_BAD_ARGUMENT, LENQUA_OUT_OF_RANGE, LENQUA_NULL_POINTER, &
+            LENQUA_OVERFLOW, LENQUA_NO_MEMORY, LENQUA_INTERNAL_ERROR
+  public :: lenqua_message, lenqua_last_error, lenqua_version_string
+  public :: lenqua_legendre_pair, lenqua_legendre_rule, lenqua_legendre_piece, &
+            lenqua_legendre_angles
+
+  ! The statuses, as in lenqua.h.
+  integer(c_int), parameter :: LENQUA_OK = 0
+  integer(c_int), parameter :: LENQUA_BAD_ARGUMENT = 1
+  integer(c_int), parameter :: LENQUA_OUT_OF_RANGE = 2
+  integer(c_int), parameter :: LENQUA_NULL_POINTER = 3
+  integer(c_int), parameter :: LENQUA_OVERFLOW = 4
+  integer(c_int), parameter :: LENQUA_NO_MEMORY = 5
+  integer(c_int), parameter :: LENQUA_INTERNAL_ERROR = 6
+
+  interface
+    type(c_ptr) function c_strerror(status) bind(c, name="lenqua_strerror")
+      import :: c_int, c_ptr
+      integer(c_int), value :: status
+    end function
+    type(c_ptr) function c_last_message() bind(c, name="lenqua_last_message")
+      import :: c_ptr
+    end function
+    type(c_ptr) function c_version() bind(c, name="lenqua_version")
+      import :: c_ptr
+    end function
+
+    ! Gauss-Legendre: weight 1 on [-1, 1].
+    integer(c_int) function lenqua_legendre_pair(n, k, theta, weight) &
+        bind(c, name="lenqua_legendre_pair")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, k
+      real(c_double), intent(out) :: theta, weight
+    end function
+    integer(c_int) function lenqua_legendre_rule(n, x, w) bind(c, name="lenqua_legendre_rule")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_legendre_piece(n, start, stop, x, w) &
+        bind(c, name="lenqua_legendre_piece")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, start, stop
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_legendre_angles(n, start, stop, theta, w) &
+        bind(c, name="lenqua_legendre_angles")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, start, stop
+      real(c_double), intent(out) :: theta(*), w(*)
+    end function
+  end interface
+
+contains
+
+  ! A description of a status, as lenqua_strerror gives it.
+  function lenqua_message(status) result(text)
+    integer(c_int), intent(in) :: status
+    character(len=:), allocatable :: text
+    text = from_c(c_strerror(status))
+  end function
+
+  ! The message of this thread's most recent failed call, with the values involved.
+  function lenqua_last_error() result(text)
+    character(len=:), allocatable :: text
+    text = from_c(c_last_message())
+  end function
+
+  function lenqua_version_string() result(text)
+    character(len=:), allocatable :: text
+    text = from_c(c_version())
+  end function
+
+  ! A copy of a NUL-terminated C string.
+  function from_c(pointer) result(text)
+    type(c_ptr), intent(in) :: pointer
+    character(len=:), allocatable :: text
+    character(kind=c_char), pointer :: chars(:)
+    integer :: length
+    text = ''
+    if (.not. c_associated(pointer)) return
+    ! The strings are short; 4096 bounds the search for the terminator.
+    call c_f_pointer(pointer, chars, [4096])
+    length = 0
+    do while (length < size(chars))
+      if (chars(length + 1) == achar(0)) exit
+      length = length + 1
+    end do
+    allocate(character(len=length) :: text)
+    text = transfer(chars(1:length), text)
+  end function
+
+end module lenqua

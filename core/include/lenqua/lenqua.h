@@ -1,0 +1,88 @@
+/* lenqua's C interface: nodes and weights of Gauss quadrature rules, written into buffers that
+ * the caller owns. C99, and usable from C++ (every function is extern "C" and noexcept there).
+ *
+ * Each rule family has the same four functions, lenqua_<rule>_pair, _rule, _piece and _angles,
+ * with the family's parameters first (n, the number of nodes, then alpha, beta, end, ...) and
+ * the buffers last:
+ *
+ *   _pair(params, k, theta, weight)          node k = 1 ... n by ascending angle theta in [0, pi]
+ *                                             (x = cos(theta) descending): writes *theta, *weight.
+ *   _rule(params, x, w)                       the whole rule: writes x[0 ... n-1] (nodes
+ *                                             ascending) and w[0 ... n-1] (their weights).
+ *   _piece(params, start, stop, x, w)         slots start ... stop-1 of the whole rule: writes
+ *                                             x[0 ... stop-start-1] and w[0 ... stop-start-1], bit
+ *                                             for bit the matching slots of _rule.
+ *   _angles(params, start, stop, theta, w)    nodes k = start+1 ... stop as angles, ascending:
+ *                                             writes theta[0 ... stop-start-1] and w[...], bit for
+ *                                             bit what _pair gives for each k.
+ *
+ * The values are bit for bit those of the C++ classes (lenqua/lenqua.hpp) and of the Python
+ * package. Preconditions, each checked, in this order (a failed check returns its status and
+ * writes nothing):
+ *   - the parameters lie in the family's domain (stated with each family)  LENQUA_BAD_ARGUMENT
+ *   - 1 <= k <= n; 0 <= start <= stop <= n                                   LENQUA_OUT_OF_RANGE
+ *   - at most LENQUA_MAX_SLOTS slots per call                                LENQUA_OVERFLOW
+ *   - buffers not NULL when there is something to write (n = 0, or
+ *     start = stop, writes nothing and accepts NULL)                         LENQUA_NULL_POINTER
+ * Not checkable, so the caller's: each buffer holds the slots written, and x and w do not
+ * overlap.
+ *
+ * Every function returns LENQUA_OK (0) or one of the statuses below; none aborts, prints, or
+ * lets a C++ exception through. Thread safety: every function may be called from any number of
+ * threads at once (the library has no shared mutable state; the message of
+ * lenqua_last_message is kept per thread). Whole rules and pieces of 1024 slots or more are
+ * computed in one OpenMP parallel loop with the runtime's default number of threads (set it
+ * with OMP_NUM_THREADS); the results never depend on the number of threads.
+ */
+#ifndef LENQUA_LENQUA_H
+#define LENQUA_LENQUA_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+#define LENQUA_NOEXCEPT noexcept
+extern "C" {
+#else
+#define LENQUA_NOEXCEPT
+#endif
+
+/* Statuses. */
+enum {
+    LENQUA_OK = 0,
+    LENQUA_BAD_ARGUMENT = 1,   /* a rule parameter outside the family's domain */
+    LENQUA_OUT_OF_RANGE = 2,   /* k outside 1 ... n, or not 0 <= start <= stop <= n */
+    LENQUA_NULL_POINTER = 3,   /* a NULL buffer where there are values to write */
+    LENQUA_OVERFLOW = 4,       /* more than LENQUA_MAX_SLOTS slots in one call */
+    LENQUA_NO_MEMORY = 5,      /* working memory could not be allocated */
+    LENQUA_INTERNAL_ERROR = 6  /* anything else: a defect in lenqua, please report it */
+};
+
+/* Most slots one call writes: 2^60 - 1, more than any buffer can hold. */
+#define LENQUA_MAX_SLOTS UINT64_C(1152921504606846975)
+
+/* A static, NUL-terminated English description of a status ("unknown status" for values that
+ * are not statuses). Never NULL. Thread-safe. */
+const char *lenqua_strerror(int status) LENQUA_NOEXCEPT;
+
+/* The message of the most recent call on this thread that failed, with the values involved,
+ * e.g. "k must satisfy 1 <= k <= n (got n=5, k=6)"; "" if none has failed. Valid until the
+ * thread's next call into lenqua. Never NULL. Thread-safe (one message per thread). */
+const char *lenqua_last_message(void) LENQUA_NOEXCEPT;
+
+/* The library's version, "MAJOR.MINOR.PATCH". Static; never NULL. Thread-safe. */
+const char *lenqua_version(void) LENQUA_NOEXCEPT;
+
+/* Gauss-Legendre: weight 1 on [-1, 1], exact for degree 2n - 1. Any n >= 0 (orders up to
+ * 2^64 - 1; pieces of them). */
+int lenqua_legendre_pair(uint64_t n, uint64_t k, double *theta, double *weight) LENQUA_NOEXCEPT;
+int lenqua_legendre_rule(uint64_t n, double *x, double *w) LENQUA_NOEXCEPT;
+int lenqua_legendre_piece(uint64_t n, uint64_t start, uint64_t stop, double *x,
+                          double *w) LENQUA_NOEXCEPT;
+int lenqua_legendre_angles(uint64_t n, uint64_t start, uint64_t stop, double *theta,
+                           double *w) LENQUA_NOEXCEPT;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* LENQUA_LENQUA_H */
