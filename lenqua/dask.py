@@ -1,0 +1,412 @@
+"""lenqua's rules and integrals as Dask graphs: for rules too large for one machine.
+
+Every node of a rule can be computed on its own, so a rule splits into chunks that need no
+communication at all. ``rule`` gives the nodes and weights as two lazy ``dask.array`` arrays;
+``integrate`` gives the integral as a lazy sum with one task per chunk and a fixed tree of
+partial sums, never through an array of the whole rule. Each task carries only the rule's name,
+parameters, order, interval and slot range, so the graph of a 10**12-node rule is small; the
+chunks it computes are bit for bit the matching slices of the whole rule.
+
+The graphs run on any Dask scheduler: the local ones (threads, processes, synchronous), a
+``distributed.LocalCluster``, or a cluster reached through ``distributed.Client``; the workers
+need lenqua installed. Each task runs lenqua's loop on one thread: Dask runs chunks in parallel
+(a worker runs ``nthreads`` tasks at once, which lenqua's compiled code lets run truly in
+parallel), so a worker uses as many cores as it has threads and never more.
+
+Importing ``lenqua`` does not import Dask; importing this module does.
+"""
+
+from __future__ import annotations
+
+import inspect
+import numbers
+import operator
+import threading
+from collections.abc import Callable, Sequence
+from typing import TYPE_CHECKING, Any, cast
+
+import numpy as np
+
+try:
+    import threadpoolctl  # type: ignore[import-untyped]
+    from dask.array.core import Array
+    from dask.base import tokenize
+    from dask.delayed import Delayed
+    from dask.highlevelgraph import HighLevelGraph
+except ImportError as error:
+    raise ImportError(
+        "lenqua.dask needs Dask and threadpoolctl: install the Debian packages python3-dask, "
+        "python3-distributed and python3-threadpoolctl, or run "
+        "`pip install dask distributed threadpoolctl`"
+    ) from error
+
+from lenqua.family import MAX_ORDER, RULES, GaussRule, _interval, _order
+
+if TYPE_CHECKING:
+    from numpy.typing import ArrayLike, NDArray
+
+    FloatArray = NDArray[np.float64]
+
+__all__ = ["DEFAULT_CHUNK", "MAX_ARRAY_ORDER", "default_chunk", "integrate", "rule"]
+
+# Measured on 2 cores (docs/cluster.md, benchmarks/dask_bench.py): a chunk of 10**7 nodes takes
+# about half a second on one thread, so the few milliseconds Dask spends on each task cost about
+# one percent, while a worker thread holds some 400 MB for it.
+DEFAULT_CHUNK = 10**7
+# Above 10**12 nodes the default chunk grows so that a graph keeps at most this many chunks.
+DEFAULT_MAX_CHUNKS = 10**5
+# No graph is built with more chunks than this: its tasks would not fit a scheduler anyway.
+MAX_CHUNKS = 2**22
+# Dask computes chunk shapes of slices in double precision in places, which is exact while every
+# index is below 2**53 and gives wrong shapes beyond; the array path stops there.
+MAX_ARRAY_ORDER = 2**53
+# Partial sums are combined this many at a time, in a fixed pairwise order.
+TREE_WIDTH = 8
+
+
+def default_chunk(n: int) -> int:
+    """The number of nodes per chunk that ``rule`` and ``integrate`` use for order n by default:
+    ``DEFAULT_CHUNK``, or more for orders above ``DEFAULT_CHUNK * DEFAULT_MAX_CHUNKS`` so that
+    there are at most ``DEFAULT_MAX_CHUNKS`` chunks."""
+    n = operator.index(n)
+    return max(DEFAULT_CHUNK, -(-n // DEFAULT_MAX_CHUNKS))
+
+
+# A task names its rule by (name, parameters): the key of lenqua.family.RULES, which holds every
+# rule of the library, and the keyword arguments of its class beside n.
+Spec = tuple[str, tuple[tuple[str, Any], ...]]
+
+
+def _rule_spec(name: str, params: dict[str, Any]) -> Spec:
+    if not isinstance(name, str) or name not in RULES:
+        raise ValueError(f"rule must be one of {', '.join(map(repr, RULES))} (got {name!r})")
+    signature = inspect.signature(RULES[name])
+    try:
+        signature.bind(0, **params)
+    except TypeError as error:
+        names = ", ".join(list(signature.parameters)[1:]) or "none"
+        raise TypeError(f"rule {name!r} takes the parameters: {names} ({error})") from None
+    return name, tuple(sorted(params.items()))
+
+
+def _make(spec: Spec, n: int) -> GaussRule:
+    name, params = spec
+    make = cast("Callable[..., GaussRule]", RULES[name])
+    return make(n, **dict(params))
+
+
+class _Chunk:
+    """Slots start ... stop - 1 of a rule, in the shape in which GaussRule.rule reads a whole
+    rule (its exponents, its mass and its arrays), so that a chunk is mapped to [a, b] by the
+    very code that maps the whole rule: element by element, hence bit for bit the slice."""
+
+    __slots__ = ("_rule", "_start", "_stop")
+
+    def __init__(self, rule: GaussRule, start: int, stop: int) -> None:
+        self._rule, self._start, self._stop = rule, start, stop
+
+    @property
+    def exponents(self) -> tuple[float, float]:
+        return self._rule.exponents
+
+    @property
+    def mass(self) -> float:
+        return self._rule.mass
+
+    def roots(self) -> tuple[FloatArray, FloatArray]:
+        return self._rule.piece(self._start, self._stop)
+
+
+def _on_interval(rule: GaussRule, start: int, stop: int, a: float, b: float) -> Any:
+    return GaussRule.rule(cast(GaussRule, _Chunk(rule, start, stop)), a, b)
+
+
+def _chunk_sizes(n: int, chunks: Any) -> tuple[int, ...]:
+    """The chunk lengths for order n: from "auto", one length, or all of them."""
+    if isinstance(chunks, str):
+        if chunks != "auto":
+            raise ValueError(f"chunks must be 'auto', a positive integer or a sequence of "
+                             f"lengths (got {chunks!r})")
+        chunks = default_chunk(n)
+    if isinstance(chunks, numbers.Integral) and not isinstance(chunks, bool):
+        size = int(chunks)
+        if size < 1:
+            raise ValueError(f"chunks must be at least 1 (got chunks={size})")
+        count = -(-n // size)
+        if count > MAX_CHUNKS:
+            raise ValueError(
+                f"n={n} in chunks of {size} makes {count} chunks, more than {MAX_CHUNKS}: "
+                "pass larger chunks"
+            )
+        if n == 0:
+            return (0,)
+        return (size,) * (n // size) + ((n % size,) if n % size else ())
+    if (
+        isinstance(chunks, Sequence)
+        and len(chunks) == 1
+        and isinstance(chunks[0], Sequence)
+    ):
+        chunks = chunks[0]  # Dask's normal form ((c0, c1, ...),)
+    if not isinstance(chunks, Sequence) or not chunks:
+        raise TypeError(
+            f"chunks must be 'auto', a positive integer or a sequence of lengths "
+            f"(got {type(chunks).__name__})"
+        )
+    if len(chunks) > MAX_CHUNKS:
+        raise ValueError(f"chunks has {len(chunks)} lengths, more than {MAX_CHUNKS}")
+    sizes = []
+    for size in chunks:
+        if isinstance(size, bool) or not isinstance(size, numbers.Integral):
+            raise TypeError(f"chunk lengths must be integers (got {size!r})")
+        if size < 0:
+            raise ValueError(f"chunk lengths must not be negative (got {size})")
+        sizes.append(int(size))
+    if sum(sizes) != n:
+        raise ValueError(f"chunk lengths must add up to n={n} (got {sum(sizes)})")
+    return tuple(sizes)
+
+
+def _prepare(
+    name: str, params: dict[str, Any], n: int, least: int, largest: int, a: float, b: float,
+    chunks: Any,
+) -> tuple[Spec, int, float, float, tuple[int, ...]]:
+    """Checks the arguments of rule and integrate here, so that nothing fails on a worker."""
+    spec = _rule_spec(name, params)
+    n = _order(n, max(least, RULES[name]._min_order), largest)
+    whole = _make(spec, n)  # the rule's own checks of its parameters
+    _on_interval(whole, 0, 0, a, b)  # and of the interval, on an empty chunk
+    a, b = _interval(a, b)
+    return spec, n, a, b, _chunk_sizes(n, chunks)
+
+
+_controller: Any = None
+_controller_lock = threading.Lock()
+
+
+def _one_thread() -> Any:
+    """A context in which lenqua's OpenMP loops started by this thread use one thread: Dask's
+    threads (or processes) already run one task per core. The limit is the calling thread's own,
+    so other tasks and threads are not affected."""
+    global _controller
+    with _controller_lock:
+        if _controller is None:
+            _controller = threadpoolctl.ThreadpoolController()
+        controller = _controller
+    return controller.limit(limits=1, user_api="openmp")
+
+
+def _piece(
+    spec: Spec, n: int, a: float, b: float, start: int, stop: int
+) -> tuple[FloatArray, FloatArray]:
+    """Slots start ... stop - 1 of the rule on [a, b]: the task of one chunk."""
+    with _one_thread():
+        return cast("tuple[FloatArray, FloatArray]", _on_interval(_make(spec, n), start, stop, a, b))
+
+
+def _partial_sum(
+    f: Callable[[FloatArray], ArrayLike],
+    spec: Spec,
+    n: int,
+    a: float,
+    b: float,
+    start: int,
+    stop: int,
+) -> Any:
+    """sum(w * f(x)) over one chunk's nodes, the last axis summed as lenqua.integrate sums it."""
+    with _one_thread():
+        x, w = _on_interval(_make(spec, n), start, stop, a, b)
+        values = np.asarray(f(x))
+        if values.ndim == 0 or values.shape[-1] != stop - start:
+            raise ValueError(
+                "f must return an array whose last axis has the length of its argument "
+                f"(got shape {values.shape} for {stop - start} nodes)"
+            )
+        return np.sum(w * values, axis=-1)
+
+
+def _combine(*parts: Any) -> Any:
+    """The sum of the parts, added pairwise in a fixed order: ((p0 + p1) + (p2 + p3)) + ..."""
+    parts_list = list(parts)
+    while len(parts_list) > 1:
+        paired = [parts_list[i] + parts_list[i + 1] for i in range(0, len(parts_list) - 1, 2)]
+        if len(parts_list) % 2:
+            paired.append(parts_list[-1])
+        parts_list = paired
+    return parts_list[0]
+
+
+def _finish(total: Any) -> Any:
+    total = np.asarray(total)
+    return total.item() if total.ndim == 0 else total
+
+
+def rule(
+    n: int,
+    a: float = -1.0,
+    b: float = 1.0,
+    *,
+    chunks: int | Sequence[int] | str = "auto",
+    rule: str = "legendre",
+    **params: Any,
+) -> tuple[Array, Array]:
+    """Nodes and weights of an n-point rule on [a, b] as two lazy Dask arrays.
+
+    Each chunk is one task that computes its slots of the rule, carrying only the rule, its
+    order, interval and slot range; a computed chunk is bit for bit the matching slice of the
+    whole rule on [a, b] (for Legendre, of ``lenqua.rule(n, a, b)``).
+
+    Parameters
+    ----------
+    n : int
+        Order, the number of nodes: 0 <= n <= 2**53 (Dask's index arithmetic is exact up to
+        there; ``integrate`` takes larger orders).
+    a, b : float, optional
+        Ends of the interval, both finite; [-1, 1] by default.
+    chunks : int, sequence of int or "auto", optional
+        Nodes per chunk (the last chunk takes the rest), or every chunk's length (adding up to
+        n), or "auto" for ``default_chunk(n)``.
+    rule : str, optional
+        The rule: one of the keys of ``RULES`` ("legendre" by default, "lobatto", "radau",
+        "jacobi", "gegenbauer", "chebyt", "chebyu", "chebyv", "chebyw").
+    **params
+        The rule's parameters by name: ``end`` for "radau", ``alpha`` and ``beta`` for
+        "jacobi", ``alpha`` for "gegenbauer".
+
+    Returns
+    -------
+    x, w : dask.array.Array of float64, shape (n,)
+        The nodes in ascending order on [-1, 1] (from a to b on [a, b]) and the weights, with
+        the same chunks. Computing both at once computes each chunk once.
+
+    Raises
+    ------
+    TypeError
+        If n or a chunk length is not an integer, a or b not a real number, or a rule parameter
+        is missing or unknown.
+    ValueError
+        If n, the interval, the chunks, the rule or a rule parameter is out of range.
+
+    Examples
+    --------
+    >>> import lenqua.dask
+    >>> x, w = lenqua.dask.rule(10**6, 0.0, 1.0, chunks=300_000)
+    >>> x.chunks
+    ((300000, 300000, 300000, 100000),)
+    >>> total = (w * x).sum().compute(scheduler="threads")  # the integral of x over [0, 1]
+    >>> bool(abs(total - 0.5) < 1e-15)
+    True
+    """
+    spec, n, a, b, sizes = _prepare(rule, params, n, 0, MAX_ARRAY_ORDER, a, b, chunks)
+    token = tokenize(spec, n, a, b, sizes)
+    pieces = f"lenqua-{rule}-piece-{token}"
+    x_name, w_name = f"lenqua-{rule}-x-{token}", f"lenqua-{rule}-w-{token}"
+    piece_tasks: dict[Any, Any] = {}
+    x_tasks: dict[Any, Any] = {}
+    w_tasks: dict[Any, Any] = {}
+    start = 0
+    for i, size in enumerate(sizes):
+        piece_tasks[(pieces, i)] = (_piece, spec, n, a, b, start, start + size)
+        x_tasks[(x_name, i)] = (operator.getitem, (pieces, i), 0)
+        w_tasks[(w_name, i)] = (operator.getitem, (pieces, i), 1)
+        start += size
+    layers = {pieces: piece_tasks, x_name: x_tasks, w_name: w_tasks}
+    dependencies: dict[str, set[str]] = {pieces: set(), x_name: {pieces}, w_name: {pieces}}
+    graph = HighLevelGraph(layers, dependencies)
+    meta = np.empty((0,), dtype=np.float64)
+    x = Array(graph, x_name, chunks=(sizes,), meta=meta)  # type: ignore[no-untyped-call]
+    w = Array(graph, w_name, chunks=(sizes,), meta=meta)  # type: ignore[no-untyped-call]
+    return x, w
+
+
+def integrate(
+    f: Callable[[FloatArray], ArrayLike],
+    a: float,
+    b: float,
+    n: int,
+    *,
+    chunks: int | Sequence[int] | str = "auto",
+    rule: str = "legendre",
+    compute: bool = False,
+    **params: Any,
+) -> Any:
+    """Integral of f from a to b by an n-point rule, as a Dask graph of one task per chunk.
+
+    The task of a chunk computes its nodes and weights, calls f once on its nodes and sums
+    ``w * f(x)`` over them; a fixed tree adds the partial sums, ``TREE_WIDTH`` at a time in a
+    fixed pairwise order. No array of the whole rule is ever made, and no worker holds more
+    than the chunks it is computing. The same n, interval and chunks give the same bits
+    whatever the scheduler, the number of workers or the order in which tasks run.
+
+    Parameters
+    ----------
+    f : callable
+        Vectorised integrand: called with an array of a chunk's nodes, it returns an array
+        whose last axis holds one value per node (several integrands at once if it has leading
+        axes). On a cluster it is pickled to the workers.
+    a, b : float
+        Ends of the interval, both finite.
+    n : int
+        Order: 1 <= n <= 2**64 - 1.
+    chunks : int, sequence of int or "auto", optional
+        Nodes per chunk, every chunk's length, or "auto" for ``default_chunk(n)``.
+    rule : str, optional
+        The rule, as for ``rule``; "legendre" by default. Rules with a weight function
+        integrate f against it.
+    compute : bool, optional
+        False (the default) returns a ``dask.delayed.Delayed``; True computes it with the
+        current scheduler (a ``distributed.Client`` if one is active) and returns the value.
+    **params
+        The rule's parameters by name, as for ``rule``.
+
+    Returns
+    -------
+    Delayed, or float, complex or ndarray
+        The sum over all nodes of ``w * f(x)``, as ``lenqua.integrate`` returns it: a Python
+        float (complex) for one integrand, else an array of the leading shape.
+
+    Raises
+    ------
+    TypeError, ValueError
+        As for ``rule``, for the arguments; ValueError when computed, if f's result has no
+        last axis of the chunk's length.
+
+    Notes
+    -----
+    The partial sums add up in another order than ``lenqua.integrate``'s single sum over the
+    whole rule, so the two agree to rounding, not bit for bit.
+
+    Examples
+    --------
+    >>> import numpy as np
+    >>> import lenqua.dask
+    >>> total = lenqua.dask.integrate(np.cos, -1.0, 1.0, 10**6, chunks=250_000)
+    >>> value = total.compute(scheduler="threads")
+    >>> bool(abs(value - 2 * np.sin(1.0)) < 1e-15)
+    True
+    """
+    if not callable(f):
+        raise TypeError(f"f must be callable (got {type(f).__name__})")
+    spec, n, a, b, sizes = _prepare(rule, params, n, 1, MAX_ORDER, a, b, chunks)
+    token = tokenize(f, spec, n, a, b, sizes)
+    name = f"lenqua-{rule}-integrate-{token}"
+    tasks: dict[Any, Any] = {}
+    level = []
+    start = 0
+    for i, size in enumerate(sizes):
+        key = (name, 0, i)
+        tasks[key] = (_partial_sum, f, spec, n, a, b, start, start + size)
+        level.append(key)
+        start += size
+    depth = 0
+    while len(level) > 1:
+        depth += 1
+        upper = []
+        for j in range(0, len(level), TREE_WIDTH):
+            key = (name, depth, j // TREE_WIDTH)
+            tasks[key] = (_combine, *level[j : j + TREE_WIDTH])
+            upper.append(key)
+        level = upper
+    tasks[name] = (_finish, level[0])
+    graph = HighLevelGraph.from_collections(name, tasks)
+    result = Delayed(name, graph)  # type: ignore[no-untyped-call]
+    return result.compute() if compute else result  # type: ignore[no-untyped-call]
