@@ -42,6 +42,19 @@ constexpr const char* kRadauDoc =
     "exact for degree 2n - 2); end +1 is the mirror image of end -1. ValueError unless n >= 1 "
     "and end is -1 or +1.";
 
+constexpr const char* kChebyshevTDoc =
+    "The n-point Gauss-Chebyshev rule of the first kind (weight 1/sqrt(1 - x^2)). ValueError "
+    "unless n >= 1.";
+constexpr const char* kChebyshevUDoc =
+    "The n-point Gauss-Chebyshev rule of the second kind (weight sqrt(1 - x^2)). ValueError "
+    "unless n >= 1.";
+constexpr const char* kChebyshevVDoc =
+    "The n-point Gauss-Chebyshev rule of the third kind (weight sqrt((1 + x)/(1 - x))). "
+    "ValueError unless n >= 1.";
+constexpr const char* kChebyshevWDoc =
+    "The n-point Gauss-Chebyshev rule of the fourth kind (weight sqrt((1 - x)/(1 + x))). "
+    "ValueError unless n >= 1.";
+
 constexpr const char* kJacobiDoc =
     "The n-point Gauss-Jacobi rule, weight (1 - x)^alpha (1 + x)^beta on [-1, 1], alpha, beta > -1. "
     "ValueError for other alpha, beta; OverflowError when the total mass exceeds the largest "
@@ -111,6 +124,14 @@ PYBIND11_MODULE(_rules, m) {
     bind_rule<lenqua::Radau>(m, "Radau", kRadauDoc)
         .def(py::init<std::uint64_t, int>(), py::arg("n"), py::arg("end") = -1)
         .def_property_readonly("end", &lenqua::Radau::end, "The fixed node, -1 or +1.");
+    bind_rule<lenqua::ChebyshevT>(m, "ChebyshevT", kChebyshevTDoc)
+        .def(py::init<std::uint64_t>(), py::arg("n"));
+    bind_rule<lenqua::ChebyshevU>(m, "ChebyshevU", kChebyshevUDoc)
+        .def(py::init<std::uint64_t>(), py::arg("n"));
+    bind_rule<lenqua::ChebyshevV>(m, "ChebyshevV", kChebyshevVDoc)
+        .def(py::init<std::uint64_t>(), py::arg("n"));
+    bind_rule<lenqua::ChebyshevW>(m, "ChebyshevW", kChebyshevWDoc)
+        .def(py::init<std::uint64_t>(), py::arg("n"));
 
     bind_rule<lenqua::Jacobi>(m, "Jacobi", kJacobiDoc)
         .def(py::init<std::uint64_t, double, double>(), py::arg("n"), py::arg("alpha"),

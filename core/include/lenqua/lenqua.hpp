@@ -12,8 +12,9 @@
 // docs/accuracy.md.
 #pragma once
 
-#include "jacobi.hpp"    // IWYU pragma: export
-#include "legendre.hpp"  // IWYU pragma: export
-#include "lobatto.hpp"   // IWYU pragma: export
-#include "radau.hpp"     // IWYU pragma: export
-#include "rule.hpp"      // IWYU pragma: export
+#include "chebyshev.hpp"  // IWYU pragma: export
+#include "jacobi.hpp"     // IWYU pragma: export
+#include "legendre.hpp"   // IWYU pragma: export
+#include "lobatto.hpp"    // IWYU pragma: export
+#include "radau.hpp"      // IWYU pragma: export
+#include "rule.hpp"       // IWYU pragma: export

@@ -1,0 +1,151 @@
+"""The four Gauss-Chebyshev rules against their exact closed forms, evaluated with mpmath: every
+node within 4.5e-16 absolute, every weight within 4.5e-16 relative (the first kind's weight pi/n
+rounded once), every angle within 1.2e-16 relative, and exactness on monomials."""
+
+import random
+from fractions import Fraction
+from math import comb
+
+import pytest
+
+from lenqua import _rules
+
+mpmath = pytest.importorskip("mpmath")
+mp, mpf = mpmath.mp, mpmath.mpf
+
+NODE_BOUND = 4.5e-16
+WEIGHT_BOUND = 4.5e-16
+ANGLE_BOUND = 1.2e-16
+
+KINDS = {"T": _rules.ChebyshevT, "U": _rules.ChebyshevU, "V": _rules.ChebyshevV,
+         "W": _rules.ChebyshevW}
+
+
+def exact_node(kind, n, k):
+    """(theta/pi, x, w) of node k (ascending angle) of the n-point rule of `kind`, at the current
+    precision: theta/pi is a rational; x = cos(theta); the weights are the closed forms."""
+    if kind == "T":
+        r = mpf(2 * k - 1) / (2 * n)
+        return r, mp.cospi(r), mp.pi / n
+    if kind == "U":
+        r = mpf(k) / (n + 1)
+        return r, mp.cospi(r), mp.pi / (n + 1) * mp.sinpi(r) ** 2
+    if kind == "V":
+        r = mpf(2 * k - 1) / (2 * n + 1)
+        return r, mp.cospi(r), 4 * mp.pi / (2 * n + 1) * mp.cospi(r / 2) ** 2
+    r = mpf(2 * k) / (2 * n + 1)
+    return r, mp.cospi(r), 4 * mp.pi / (2 * n + 1) * mp.sinpi(r / 2) ** 2
+
+
+def worst_errors(kind, n, ks):
+    """Largest node, weight and angle errors over the nodes ks of the n-point rule, each node
+    taken from a one-slot piece (x, w) and from pair(k) (theta, w)."""
+    rule = KINDS[kind](n)
+    worst = [0.0, 0.0, 0.0]
+    with mp.workdps(60):  # nodes within 1e-19 of +-1 for the largest n need the digits
+        for k in ks:
+            x, w = (float(a[0]) for a in rule.piece(n - k, n - k + 1))
+            theta, pair_weight = rule.pair(k)
+            assert pair_weight == w, (kind, n, k)
+            r, exact_x, exact_w = exact_node(kind, n, k)
+            exact_theta = mp.pi * r
+            worst[0] = max(worst[0], float(abs(x - exact_x)))
+            worst[1] = max(worst[1], float(abs(w - exact_w) / exact_w))
+            worst[2] = max(worst[2], float(abs(theta - exact_theta) / exact_theta))
+    return worst
+
+
+def whole_rule_errors(kind, n):
+    """The same for every node of the whole rule, from one call."""
+    rule = KINDS[kind](n)
+    xs, ws = rule.piece(0, n)
+    thetas, pair_weights = rule.angles(0, n)
+    worst = [0.0, 0.0, 0.0]
+    with mp.workdps(30):
+        for k in range(1, n + 1):
+            x, w, theta = xs[n - k], ws[n - k], thetas[k - 1]
+            assert pair_weights[k - 1] == w, (kind, n, k)
+            r, exact_x, exact_w = exact_node(kind, n, k)
+            exact_theta = mp.pi * r
+            worst[0] = max(worst[0], float(abs(x - exact_x)))
+            worst[1] = max(worst[1], float(abs(w - exact_w) / exact_w))
+            worst[2] = max(worst[2], float(abs(theta - exact_theta) / exact_theta))
+    return worst
+
+
+def check_bounds(worst, what):
+    node, weight, angle = worst
+    assert node <= NODE_BOUND, f"{what}: node error {node:.3g}"
+    assert weight <= WEIGHT_BOUND, f"{what}: weight error {weight:.3g}"
+    assert angle <= ANGLE_BOUND, f"{what}: angle error {angle:.3g}"
+
+
+@pytest.mark.parametrize("kind", KINDS)
+def test_every_node_of_small_orders(kind):
+    for n in range(1, 65):
+        check_bounds(whole_rule_errors(kind, n), f"{kind} n={n}")
+
+
+@pytest.mark.parametrize("kind", KINDS)
+@pytest.mark.parametrize("n", [100, 255, 1000, 1999, 2000])
+def test_every_node_of_larger_orders(kind, n):
+    check_bounds(whole_rule_errors(kind, n), f"{kind} n={n}")
+
+
+@pytest.mark.parametrize("kind", KINDS)
+@pytest.mark.parametrize("n", [10**9 + 7, 2**32 + 1, 2**53 + 1, 10**18, 2**63 + 1, 2**64 - 2,
+                               2**64 - 1])
+def test_sampled_nodes_of_huge_orders(kind, n):
+    rng = random.Random(n)
+    ks = {1, 2, 3, n // 2, n // 2 + 1, (n + 1) // 2 + 1, n - 2, n - 1, n}
+    ks |= {rng.randrange(1, n + 1) for _ in range(12)}
+    check_bounds(worst_errors(kind, n, sorted(ks)), f"{kind} n={n}")
+
+
+def test_first_kind_weight_is_pi_over_n_rounded_once():
+    # math.pi / n is one unit in the last place off for 538 of these orders.
+    with mp.workdps(40):
+        wrong = [n for n in range(1, 2001)
+                 if _rules.ChebyshevT(n).pair(1)[1] != float(mp.pi / n)]
+    assert wrong == []
+
+
+def cosine_power_integral(j):
+    """Integral of cos(t)^j over [0, pi], divided by pi: C(j, j/2) / 2^j for even j, else 0."""
+    return Fraction(comb(j, j // 2), 2**j) if j % 2 == 0 else Fraction(0)
+
+
+# Integral of x^j against each weight function, divided by pi, with x = cos(t):
+# T  dt,  U  sin(t)^2 dt,  V  (1 + cos t) dt,  W  (1 - cos t) dt.
+MOMENTS = {
+    "T": cosine_power_integral,
+    "U": lambda j: cosine_power_integral(j) - cosine_power_integral(j + 2),
+    "V": lambda j: cosine_power_integral(j) + cosine_power_integral(j + 1),
+    "W": lambda j: cosine_power_integral(j) - cosine_power_integral(j + 1),
+}
+
+
+@pytest.mark.parametrize("kind", KINDS)
+@pytest.mark.parametrize("n", [1, 2, 3, 4, 5, 8, 13, 21, 40])
+def test_monomials_to_degree_2n_minus_1(kind, n):
+    xs, ws = KINDS[kind](n).piece(0, n)
+    with mp.workdps(40):
+        for j in range(2 * n):
+            terms = [mpf(float(w)) * mpf(float(x)) ** j for x, w in zip(xs, ws)]
+            moment = MOMENTS[kind](j)
+            exact = mp.pi * moment.numerator / moment.denominator
+            error = abs(mp.fsum(terms) - exact)
+            assert error <= 2e-15 * mp.fsum(abs(t) for t in terms), (j, float(error))
+
+
+@pytest.mark.parametrize("kind", KINDS)
+def test_mass_and_errors(kind):
+    rule_class = KINDS[kind]
+    assert rule_class(7).mass == float(mp.pi / 2 if kind == "U" else mp.pi)
+    with pytest.raises(ValueError, match=r"^n must satisfy n >= 1 for a Gauss-Chebyshev rule "
+                                         r"\(got n=0\)$"):
+        rule_class(0)
+    with pytest.raises(IndexError, match=r"1 <= k <= n \(got n=7, k=8\)"):
+        rule_class(7).pair(8)
+    with pytest.raises(ValueError, match="0 <= start <= stop <= n"):
+        rule_class(7).piece(3, 2)
