@@ -36,6 +36,7 @@ def tables():
     return {kind: parse_tables(path.read_text(encoding="utf-8")) for kind, path in FILES.items()}
 
 
+@pytest.mark.slow  # some 40 s: every table at two precisions in mpmath
 def test_generated_files_match_generator():
     result = subprocess.run([sys.executable, str(GENERATOR), "--check"],
                             capture_output=True, text=True, check=False, timeout=900)
