@@ -1,4 +1,9 @@
-"""Gauss-Legendre quadrature nodes and weights of any order, exact to the last bit."""
+"""Gauss-Legendre quadrature nodes and weights of any order.
+
+roots_legendre and GLPair were checked against 70-digit references (every node of orders 1 to 102
+and of six more up to 2000, samples of orders up to 10^9; docs/accuracy.md): all lie within
+6.2e-16 of the exact rule, the angle and x absolute, the weight relative.
+"""
 
 from lenqua._lenqua import GLPair, QuadPair, roots_legendre, roots_legendre_brute
 from lenqua.rules import integrate, rule, rule_piece, rule_theta

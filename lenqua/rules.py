@@ -60,8 +60,9 @@ def _interval(a: float, b: float) -> tuple[float, float]:
 def rule(n: int, a: float = -1.0, b: float = 1.0) -> tuple[FloatArray, FloatArray]:
     """Nodes and weights of the n-point Gauss-Legendre rule on the interval [a, b].
 
-    ``sum(w * f(x))`` is the integral of f from a to b, exact for polynomials of degree up to
-    2n - 1.
+    ``sum(w * f(x))`` approximates the integral of f from a to b; for polynomials of degree up
+    to 2n - 1, which the exact rule integrates exactly, it differs from the integral by rounding
+    only.
 
     Parameters
     ----------
@@ -140,8 +141,8 @@ def integrate(f: Callable[[FloatArray], ArrayLike], a: float, b: float, n: int) 
     a, b : float
         Ends of the interval, both finite; ``b < a`` gives minus the integral from b to a.
     n : int
-        Order, the number of nodes: 1 <= n <= 2**60 - 1. The rule is exact for polynomials of
-        degree up to 2n - 1.
+        Order, the number of nodes: 1 <= n <= 2**60 - 1. The rule is exact, up to rounding, for
+        polynomials of degree up to 2n - 1.
 
     Returns
     -------
@@ -231,9 +232,9 @@ def rule_theta(n: int, start: int = 0, stop: int | None = None) -> tuple[FloatAr
     Notes
     -----
     Each node takes the constant time of ``GLPair``, in one parallel loop as for
-    ``roots_legendre``; the result does not depend on the number of threads. Reversing the
-    arrays gives the ascending-x order of ``roots_legendre``, whose nodes are the cosines of
-    these angles.
+    ``roots_legendre`` (on the calling thread for a small piece); the result does not depend on
+    the number of threads. Reversing the arrays gives the ascending-x order of
+    ``roots_legendre``, whose nodes are the cosines of these angles.
 
     Examples
     --------
@@ -291,7 +292,8 @@ def rule_piece(n: int, start: int, stop: int) -> tuple[FloatArray, FloatArray]:
     Notes
     -----
     Each node takes the constant time of ``GLPair``, in one parallel loop as for
-    ``roots_legendre``; the result does not depend on the number of threads.
+    ``roots_legendre`` (on the calling thread for a small piece); the result does not depend on
+    the number of threads.
 
     Examples
     --------
