@@ -305,8 +305,14 @@ def main() -> int:
     build = Path(os.environ.get("LENQUA_BUILD", "build"))
     site = Path(sys.argv[1]) if len(sys.argv) > 1 else build / "docs" / "html"
     screens = Path(sys.argv[2]) if len(sys.argv) > 2 else site.parent / "screens"
-    signal.signal(signal.SIGALRM, lambda *_: (_ for _ in ()).throw(
-        CheckFailed(f"the browser check took more than {DEADLINE:.0f} s")))
+    def stop(signum: int, frame: object) -> None:
+        # Raised wherever the check is, so that Chromium is stopped on the way out.
+        if signum == signal.SIGALRM:
+            raise CheckFailed(f"the browser check took more than {DEADLINE:.0f} s")
+        raise CheckFailed(f"stopped by signal {signal.Signals(signum).name}")
+
+    for signum in (signal.SIGALRM, signal.SIGTERM, signal.SIGINT):
+        signal.signal(signum, stop)
     signal.alarm(int(DEADLINE))
     try:
         failures = check(site, screens)

@@ -465,9 +465,15 @@ def _anonymous_toc_names(app: Sphinx, doctree) -> None:
             signature["_toc_name"] = "[anonymous]"
 
 
+def _lenqua_bases(app: Sphinx, name: str, obj, options, bases: list) -> None:
+    """Shows only bases that are part of lenqua's API, not pybind11's internal base class."""
+    bases[:] = [b for b in bases if getattr(b, "__module__", "").split(".")[0] == "lenqua"]
+
+
 def setup(app: Sphinx) -> dict:
     # Before breathe and autosummary read their configuration and the pages.
     app.connect("config-inited", _config_inited, priority=100)
     # Before the table of contents is collected from the page.
     app.connect("doctree-read", _anonymous_toc_names, priority=400)
+    app.connect("autodoc-process-bases", _lenqua_bases)
     return {"parallel_read_safe": True, "parallel_write_safe": True}
