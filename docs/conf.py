@@ -27,11 +27,9 @@ extensions = [
 
 root_doc = "index"
 source_suffix = {".rst": "restructuredtext", ".md": "markdown"}
-# The generated guide parts are included into pages, not pages of their own.
-exclude_patterns = ["_build", "guide/generated"]
+# The generated fragments are included into pages, not pages of their own.
+exclude_patterns = ["_build", "generated"]
 templates_path = ["_templates"]
-# reports.md globs for docs/cluster*.md, the cluster report, which may not exist yet.
-suppress_warnings = ["toc.empty_glob"]
 
 # Python API: autosummary writes a page per object listed in api/generated/python.rst.
 autosummary_generate = True

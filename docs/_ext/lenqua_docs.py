@@ -1,7 +1,7 @@
 """Sphinx extension that writes the parts of lenqua's site that the code already says.
 
 When Sphinx starts, before it reads any page, it writes under ``docs/api/generated/`` and
-``docs/guide/generated/`` (both ignored by git):
+``docs/generated/`` (both ignored by git):
 
 - ``api/generated/python.rst``: every public name of the installed ``lenqua`` package (its
   ``__all__``) and of each public submodule with names of its own (``lenqua.dask``), by kind,
@@ -9,10 +9,14 @@ When Sphinx starts, before it reads any page, it writes under ``docs/api/generat
 - ``api/generated/cpp.rst`` and ``api/generated/c.rst``: one section per public header in
   ``core/include/lenqua/`` (``*.hpp`` for C++, ``*.h`` for C), rendered by breathe from doxygen's
   XML, which this extension makes by running doxygen over the headers;
-- ``guide/generated/cli_help.txt``: ``python -m lenqua --help`` as the installed tool prints it;
-- ``guide/generated/cli_examples.txt``: a few commands of the tool with what they print;
-- ``guide/generated/rules.md``: the table of rules, from the rule classes themselves;
-- ``guide/generated/examples.md``: every file under ``examples/``, included as it is.
+- ``generated/cli_help.txt``: ``python -m lenqua --help`` as the installed tool prints it;
+- ``generated/cli_examples.txt``: a few commands of the tool with what they print;
+- ``generated/rules.md``: the table of rules, from the rule classes themselves;
+- ``generated/examples.md``: every file under ``examples/``, included as it is;
+- ``generated/reports.md``: the table of contents of the reports, every other Markdown file at
+  the top of ``docs/`` (``tools/bench`` writes them).
+
+The pages include the files of ``generated/``, which are not pages of their own.
 
 It also reads ``docs/benchmark_results.json`` (written by ``tools/bench``) for the landing page's
 headline numbers, which pages use as MyST substitutions ({{ ns_per_node }}, ...), so that they
@@ -361,6 +365,20 @@ def examples(out: Path) -> None:
     _write(out / "examples.md", "\n".join(lines))
 
 
+# The site's own top-level pages; every other Markdown file beside them is a report.
+OWN_PAGES = {"index", "reports", "changelog"}
+FIRST_REPORTS = ["performance", "accuracy"]
+
+
+def reports(srcdir: Path, out: Path) -> None:
+    names = sorted(p.stem for p in srcdir.glob("*.md") if p.stem not in OWN_PAGES)
+    names = [n for n in FIRST_REPORTS if n in names] + [n for n in names if n not in FIRST_REPORTS]
+    lines = ["<!-- Written by docs/_ext/lenqua_docs.py: every report in docs/. -->", "",
+             "```{toctree}", ":maxdepth: 1", ""]
+    lines += [f"/{name}" for name in names]
+    _write(out / "reports.md", "\n".join(lines + ["```", ""]))
+
+
 # ---------------------------------------------------------------------------------------------
 # Headline numbers from the benchmark results.
 
@@ -446,10 +464,12 @@ def _config_inited(app: Sphinx, config) -> None:
     config.html_favicon = config.html_logo = str(work / "static" / "lenqua.svg")
     xml = run_doxygen(work / "doxygen")
     header_pages(srcdir / "api" / "generated", xml)
-    cli_help(srcdir / "guide" / "generated")
-    cli_examples(srcdir / "guide" / "generated")
-    rules_table(srcdir / "guide" / "generated")
-    examples(srcdir / "guide" / "generated")
+    fragments = srcdir / "generated"
+    cli_help(fragments)
+    cli_examples(fragments)
+    rules_table(fragments)
+    examples(fragments)
+    reports(srcdir, fragments)
     config.breathe_projects = {"lenqua": str(xml)}
     config.breathe_default_project = "lenqua"
     config.myst_substitutions = {**config.myst_substitutions, **headline(RESULTS)}
