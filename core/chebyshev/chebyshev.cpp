@@ -14,7 +14,7 @@ namespace lenqua {
 template <ChebyshevKind Kind>
 Chebyshev<Kind>::Chebyshev(std::uint64_t n) : n_(n) {
     if (n == 0) {
-        throw std::invalid_argument("n must satisfy n >= 1 for a Gauss-Chebyshev rule (got n=0)");
+        throw std::invalid_argument("n must satisfy n >= 1 for a Chebyshev rule (got n=0)");
     }
 }
 

@@ -1,6 +1,6 @@
 // The four Gauss-Chebyshev rules: small rules pinned to the doubles nearest their exact values
 // (computed with mpmath, 40 digits), the first kind's weight rounded once, exact symmetry at the
-// largest orders, and the classes' own behaviour. Properties shared with the other rules are in
+// largest orders, and the masses. Properties shared with the other rules are in
 // test_family.cpp.
 #include <gtest/gtest.h>
 
@@ -203,19 +203,6 @@ TEST(Chebyshev, MassIsTheIntegralOfTheWeightFunction) {
     EXPECT_EQ(Bits(lenqua::ChebyshevU::mass()), Bits(kPi / 2));
     EXPECT_EQ(Bits(lenqua::ChebyshevV::mass()), Bits(kPi));
     EXPECT_EQ(Bits(lenqua::ChebyshevW::mass()), Bits(kPi));
-}
-
-TEST(Chebyshev, OrderZeroIsRefusedWithItsMessage) {
-    const std::string message = "n must satisfy n >= 1 for a Gauss-Chebyshev rule (got n=0)";
-    for (ChebyshevKind kind :
-         {ChebyshevKind::T, ChebyshevKind::U, ChebyshevKind::V, ChebyshevKind::W}) {
-        try {
-            make(kind, 0, 0, 0);
-            ADD_FAILURE() << name(kind) << ": no exception";
-        } catch (const std::invalid_argument& e) {
-            EXPECT_EQ(std::string(e.what()), message) << name(kind);
-        }
-    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exact.hpp"
@@ -52,6 +53,8 @@ struct Family {
     std::function<double(std::uint64_t n, std::uint64_t k)> x_of_node;
     // The rule whose slot n - 1 - s is slot s negated, with the same weight; none if empty.
     std::function<AnyRule(std::uint64_t)> mirror;
+    // The integral of x^j against the rule's weight function; empty for weight 1.
+    std::function<long double(std::uint64_t j)> moment = nullptr;
 };
 
 double cos_of(const AnyRule& r, std::uint64_t k) { return std::cos(r.pair(k).theta); }
@@ -75,6 +78,42 @@ double radau_minus_x(std::uint64_t n, std::uint64_t k) {
     return -std::cos(lenqua::Radau(n, 1).pair(n + 1 - k).theta);
 }
 
+// Chebyshev: x is evaluated in double-double, not from the rounded angle, so node k is the slot
+// computed on its own.
+template <class R>
+double slot_alone(std::uint64_t n, std::uint64_t k) {
+    return R(n).piece(n - k, n - k + 1).first[0];
+}
+
+// The integral of cos(t)^j over [0, pi]: pi C(j, j/2) / 2^j for even j, 0 for odd j. With
+// x = cos(t) the Chebyshev weights are dt (T), sin(t)^2 dt (U), (1 + cos t) dt (V) and
+// (1 - cos t) dt (W).
+long double cosine_power_integral(std::uint64_t j) {
+    if (j % 2 == 1) return 0.0L;
+    long double c = 3.141592653589793238462643383279502884L;
+    for (std::uint64_t i = 2; i <= j; i += 2) {
+        c = c * static_cast<long double>(i - 1) / static_cast<long double>(i);
+    }
+    return c;
+}
+
+long double chebyshev_u_moment(std::uint64_t j) {
+    return cosine_power_integral(j) - cosine_power_integral(j + 2);
+}
+long double chebyshev_v_moment(std::uint64_t j) {
+    return cosine_power_integral(j) + cosine_power_integral(j + 1);
+}
+long double chebyshev_w_moment(std::uint64_t j) {
+    return cosine_power_integral(j) - cosine_power_integral(j + 1);
+}
+
+template <class R>
+Family chebyshev(std::string name, std::function<AnyRule(std::uint64_t)> mirror,
+                 std::function<long double(std::uint64_t)> moment) {
+    return {std::move(name), 1, 1, [](std::uint64_t n) { return erase(R(n)); }, slot_alone<R>,
+            std::move(mirror), std::move(moment)};
+}
+
 const std::vector<Family>& families() {
     static const std::vector<Family> all = {
         {"Legendre", 1, 1, [](std::uint64_t n) { return erase(lenqua::Legendre(n)); },
@@ -87,6 +126,18 @@ const std::vector<Family>& families() {
         {"RadauPlus", 1, 2, [](std::uint64_t n) { return erase(lenqua::Radau(n, 1)); },
          [](std::uint64_t n, std::uint64_t k) { return -radau_minus_x(n, n + 1 - k); },
          [](std::uint64_t n) { return erase(lenqua::Radau(n, -1)); }},
+        chebyshev<lenqua::ChebyshevT>(
+            "ChebyshevT", [](std::uint64_t n) { return erase(lenqua::ChebyshevT(n)); },
+            cosine_power_integral),
+        chebyshev<lenqua::ChebyshevU>(
+            "ChebyshevU", [](std::uint64_t n) { return erase(lenqua::ChebyshevU(n)); },
+            chebyshev_u_moment),
+        chebyshev<lenqua::ChebyshevV>(
+            "ChebyshevV", [](std::uint64_t n) { return erase(lenqua::ChebyshevW(n)); },
+            chebyshev_v_moment),
+        chebyshev<lenqua::ChebyshevW>(
+            "ChebyshevW", [](std::uint64_t n) { return erase(lenqua::ChebyshevV(n)); },
+            chebyshev_w_moment),
     };
     return all;
 }
@@ -230,7 +281,9 @@ TEST_P(Monomials, IntegratedToTheRulesDegree) {
             sum += term;
             size += std::fabs(term);
         }
-        const long double exact = j % 2 == 0 ? 2.0L / static_cast<long double>(j + 1) : 0.0L;
+        const long double exact = family.moment ? family.moment(j)
+                                  : j % 2 == 0  ? 2.0L / static_cast<long double>(j + 1)
+                                                : 0.0L;
         const long double epsilon = std::ldexp(1.0L, -52);
         const long double tolerance = static_cast<long double>(j + 8) * epsilon * size + epsilon;
         EXPECT_LE(std::fabs(sum - exact), tolerance) << "x^" << j;
@@ -348,7 +401,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{"Radau(5, 2)", [] { lenqua::Radau(5, 2); },
                      "end must be -1 or +1 for a Radau rule (got end=2)"},
         BadArguments{"Radau(5, -2)", [] { lenqua::Radau(5, -2); },
-                     "end must be -1 or +1 for a Radau rule (got end=-2)"}));
+                     "end must be -1 or +1 for a Radau rule (got end=-2)"},
+        BadArguments{"ChebyshevT(0)", [] { lenqua::ChebyshevT(0); },
+                     "n must satisfy n >= 1 for a Chebyshev rule (got n=0)"},
+        BadArguments{"ChebyshevU(0)", [] { lenqua::ChebyshevU(0); },
+                     "n must satisfy n >= 1 for a Chebyshev rule (got n=0)"},
+        BadArguments{"ChebyshevV(0)", [] { lenqua::ChebyshevV(0); },
+                     "n must satisfy n >= 1 for a Chebyshev rule (got n=0)"},
+        BadArguments{"ChebyshevW(0)", [] { lenqua::ChebyshevW(0); },
+                     "n must satisfy n >= 1 for a Chebyshev rule (got n=0)"}));
 
 class IndexErrors : public ::testing::TestWithParam<Case> {};
 

@@ -142,7 +142,7 @@ def test_monomials_to_degree_2n_minus_1(kind, n):
 def test_mass_and_errors(kind):
     rule_class = KINDS[kind]
     assert rule_class(7).mass == float(mp.pi / 2 if kind == "U" else mp.pi)
-    with pytest.raises(ValueError, match=r"^n must satisfy n >= 1 for a Gauss-Chebyshev rule "
+    with pytest.raises(ValueError, match=r"^n must satisfy n >= 1 for a Chebyshev rule "
                                          r"\(got n=0\)$"):
         rule_class(0)
     with pytest.raises(IndexError, match=r"1 <= k <= n \(got n=7, k=8\)"):
