@@ -136,51 +136,55 @@ def test_multiprocessing_fork_children_compute_the_same_bits():
     assert out.splitlines() == ["workers agree"]
 
 
-# Calls of about CALL_SECONDS on one thread. A second Python thread notes every stretch of 2 ms
-# or more in which it made no progress; while a call holds the interpreter lock, that thread
-# stands still for the whole call.
+# Calls of about CALL_SECONDS on one thread. A second Python thread wakes every millisecond and
+# notes every stretch of more than 5 ms between its wake-ups; while a call holds the interpreter
+# lock, that thread cannot wake for the whole call. It holds the lock for microseconds at a time,
+# so it hardly delays the calls it watches.
 STALL = """
 import threading
 import time
 
+import numpy  # noqa: F401  (else the first call imports it, running Python code inside the call)
+
 CALL_SECONDS = 0.2
 MAX_COUNT = 3 * 10**7
 stalls = []
-counted = 0
+ticks = 0
 running = True
 started = threading.Event()
 
 
-def busy():
-    global counted
+def tick():
+    global ticks
     last = time.perf_counter()
     started.set()
     while running:
-        counted += 1
+        time.sleep(0.001)
         now = time.perf_counter()
-        if now - last > 0.002:
+        if now - last > 0.005:
             stalls.append((last, now))
         last = now
+        ticks += 1
 
 
 def longest_stall(call):
     # The longest stretch within the call in which the other thread stood still, over the
     # call's duration.
-    before = counted
+    before = ticks
     t0 = time.perf_counter()
     result = call()
     t1 = time.perf_counter()
-    after = counted
+    after = ticks
     del result
-    # Two more steps of the other thread: it has noted a stretch that lasted to the call's end.
-    while counted < after + 2:
+    # Two more wake-ups of the other thread: it has noted a stretch that lasted to the call's end.
+    while ticks < after + 2:
         time.sleep(0.001)
     counts = after - before
     overlap = max([min(b, t1) - max(a, t0) for a, b in stalls] + [0.0])
     return overlap / (t1 - t0), t1 - t0, counts
 
 
-thread = threading.Thread(target=busy)
+thread = threading.Thread(target=tick)
 thread.start()
 started.wait()
 """
@@ -212,8 +216,8 @@ def test_rules_methods_let_other_threads_run():
     rows = [line.split() for line in out.splitlines()]
     assert rows and rows[-1][0] == "_lenqua.roots_legendre", out
     # Columns: call, longest stall over the call's duration (the least of the tries), seconds,
-    # nodes, the other thread's increments during the call.
+    # nodes, the other thread's wake-ups during the call.
     for name, stalled, *_ in rows[:-1]:
-        # Released, the other thread stalls only for scheduler slices of a few milliseconds.
+        # Released, the other thread waits only for the scheduler, a few milliseconds at a time.
         assert float(stalled) < 0.5, f"{name} stalled the other thread\n{out}"
     assert float(rows[-1][1]) > 0.5, f"the control did not stall the other thread\n{out}"
