@@ -74,11 +74,13 @@ def reset_peak() -> int:
     return memory_status("VmRSS")
 
 
-def loop(n: int, chunk: int) -> tuple[float, float, int]:
+def loop(n: int, chunk: int) -> tuple[float, float, float, int]:
     """The same integral as a plain loop in this process, on one thread: each chunk's sum as
-    lenqua.dask sums it, then the same tree. Returns (value, seconds, peak growth in bytes)."""
+    lenqua.dask sums it, then the same tree. Returns (value, seconds, processor seconds, peak
+    growth in bytes)."""
     rule = lenqua.Legendre(n)
     before = reset_peak()
+    cpu = time.process_time()
     start = time.perf_counter()
     with threadpoolctl.threadpool_limits(limits=1, user_api="openmp"):
         parts = []
@@ -89,7 +91,8 @@ def loop(n: int, chunk: int) -> tuple[float, float, int]:
             parts = [ld._combine(*parts[i : i + ld.TREE_WIDTH])
                      for i in range(0, len(parts), ld.TREE_WIDTH)]
     seconds = time.perf_counter() - start
-    return float(parts[0]), seconds, memory_status("VmHWM") - before
+    cpu = time.process_time() - cpu
+    return float(parts[0]), seconds, cpu, memory_status("VmHWM") - before
 
 
 def on_cluster(n: int, chunk: int, workers: int) -> dict[str, Any]:
@@ -106,16 +109,19 @@ def on_cluster(n: int, chunk: int, workers: int) -> dict[str, Any]:
         ready = time.perf_counter()
         ld.integrate(oscillating, -1.0, 1.0, 1000, chunks=100, compute=True)  # warm workers
         before = client.run(reset_peak)
+        cpu_before = client.run(time.process_time)
         start = time.perf_counter()
         graph = ld.integrate(oscillating, -1.0, 1.0, n, chunks=chunk)
         built = time.perf_counter()
         value = client.compute(graph).result()
         seconds = time.perf_counter() - start
+        cpu_after = client.run(time.process_time)
         after = client.run(memory_status, "VmHWM")
     return {
         "workers": workers,
         "value": float(value).hex(),
         "seconds": seconds,
+        "cpu_seconds": sum(cpu_after[k] - cpu_before[k] for k in cpu_before),
         "graph_seconds": built - start,
         "start_seconds": ready - started,
         "peak_growth": sorted(after[k] - before[k] for k in before),
@@ -140,12 +146,14 @@ def section_graph() -> dict[str, Any]:
 def section_chunks(n: int) -> list[dict[str, Any]]:
     rows = []
     for chunk in CHUNK_SIZES:
-        value, seconds, growth = loop(n, chunk)
+        value, seconds, cpu, growth = loop(n, chunk)
         cluster = on_cluster(n, chunk, 1)
         if cluster["value"] != value.hex():
             raise AssertionError(f"chunk {chunk}: the cluster and the loop differ")
-        rows.append({"chunk": chunk, "loop_seconds": seconds, "loop_peak_growth": growth,
-                     **{k: cluster[k] for k in ("seconds", "peak_growth", "start_seconds")}})
+        rows.append({"chunk": chunk, "loop_seconds": seconds, "loop_cpu_seconds": cpu,
+                     "loop_peak_growth": growth,
+                     **{k: cluster[k] for k in ("seconds", "cpu_seconds", "peak_growth",
+                                                "start_seconds")}})
         print(f"chunk {chunk:.0e}: loop {seconds:.2f} s, 1 worker {cluster['seconds']:.2f} s "
               f"({cluster['seconds'] / seconds:.3f}), peak {max(cluster['peak_growth']) / 2**20:.0f} MiB",
               flush=True)
@@ -153,7 +161,7 @@ def section_chunks(n: int) -> list[dict[str, Any]]:
 
 
 def section_main(n: int, chunk: int) -> dict[str, Any]:
-    value, seconds, growth = loop(n, chunk)
+    value, seconds, cpu, growth = loop(n, chunk)
     print(f"loop: {seconds:.1f} s", flush=True)
     runs = []
     for workers in (1, 2):
@@ -163,7 +171,8 @@ def section_main(n: int, chunk: int) -> dict[str, Any]:
         raise AssertionError("the loop and the clusters give different bits")
     return {
         "n": n, "chunk": chunk, "value": value.hex(), "error": value - exact(),
-        "loop_seconds": seconds, "loop_peak_growth": growth, "runs": runs,
+        "loop_seconds": seconds, "loop_cpu_seconds": cpu, "loop_peak_growth": growth,
+        "runs": runs,
     }
 
 
@@ -266,17 +275,24 @@ def render(results: dict[str, Any]) -> str:
             "same bits from the loop and from both clusters. "
             f"Load {main['load'][0]} at the start, {main['load'][1]} at the end.",
             "",
-            "| run | time (s) | against the loop | speed-up | peak memory per worker (MiB) |",
-            "|---|---|---|---|---|",
-            f"| loop, one process, one thread | {loop_s:.1f} | 1 | | {mib(main['loop_peak_growth'])} |",
-            f"| cluster, 1 worker | {one['seconds']:.1f} | {one['seconds'] / loop_s:.3f} | 1 | "
-            f"{', '.join(mib(v) for v in one['peak_growth'])} |",
-            f"| cluster, 2 workers | {two['seconds']:.1f} | {two['seconds'] / loop_s:.3f} | "
-            f"{one['seconds'] / two['seconds']:.2f} | "
-            f"{', '.join(mib(v) for v in two['peak_growth'])} |",
+            "| run | time (s) | against the loop | speed-up | processor time (s) | against "
+            "the loop | peak memory per worker (MiB) |",
+            "|---|---|---|---|---|---|---|",
+            f"| loop, one process, one thread | {loop_s:.1f} | 1 | | "
+            f"{main['loop_cpu_seconds']:.1f} | 1 | {mib(main['loop_peak_growth'])} |",
+            *[
+                f"| cluster, {run['workers']} worker{'s' if run['workers'] > 1 else ''} | "
+                f"{run['seconds']:.1f} | {run['seconds'] / loop_s:.3f} | "
+                f"{one['seconds'] / run['seconds']:.2f} | {run['cpu_seconds']:.1f} | "
+                f"{run['cpu_seconds'] / main['loop_cpu_seconds']:.3f} | "
+                f"{', '.join(mib(v) for v in run['peak_growth'])} |"
+                for run in (one, two)
+            ],
             "",
             "Goals: the cluster of one worker within 10 % of the loop; two workers at least "
-            "1.8 times as fast as one. Peak memory is each worker's peak resident size during "
+            "1.8 times as fast as one. Processor time is that of the worker processes (all their "
+            "threads) and of the loop's process, which a loaded machine disturbs less than the "
+            "time. Peak memory is each worker's peak resident size during "
             "the integral above its size before it (Linux VmHWM, reset first). Starting a "
             f"cluster took {one['start_seconds']:.1f} s (1 worker) and "
             f"{two['start_seconds']:.1f} s (2 workers), not counted above.",
@@ -292,14 +308,17 @@ def render(results: dict[str, Any]) -> str:
             "against the loop, and the memory a worker thread needs per chunk. "
             f"Load {chunks['load'][0]} at the start, {chunks['load'][1]} at the end.",
             "",
-            "| chunk | tasks | loop (s) | 1 worker (s) | against the loop | peak memory per worker (MiB) |",
-            "|---|---|---|---|---|---|",
+            "| chunk | tasks | loop (s) | 1 worker (s) | against the loop | processor time "
+            "against the loop | peak memory per worker (MiB) |",
+            "|---|---|---|---|---|---|---|",
         ]
         for row in rows:
             lines.append(
                 f"| {row['chunk']:.0e} | {-(-chunks['n'] // row['chunk'])} | "
                 f"{row['loop_seconds']:.2f} | {row['seconds']:.2f} | "
-                f"{row['seconds'] / row['loop_seconds']:.3f} | {mib(max(row['peak_growth']))} |"
+                f"{row['seconds'] / row['loop_seconds']:.3f} | "
+                f"{row['cpu_seconds'] / row['loop_cpu_seconds']:.3f} | "
+                f"{mib(max(row['peak_growth']))} |"
             )
         lines.append("")
     graph = results.get("graph")

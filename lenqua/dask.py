@@ -50,15 +50,16 @@ if TYPE_CHECKING:
 __all__ = ["DEFAULT_CHUNK", "MAX_ARRAY_ORDER", "default_chunk", "integrate", "rule"]
 
 # Measured on 2 cores (docs/cluster.md, benchmarks/dask_bench.py): a chunk of 10**7 nodes takes
-# about half a second on one thread, so the few milliseconds Dask spends on each task cost about
-# one percent, while a worker thread holds some 400 MB for it.
+# about half a second on one thread, against the few milliseconds Dask spends on a task, while a
+# worker thread holds 32 bytes a node (x, w, f(x), w * f(x)), 320 MB, for it.
 DEFAULT_CHUNK = 10**7
 # Above 10**12 nodes the default chunk grows so that a graph keeps at most this many chunks.
 DEFAULT_MAX_CHUNKS = 10**5
 # No graph is built with more chunks than this: its tasks would not fit a scheduler anyway.
 MAX_CHUNKS = 2**22
-# Dask computes chunk shapes of slices in double precision in places, which is exact while every
-# index is below 2**53 and gives wrong shapes beyond; the array path stops there.
+# Dask computes the shapes of slices in double precision, exact for lengths up to 2**53: a chunk
+# of 2**53 + 1 nodes already gets wrong shapes. Up to this order every index and every length is
+# exact; the array path refuses larger orders.
 MAX_ARRAY_ORDER = 2**53
 # Partial sums are combined this many at a time, in a fixed pairwise order.
 TREE_WIDTH = 8
@@ -266,8 +267,10 @@ def rule(
         Nodes per chunk (the last chunk takes the rest), or every chunk's length (adding up to
         n), or "auto" for ``default_chunk(n)``.
     rule : str, optional
-        The rule: one of the keys of ``RULES`` ("legendre" by default, "lobatto", "radau",
-        "jacobi", "gegenbauer", "chebyt", "chebyu", "chebyv", "chebyw").
+        The rule, by its name in ``lenqua.family.RULES``: "legendre" (the default),
+        "lobatto", "radau", "jacobi", "gegenbauer", "chebyt", "chebyu", "chebyv", "chebyw".
+        The chunks are mapped to [a, b] as the rule class's ``rule(a, b)`` maps the whole
+        rule, its weight function with it.
     **params
         The rule's parameters by name: ``end`` for "radau", ``alpha`` and ``beta`` for
         "jacobi", ``alpha`` for "gegenbauer".
@@ -285,6 +288,9 @@ def rule(
         is missing or unknown.
     ValueError
         If n, the interval, the chunks, the rule or a rule parameter is out of range.
+    OverflowError
+        If the weights on [a, b] exceed the largest double (a weight function's power of the
+        interval's length can).
 
     Examples
     --------

@@ -24,6 +24,7 @@ pytest.importorskip("distributed")
 import dask  # noqa: E402
 
 import lenqua  # noqa: E402
+import lenqua.family  # noqa: E402
 import lenqua.dask as ld  # noqa: E402
 from lenqua import _rules, roots_legendre  # noqa: E402
 
@@ -71,6 +72,33 @@ def test_importing_without_dask_names_what_to_install():
     assert (status, err) == (0, "")
     for name in ("python3-dask", "python3-distributed", "pip install dask distributed"):
         assert name in out
+
+
+def test_doctests_run():
+    import doctest
+
+    result = doctest.testmod(ld, raise_on_error=False, report=True)
+    assert result.failed == 0 and result.attempted > 0
+
+
+# ---------------------------------------------------------------------------------------------
+# Every rule of the library, through its name and parameters
+
+PARAMETERS = {"radau": {"end": 1}, "jacobi": {"alpha": 0.5, "beta": -0.3},
+              "gegenbauer": {"alpha": 1.5}}
+
+
+@pytest.mark.parametrize("name", sorted(lenqua.family.RULES))
+@pytest.mark.parametrize("a, b", [(-1.0, 1.0), (0.0, 3.0), (5.0, -2.0)])
+def test_every_rule_in_chunks_is_its_whole_rule(name, a, b):
+    params = PARAMETERS.get(name, {})
+    whole = lenqua.family.RULES[name](1001, **params)
+    x, w = ld.rule(1001, a, b, chunks=(1, 299, 0, 400, 301), rule=name, **params)
+    x, w = dask.compute(x, w, scheduler="synchronous")
+    rx, rw = whole.rule(a, b)
+    assert same_bits(x, rx) and same_bits(w, rw)
+    total = ld.integrate(np.cos, a, b, 1001, chunks=300, rule=name, compute=True, **params)
+    assert abs(total - whole.integrate(np.cos, a, b)) <= 1e-14 * float(np.sum(np.abs(rw)))
 
 
 # ---------------------------------------------------------------------------------------------
@@ -355,7 +383,7 @@ def cluster_checks():
     from distributed import Client, LocalCluster
 
     results = {}
-    results["cpu_count"] = os.cpu_count()
+    results["cpu_count"] = len(os.sched_getaffinity(0))
     results["default_team"] = [
         i["num_threads"] for i in threadpoolctl.threadpool_info() if i["user_api"] == "openmp"
     ]
