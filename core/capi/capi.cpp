@@ -1,22 +1,28 @@
 // lenqua's C interface (lenqua/lenqua.h) over the C++ rule classes. Every function runs its body
 // inside guarded(), which turns each exception into a status and the calling thread's message,
-// so nothing escapes into C. A rule whose kernel the interface can build writes straight into
-// the caller's buffers; any other goes through its class's piece and one copy.
+// so nothing escapes into C. A rule whose kernel the interface can build from the class's
+// public state writes straight into the caller's buffers; any other is copied from its class's
+// pieces, a bounded chunk at a time, never a second copy of the whole request.
 #include "lenqua/lenqua.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
 #include "common/fill.hpp"
 #include "legendre/kernel.hpp"
 #include "lenqua/lenqua.hpp"
+#include "lobatto/kernel.hpp"
+#include "radau/kernel.hpp"
 
 #ifndef LENQUA_VERSION
 #error "the build defines LENQUA_VERSION, the project's version"
@@ -80,6 +86,8 @@ int guarded(const Body& body) noexcept {
 
 // The kernels the interface builds itself, to write into the caller's buffers without a copy.
 lenqua::legendre::Kernel kernel_of(const lenqua::Legendre& rule) { return {rule.size()}; }
+lenqua::lobatto::Kernel kernel_of(const lenqua::Lobatto& rule) { return {rule.size()}; }
+lenqua::radau::Kernel kernel_of(const lenqua::Radau& rule) { return {rule.size(), rule.end()}; }
 
 template <class R, class = void>
 struct has_kernel : std::false_type {};
@@ -118,9 +126,21 @@ void check_slots(uint64_t n, uint64_t start, uint64_t stop, const double* a, con
     }
 }
 
-[[maybe_unused]] void copy_rule(const lenqua::Rule& r, double* a, double* b) {
-    std::copy(r.first.begin(), r.first.end(), a);
-    std::copy(r.second.begin(), r.second.end(), b);
+// Slots per chunk when copying from a class's pieces: 1 MiB of both arrays, large enough for
+// the parallel loop and small enough to stay in cache.
+constexpr uint64_t kCopyChunk = uint64_t{1} << 16;
+
+// Writes slots start ... stop - 1 as make(from, to) gives them, chunk by chunk. Every piece is
+// bit for bit the matching slice of the whole, so the chunks join into the same bits.
+template <class Make>
+void copy_chunks(uint64_t start, uint64_t stop, double* a, double* b, const Make& make) {
+    for (uint64_t from = start; from < stop;) {
+        const uint64_t to = from + std::min(kCopyChunk, stop - from);
+        const lenqua::Rule r = make(from, to);
+        std::copy(r.first.begin(), r.first.end(), a + (from - start));
+        std::copy(r.second.begin(), r.second.end(), b + (from - start));
+        from = to;
+    }
 }
 
 template <class R>
@@ -137,7 +157,7 @@ void write_piece(const R& rule, uint64_t start, uint64_t stop, double* x, double
     if constexpr (has_kernel<R>::value) {
         lenqua::detail::fill_slots_into(kernel_of(rule), start, stop, x, w);
     } else {
-        copy_rule(rule.piece(start, stop), x, w);
+        copy_chunks(start, stop, x, w, [&](uint64_t a, uint64_t b) { return rule.piece(a, b); });
     }
 }
 
@@ -147,7 +167,7 @@ void write_angles(const R& rule, uint64_t start, uint64_t stop, double* theta, d
     if constexpr (has_kernel<R>::value) {
         lenqua::detail::fill_angles_into(kernel_of(rule), start, stop, theta, w);
     } else {
-        copy_rule(rule.angles(start, stop), theta, w);
+        copy_chunks(start, stop, theta, w, [&](uint64_t a, uint64_t b) { return rule.angles(a, b); });
     }
 }
 
@@ -155,6 +175,46 @@ template <class R>
 void write_rule(const R& rule, double* x, double* w) {
     write_piece(rule, 0, rule.size(), x, w);
 }
+
+// A rule whose set-up costs far more than a pair (Jacobi's tables of zeros and coefficients:
+// milliseconds) is kept, one per family and thread, so that a loop over the pairs or pieces of
+// one rule sets it up once. Parameters match by their bits; lenqua_release_cache frees it.
+template <class R, class... P>
+struct RuleCache {
+    struct Entry {
+        uint64_t n;
+        std::tuple<P...> params;
+        R rule;
+    };
+    static std::unique_ptr<Entry>& entry() {
+        thread_local std::unique_ptr<Entry> kept;
+        return kept;
+    }
+    static uint64_t bits(double v) {
+        uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    }
+    static bool same(const std::tuple<P...>& a, const std::tuple<P...>& b) {
+        return std::apply(
+            [&](const P&... u) {
+                return std::apply([&](const P&... v) { return ((bits(u) == bits(v)) && ...); }, b);
+            },
+            a);
+    }
+    static const R& get(uint64_t n, P... params) {
+        std::unique_ptr<Entry>& kept = entry();
+        const std::tuple<P...> key{params...};
+        if (!kept || kept->n != n || !same(kept->params, key)) {
+            kept.reset();  // the old rule goes first, whatever happens to the new one
+            kept.reset(new Entry{n, key, R(n, params...)});
+        }
+        return kept->rule;
+    }
+};
+
+using JacobiCache = RuleCache<lenqua::Jacobi, double, double>;
+using GegenbauerCache = RuleCache<lenqua::Gegenbauer, double>;
 
 }  // namespace
 
@@ -186,6 +246,11 @@ const char* lenqua_last_message(void) noexcept { return last_message; }
 
 const char* lenqua_version(void) noexcept { return LENQUA_VERSION; }
 
+void lenqua_release_cache(void) noexcept {
+    JacobiCache::entry().reset();
+    GegenbauerCache::entry().reset();
+}
+
 // Each rule: its class built from the parameters, then the four shared operations.
 
 int lenqua_legendre_pair(uint64_t n, uint64_t k, double* theta, double* weight) noexcept {
@@ -201,6 +266,68 @@ int lenqua_legendre_piece(uint64_t n, uint64_t start, uint64_t stop, double* x,
 int lenqua_legendre_angles(uint64_t n, uint64_t start, uint64_t stop, double* theta,
                            double* w) noexcept {
     return guarded([&] { write_angles(lenqua::Legendre(n), start, stop, theta, w); });
+}
+
+int lenqua_lobatto_pair(uint64_t n, uint64_t k, double* theta, double* weight) noexcept {
+    return guarded([&] { write_pair(lenqua::Lobatto(n), k, theta, weight); });
+}
+int lenqua_lobatto_rule(uint64_t n, double* x, double* w) noexcept {
+    return guarded([&] { write_rule(lenqua::Lobatto(n), x, w); });
+}
+int lenqua_lobatto_piece(uint64_t n, uint64_t start, uint64_t stop, double* x,
+                         double* w) noexcept {
+    return guarded([&] { write_piece(lenqua::Lobatto(n), start, stop, x, w); });
+}
+int lenqua_lobatto_angles(uint64_t n, uint64_t start, uint64_t stop, double* theta,
+                          double* w) noexcept {
+    return guarded([&] { write_angles(lenqua::Lobatto(n), start, stop, theta, w); });
+}
+
+int lenqua_radau_pair(uint64_t n, int end, uint64_t k, double* theta, double* weight) noexcept {
+    return guarded([&] { write_pair(lenqua::Radau(n, end), k, theta, weight); });
+}
+int lenqua_radau_rule(uint64_t n, int end, double* x, double* w) noexcept {
+    return guarded([&] { write_rule(lenqua::Radau(n, end), x, w); });
+}
+int lenqua_radau_piece(uint64_t n, int end, uint64_t start, uint64_t stop, double* x,
+                       double* w) noexcept {
+    return guarded([&] { write_piece(lenqua::Radau(n, end), start, stop, x, w); });
+}
+int lenqua_radau_angles(uint64_t n, int end, uint64_t start, uint64_t stop, double* theta,
+                        double* w) noexcept {
+    return guarded([&] { write_angles(lenqua::Radau(n, end), start, stop, theta, w); });
+}
+
+int lenqua_jacobi_pair(uint64_t n, double alpha, double beta, uint64_t k, double* theta,
+                       double* weight) noexcept {
+    return guarded([&] { write_pair(JacobiCache::get(n, alpha, beta), k, theta, weight); });
+}
+int lenqua_jacobi_rule(uint64_t n, double alpha, double beta, double* x, double* w) noexcept {
+    return guarded([&] { write_rule(JacobiCache::get(n, alpha, beta), x, w); });
+}
+int lenqua_jacobi_piece(uint64_t n, double alpha, double beta, uint64_t start, uint64_t stop,
+                        double* x, double* w) noexcept {
+    return guarded([&] { write_piece(JacobiCache::get(n, alpha, beta), start, stop, x, w); });
+}
+int lenqua_jacobi_angles(uint64_t n, double alpha, double beta, uint64_t start, uint64_t stop,
+                         double* theta, double* w) noexcept {
+    return guarded([&] { write_angles(JacobiCache::get(n, alpha, beta), start, stop, theta, w); });
+}
+
+int lenqua_gegenbauer_pair(uint64_t n, double alpha, uint64_t k, double* theta,
+                           double* weight) noexcept {
+    return guarded([&] { write_pair(GegenbauerCache::get(n, alpha), k, theta, weight); });
+}
+int lenqua_gegenbauer_rule(uint64_t n, double alpha, double* x, double* w) noexcept {
+    return guarded([&] { write_rule(GegenbauerCache::get(n, alpha), x, w); });
+}
+int lenqua_gegenbauer_piece(uint64_t n, double alpha, uint64_t start, uint64_t stop, double* x,
+                            double* w) noexcept {
+    return guarded([&] { write_piece(GegenbauerCache::get(n, alpha), start, stop, x, w); });
+}
+int lenqua_gegenbauer_angles(uint64_t n, double alpha, uint64_t start, uint64_t stop,
+                             double* theta, double* w) noexcept {
+    return guarded([&] { write_angles(GegenbauerCache::get(n, alpha), start, stop, theta, w); });
 }
 
 }  // extern "C"

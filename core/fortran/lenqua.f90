@@ -19,8 +19,14 @@ module lenqua
   public :: LENQUA_OK, LENQUA_BAD_ARGUMENT, LENQUA_OUT_OF_RANGE, LENQUA_NULL_POINTER, &
             LENQUA_OVERFLOW, LENQUA_NO_MEMORY, LENQUA_INTERNAL_ERROR
   public :: lenqua_message, lenqua_last_error, lenqua_version_string
+  public :: lenqua_release_cache
   public :: lenqua_legendre_pair, lenqua_legendre_rule, lenqua_legendre_piece, &
             lenqua_legendre_angles
+  public :: lenqua_lobatto_pair, lenqua_lobatto_rule, lenqua_lobatto_piece, lenqua_lobatto_angles
+  public :: lenqua_radau_pair, lenqua_radau_rule, lenqua_radau_piece, lenqua_radau_angles
+  public :: lenqua_jacobi_pair, lenqua_jacobi_rule, lenqua_jacobi_piece, lenqua_jacobi_angles
+  public :: lenqua_gegenbauer_pair, lenqua_gegenbauer_rule, lenqua_gegenbauer_piece, &
+            lenqua_gegenbauer_angles
 
   ! The statuses, as in lenqua.h.
   integer(c_int), parameter :: LENQUA_OK = 0
@@ -42,6 +48,9 @@ module lenqua
     type(c_ptr) function c_version() bind(c, name="lenqua_version")
       import :: c_ptr
     end function
+    ! Frees the Jacobi and Gegenbauer rules this thread keeps (see lenqua.h).
+    subroutine lenqua_release_cache() bind(c, name="lenqua_release_cache")
+    end subroutine
 
     ! Gauss-Legendre: weight 1 on [-1, 1].
     integer(c_int) function lenqua_legendre_pair(n, k, theta, weight) &
@@ -50,7 +59,8 @@ module lenqua
       integer(c_int64_t), value :: n, k
       real(c_double), intent(out) :: theta, weight
     end function
-    integer(c_int) function lenqua_legendre_rule(n, x, w) bind(c, name="lenqua_legendre_rule")
+    integer(c_int) function lenqua_legendre_rule(n, x, w) &
+        bind(c, name="lenqua_legendre_rule")
       import :: c_int, c_int64_t, c_double
       integer(c_int64_t), value :: n
       real(c_double), intent(out) :: x(*), w(*)
@@ -65,6 +75,126 @@ module lenqua
         bind(c, name="lenqua_legendre_angles")
       import :: c_int, c_int64_t, c_double
       integer(c_int64_t), value :: n, start, stop
+      real(c_double), intent(out) :: theta(*), w(*)
+    end function
+
+    ! Gauss-Lobatto-Legendre: both ends among the nodes; n >= 2.
+    integer(c_int) function lenqua_lobatto_pair(n, k, theta, weight) &
+        bind(c, name="lenqua_lobatto_pair")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, k
+      real(c_double), intent(out) :: theta, weight
+    end function
+    integer(c_int) function lenqua_lobatto_rule(n, x, w) &
+        bind(c, name="lenqua_lobatto_rule")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_lobatto_piece(n, start, stop, x, w) &
+        bind(c, name="lenqua_lobatto_piece")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, start, stop
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_lobatto_angles(n, start, stop, theta, w) &
+        bind(c, name="lenqua_lobatto_angles")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, start, stop
+      real(c_double), intent(out) :: theta(*), w(*)
+    end function
+
+    ! Gauss-Radau-Legendre: the node x = fixed_end (-1 or +1) fixed.
+    integer(c_int) function lenqua_radau_pair(n, fixed_end, k, theta, weight) &
+        bind(c, name="lenqua_radau_pair")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, k
+      integer(c_int), value :: fixed_end
+      real(c_double), intent(out) :: theta, weight
+    end function
+    integer(c_int) function lenqua_radau_rule(n, fixed_end, x, w) &
+        bind(c, name="lenqua_radau_rule")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n
+      integer(c_int), value :: fixed_end
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_radau_piece(n, fixed_end, start, stop, x, w) &
+        bind(c, name="lenqua_radau_piece")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, start, stop
+      integer(c_int), value :: fixed_end
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_radau_angles(n, fixed_end, start, stop, theta, w) &
+        bind(c, name="lenqua_radau_angles")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, start, stop
+      integer(c_int), value :: fixed_end
+      real(c_double), intent(out) :: theta(*), w(*)
+    end function
+
+    ! Gauss-Jacobi: weight (1 - x)**alpha * (1 + x)**beta; alpha, beta > -1.
+    integer(c_int) function lenqua_jacobi_pair(n, alpha, beta, k, theta, weight) &
+        bind(c, name="lenqua_jacobi_pair")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, k
+      real(c_double), value :: alpha
+      real(c_double), value :: beta
+      real(c_double), intent(out) :: theta, weight
+    end function
+    integer(c_int) function lenqua_jacobi_rule(n, alpha, beta, x, w) &
+        bind(c, name="lenqua_jacobi_rule")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n
+      real(c_double), value :: alpha
+      real(c_double), value :: beta
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_jacobi_piece(n, alpha, beta, start, stop, x, w) &
+        bind(c, name="lenqua_jacobi_piece")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, start, stop
+      real(c_double), value :: alpha
+      real(c_double), value :: beta
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_jacobi_angles(n, alpha, beta, start, stop, theta, w) &
+        bind(c, name="lenqua_jacobi_angles")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, start, stop
+      real(c_double), value :: alpha
+      real(c_double), value :: beta
+      real(c_double), intent(out) :: theta(*), w(*)
+    end function
+
+    ! Gauss-Gegenbauer: weight (1 - x**2)**(alpha - 1/2); alpha > -1/2.
+    integer(c_int) function lenqua_gegenbauer_pair(n, alpha, k, theta, weight) &
+        bind(c, name="lenqua_gegenbauer_pair")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, k
+      real(c_double), value :: alpha
+      real(c_double), intent(out) :: theta, weight
+    end function
+    integer(c_int) function lenqua_gegenbauer_rule(n, alpha, x, w) &
+        bind(c, name="lenqua_gegenbauer_rule")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n
+      real(c_double), value :: alpha
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_gegenbauer_piece(n, alpha, start, stop, x, w) &
+        bind(c, name="lenqua_gegenbauer_piece")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, start, stop
+      real(c_double), value :: alpha
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_gegenbauer_angles(n, alpha, start, stop, theta, w) &
+        bind(c, name="lenqua_gegenbauer_angles")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, start, stop
+      real(c_double), value :: alpha
       real(c_double), intent(out) :: theta(*), w(*)
     end function
   end interface
@@ -95,8 +225,10 @@ contains
     character(len=:), allocatable :: text
     character(kind=c_char), pointer :: chars(:)
     integer :: length
-    text = ''
-    if (.not. c_associated(pointer)) return
+    if (.not. c_associated(pointer)) then
+      text = ''
+      return
+    end if
     ! The strings are short; 4096 bounds the search for the terminator.
     call c_f_pointer(pointer, chars, [4096])
     length = 0

@@ -27,6 +27,7 @@ using std::uint64_t;
 // Every function of the C interface is noexcept when seen from C++.
 static_assert(noexcept(lenqua_legendre_rule(0, nullptr, nullptr)));
 static_assert(noexcept(lenqua_strerror(0)));
+static_assert(noexcept(lenqua_release_cache()));
 
 // One rule family with fixed parameters, seen through both interfaces: the C functions with
 // the parameters bound, and the C++ class built from the same parameters.
@@ -44,12 +45,11 @@ struct Family {
 
 void PrintTo(const Family& f, std::ostream* os) { *os << f.name; }
 
-template <class R, class... P>
-Family family(std::string name, uint64_t min_n, std::tuple<P...> params,
-              int (*pair)(uint64_t, P..., uint64_t, double*, double*),
-              int (*rule)(uint64_t, P..., double*, double*),
-              int (*piece)(uint64_t, P..., uint64_t, uint64_t, double*, double*),
-              int (*angles)(uint64_t, P..., uint64_t, uint64_t, double*, double*)) {
+// The C functions take the order, then the parameters P..., then the index or range and the
+// buffers.
+template <class R, class... P, class Pair, class Whole, class Piece, class Angles>
+Family family(std::string name, uint64_t min_n, std::tuple<P...> params, Pair pair, Whole rule,
+              Piece piece, Angles angles) {
     auto make = [params](uint64_t n) {
         return std::apply([n](P... p) { return R(n, p...); }, params);
     };
@@ -84,6 +84,21 @@ const std::vector<Family>& families() {
         family<lenqua::Legendre>("legendre", 0, std::tuple<>{}, lenqua_legendre_pair,
                                  lenqua_legendre_rule, lenqua_legendre_piece,
                                  lenqua_legendre_angles),
+        family<lenqua::Lobatto>("lobatto", 2, std::tuple<>{}, lenqua_lobatto_pair,
+                                lenqua_lobatto_rule, lenqua_lobatto_piece, lenqua_lobatto_angles),
+        family<lenqua::Radau>("radau_minus", 1, std::tuple<int>{-1}, lenqua_radau_pair,
+                              lenqua_radau_rule, lenqua_radau_piece, lenqua_radau_angles),
+        family<lenqua::Radau>("radau_plus", 1, std::tuple<int>{1}, lenqua_radau_pair,
+                              lenqua_radau_rule, lenqua_radau_piece, lenqua_radau_angles),
+        family<lenqua::Jacobi>("jacobi", 0, std::tuple<double, double>{0.5, -0.25},
+                               lenqua_jacobi_pair, lenqua_jacobi_rule, lenqua_jacobi_piece,
+                               lenqua_jacobi_angles),
+        family<lenqua::Jacobi>("jacobi_large_alpha", 0, std::tuple<double, double>{12.0, 3.5},
+                               lenqua_jacobi_pair, lenqua_jacobi_rule, lenqua_jacobi_piece,
+                               lenqua_jacobi_angles),
+        family<lenqua::Gegenbauer>("gegenbauer", 0, std::tuple<double>{0.75},
+                                   lenqua_gegenbauer_pair, lenqua_gegenbauer_rule,
+                                   lenqua_gegenbauer_piece, lenqua_gegenbauer_angles),
     };
     return all;
 }
@@ -210,7 +225,11 @@ TEST_P(CInterface, MoreSlotsThanAnyBufferGiveOverflow) {
     const uint64_t n = std::numeric_limits<uint64_t>::max();
     double x = kUntouched;
     double w = kUntouched;
+    if (f.c_piece(n, n - 1, n, &x, &w) != LENQUA_OK) {
+        GTEST_SKIP() << "the family has no rule of order 2^64 - 1: " << lenqua_last_message();
+    }
     // Orders this large exist (pieces of them can be made) but their whole rule cannot.
+    x = w = kUntouched;
     EXPECT_EQ(f.c_rule(n, &x, &w), LENQUA_OVERFLOW);
     EXPECT_EQ(f.c_piece(n, 0, LENQUA_MAX_SLOTS + 1, &x, &w), LENQUA_OVERFLOW);
     EXPECT_EQ(Bits{x}, Bits{kUntouched});
@@ -224,6 +243,134 @@ INSTANTIATE_TEST_SUITE_P(EveryRule, CInterface, ::testing::ValuesIn(families()),
                          [](const ::testing::TestParamInfo<Family>& info) {
                              return info.param.name;
                          });
+
+// Parameters outside a family's domain: the status, the class's message, and nothing written.
+struct BadCall {
+    const char* name;
+    std::function<int(double* x, double* w)> call;  // writes at most 8 slots
+    int status;
+    const char* message_part;  // the class's message names the parameter
+};
+
+void PrintTo(const BadCall& c, std::ostream* os) { *os << c.name; }
+
+class CInterfaceParameters : public ::testing::TestWithParam<BadCall> {};
+
+TEST_P(CInterfaceParameters, GiveAStatusAndWriteNothing) {
+    const BadCall& c = GetParam();
+    Buffers out(8);
+    EXPECT_EQ(c.call(out.a.data(), out.b.data()), c.status) << lenqua_last_message();
+    EXPECT_NE(std::string(lenqua_last_message()).find(c.message_part), std::string::npos)
+        << lenqua_last_message();
+    EXPECT_TRUE(out.untouched());
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+const BadCall kBadCalls[] = {
+    {"lobatto_n0", [](double* x, double* w) { return lenqua_lobatto_rule(0, x, w); },
+     LENQUA_BAD_ARGUMENT, "n >= 2"},
+    {"lobatto_n1", [](double* x, double* w) { return lenqua_lobatto_piece(1, 0, 1, x, w); },
+     LENQUA_BAD_ARGUMENT, "n >= 2"},
+    {"radau_n0", [](double* x, double* w) { return lenqua_radau_rule(0, -1, x, w); },
+     LENQUA_BAD_ARGUMENT, "n >= 1"},
+    {"radau_end0", [](double* x, double* w) { return lenqua_radau_rule(5, 0, x, w); },
+     LENQUA_BAD_ARGUMENT, "end"},
+    {"radau_end2", [](double* x, double* w) { return lenqua_radau_pair(5, 2, 1, x, w); },
+     LENQUA_BAD_ARGUMENT, "end"},
+    {"jacobi_alpha_minus1",
+     [](double* x, double* w) { return lenqua_jacobi_rule(5, -1.0, 0.0, x, w); },
+     LENQUA_BAD_ARGUMENT, "alpha="},
+    {"jacobi_beta_nan",
+     [](double* x, double* w) { return lenqua_jacobi_angles(5, 0.0, kNaN, 0, 5, x, w); },
+     LENQUA_BAD_ARGUMENT, "beta=nan"},
+    {"jacobi_alpha_inf",
+     [](double* x, double* w) { return lenqua_jacobi_pair(5, kInf, 0.0, 1, x, w); },
+     LENQUA_BAD_ARGUMENT, "alpha="},
+    {"jacobi_mass_overflows",
+     [](double* x, double* w) { return lenqua_jacobi_rule(5, 1100.0, 0.5, x, w); },
+     LENQUA_OVERFLOW, "alpha"},
+    {"gegenbauer_alpha_minus_half",
+     [](double* x, double* w) { return lenqua_gegenbauer_rule(5, -0.5, x, w); },
+     LENQUA_BAD_ARGUMENT, "-1/2"},
+    {"gegenbauer_alpha_nan",
+     [](double* x, double* w) { return lenqua_gegenbauer_piece(5, kNaN, 0, 5, x, w); },
+     LENQUA_BAD_ARGUMENT, "-1/2"},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryFamily, CInterfaceParameters, ::testing::ValuesIn(kBadCalls),
+                         [](const ::testing::TestParamInfo<BadCall>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Each thread keeps its last Jacobi and Gegenbauer rule: calls that switch between parameters,
+// fail in between, or follow lenqua_release_cache, and calls from several threads at once, all
+// give the class's bits.
+struct JacobiCall {
+    uint64_t n;
+    double alpha;
+    double beta;
+};
+
+bool jacobi_call_matches(const JacobiCall& c, uint64_t k) {
+    double theta = kUntouched;
+    double weight = kUntouched;
+    if (lenqua_jacobi_pair(c.n, c.alpha, c.beta, k, &theta, &weight) != LENQUA_OK) return false;
+    const lenqua::QuadPair p = lenqua::Jacobi(c.n, c.alpha, c.beta).pair(k);
+    return Bits{theta} == Bits{p.theta} && Bits{weight} == Bits{p.weight};
+}
+
+TEST(CInterfaceCache, SwitchingParametersGivesEachRulesBits) {
+    const JacobiCall calls[] = {{7, 0.5, 0.25}, {7, 0.25, 0.5}, {8, 0.5, 0.25},
+                                {7, 0.5, 0.25}, {7, -0.0, 0.0}, {7, 0.0, 0.0}};
+    for (const JacobiCall& c : calls) {
+        EXPECT_TRUE(jacobi_call_matches(c, 2)) << c.n << " " << c.alpha << " " << c.beta;
+        double x[8];
+        double w[8];
+        EXPECT_EQ(lenqua_jacobi_rule(c.n, -2.0, c.beta, x, w), LENQUA_BAD_ARGUMENT);
+        EXPECT_TRUE(jacobi_call_matches(c, c.n));
+        lenqua_release_cache();
+        EXPECT_TRUE(jacobi_call_matches(c, 1));
+    }
+    double theta = 0;
+    double weight = 0;
+    ASSERT_EQ(lenqua_gegenbauer_pair(9, 0.75, 3, &theta, &weight), LENQUA_OK);
+    EXPECT_EQ(Bits{theta}, Bits{lenqua::Gegenbauer(9, 0.75).pair(3).theta});
+    ASSERT_EQ(lenqua_gegenbauer_pair(9, 1.75, 3, &theta, &weight), LENQUA_OK);
+    EXPECT_EQ(Bits{weight}, Bits{lenqua::Gegenbauer(9, 1.75).pair(3).weight});
+}
+
+TEST(CInterfaceCache, ThreadsKeepTheirOwnRules) {
+    const JacobiCall calls[] = {{150, 0.5, 0.25}, {150, 3.0, -0.5}, {40, 0.5, 0.25},
+                                {2000, -0.75, 1.5}};
+    std::vector<lenqua::QuadPair> expected;
+    for (const JacobiCall& c : calls) {
+        expected.push_back(lenqua::Jacobi(c.n, c.alpha, c.beta).pair(c.n / 3));
+    }
+    std::vector<int> mismatches(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round) {
+                for (int i = 0; i < 4; ++i) {
+                    const int j = (t + i) % 4;
+                    const JacobiCall& c = calls[j];
+                    double theta = kUntouched;
+                    double weight = kUntouched;
+                    const int status =
+                        lenqua_jacobi_pair(c.n, c.alpha, c.beta, c.n / 3, &theta, &weight);
+                    const bool same = status == LENQUA_OK &&
+                                      Bits{theta} == Bits{expected[j].theta} &&
+                                      Bits{weight} == Bits{expected[j].weight};
+                    mismatches[t] += same ? 0 : 1;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(mismatches, std::vector<int>(4, 0));
+}
 
 TEST(CInterfaceStatus, EveryStatusHasItsOwnMessage) {
     const int statuses[] = {LENQUA_OK,        LENQUA_BAD_ARGUMENT, LENQUA_OUT_OF_RANGE,

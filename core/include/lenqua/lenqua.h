@@ -52,7 +52,8 @@ enum {
     LENQUA_BAD_ARGUMENT = 1,   /* a rule parameter outside the family's domain */
     LENQUA_OUT_OF_RANGE = 2,   /* k outside 1 ... n, or not 0 <= start <= stop <= n */
     LENQUA_NULL_POINTER = 3,   /* a NULL buffer where there are values to write */
-    LENQUA_OVERFLOW = 4,       /* more than LENQUA_MAX_SLOTS slots in one call */
+    LENQUA_OVERFLOW = 4,       /* more than LENQUA_MAX_SLOTS slots in one call, or a rule
+                                  whose weights exceed the largest double */
     LENQUA_NO_MEMORY = 5,      /* working memory could not be allocated */
     LENQUA_INTERNAL_ERROR = 6  /* anything else: a defect in lenqua, please report it */
 };
@@ -72,6 +73,10 @@ const char *lenqua_last_message(void) LENQUA_NOEXCEPT;
 /* The library's version, "MAJOR.MINOR.PATCH". Static; never NULL. Thread-safe. */
 const char *lenqua_version(void) LENQUA_NOEXCEPT;
 
+/* Frees the rules that the calling thread keeps for the Jacobi and Gegenbauer functions (the
+ * last one set up of each family; a thread's are also freed when it ends). Thread-safe. */
+void lenqua_release_cache(void) LENQUA_NOEXCEPT;
+
 /* Gauss-Legendre: weight 1 on [-1, 1], exact for degree 2n - 1. Any n >= 0 (orders up to
  * 2^64 - 1; pieces of them). */
 int lenqua_legendre_pair(uint64_t n, uint64_t k, double *theta, double *weight) LENQUA_NOEXCEPT;
@@ -80,6 +85,50 @@ int lenqua_legendre_piece(uint64_t n, uint64_t start, uint64_t stop, double *x,
                           double *w) LENQUA_NOEXCEPT;
 int lenqua_legendre_angles(uint64_t n, uint64_t start, uint64_t stop, double *theta,
                            double *w) LENQUA_NOEXCEPT;
+
+/* Gauss-Lobatto-Legendre: weight 1 on [-1, 1], both ends among the nodes, exact for degree
+ * 2n - 3. n >= 2. */
+int lenqua_lobatto_pair(uint64_t n, uint64_t k, double *theta, double *weight) LENQUA_NOEXCEPT;
+int lenqua_lobatto_rule(uint64_t n, double *x, double *w) LENQUA_NOEXCEPT;
+int lenqua_lobatto_piece(uint64_t n, uint64_t start, uint64_t stop, double *x,
+                         double *w) LENQUA_NOEXCEPT;
+int lenqua_lobatto_angles(uint64_t n, uint64_t start, uint64_t stop, double *theta,
+                          double *w) LENQUA_NOEXCEPT;
+
+/* Gauss-Radau-Legendre: weight 1 on [-1, 1], the node x = end fixed, exact for degree 2n - 2.
+ * n >= 1; end is -1 or +1 (the rule for +1 is the mirror image of the rule for -1). */
+int lenqua_radau_pair(uint64_t n, int end, uint64_t k, double *theta,
+                      double *weight) LENQUA_NOEXCEPT;
+int lenqua_radau_rule(uint64_t n, int end, double *x, double *w) LENQUA_NOEXCEPT;
+int lenqua_radau_piece(uint64_t n, int end, uint64_t start, uint64_t stop, double *x,
+                       double *w) LENQUA_NOEXCEPT;
+int lenqua_radau_angles(uint64_t n, int end, uint64_t start, uint64_t stop, double *theta,
+                        double *w) LENQUA_NOEXCEPT;
+
+/* Gauss-Jacobi: weight (1 - x)^alpha (1 + x)^beta on [-1, 1], exact for degree 2n - 1. Any
+ * n >= 0; alpha and beta finite and > -1 (at most 1e15, and not so large that the weights'
+ * sum overflows: LENQUA_OVERFLOW). Setting up a rule (the zeros nearest each end, or all of
+ * them for small orders) costs far more than a pair, so each thread keeps the last Jacobi rule
+ * it set up: further calls with the same n, alpha and beta cost only their pairs. */
+int lenqua_jacobi_pair(uint64_t n, double alpha, double beta, uint64_t k, double *theta,
+                       double *weight) LENQUA_NOEXCEPT;
+int lenqua_jacobi_rule(uint64_t n, double alpha, double beta, double *x,
+                       double *w) LENQUA_NOEXCEPT;
+int lenqua_jacobi_piece(uint64_t n, double alpha, double beta, uint64_t start, uint64_t stop,
+                        double *x, double *w) LENQUA_NOEXCEPT;
+int lenqua_jacobi_angles(uint64_t n, double alpha, double beta, uint64_t start, uint64_t stop,
+                         double *theta, double *w) LENQUA_NOEXCEPT;
+
+/* Gauss-Gegenbauer: weight (1 - x^2)^(alpha - 1/2) on [-1, 1], the Jacobi rule with both
+ * exponents alpha - 1/2. Any n >= 0; alpha finite and > -1/2; otherwise as Jacobi (each
+ * thread keeps its last Gegenbauer rule as it does its last Jacobi rule). */
+int lenqua_gegenbauer_pair(uint64_t n, double alpha, uint64_t k, double *theta,
+                           double *weight) LENQUA_NOEXCEPT;
+int lenqua_gegenbauer_rule(uint64_t n, double alpha, double *x, double *w) LENQUA_NOEXCEPT;
+int lenqua_gegenbauer_piece(uint64_t n, double alpha, uint64_t start, uint64_t stop, double *x,
+                            double *w) LENQUA_NOEXCEPT;
+int lenqua_gegenbauer_angles(uint64_t n, double alpha, uint64_t start, uint64_t stop,
+                             double *theta, double *w) LENQUA_NOEXCEPT;
 
 #ifdef __cplusplus
 }

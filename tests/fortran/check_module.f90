@@ -1,0 +1,87 @@
+! Calls every function of the Fortran module and prints what it wrote, one call per line: the
+! Python expression that computes the same values with lenqua._rules, then the values with 17
+! significant digits (tools/consumers compares them with Python's bit for bit). Calls that must
+! fail stop the program unless they give the right status.
+program check_module
+  use, intrinsic :: iso_c_binding, only: c_double, c_int, c_int64_t
+  use lenqua
+  implicit none
+  integer(c_int64_t), parameter :: n = 150, start = 3, stop = 9, k = 7
+  real(c_double) :: a(n), b(n), theta, weight
+
+  call show('Legendre(150).piece(0, 150)', lenqua_legendre_rule(n, a, b), n)
+  call show('Legendre(150).piece(3, 9)', lenqua_legendre_piece(n, start, stop, a, b), stop - start)
+  call show('Legendre(150).angles(3, 9)', lenqua_legendre_angles(n, start, stop, a, b), stop - start)
+  call show_pair('Legendre(150).pair(7)', lenqua_legendre_pair(n, k, theta, weight))
+
+  call show('Lobatto(150).piece(0, 150)', lenqua_lobatto_rule(n, a, b), n)
+  call show('Lobatto(150).piece(3, 9)', lenqua_lobatto_piece(n, start, stop, a, b), stop - start)
+  call show('Lobatto(150).angles(3, 9)', lenqua_lobatto_angles(n, start, stop, a, b), stop - start)
+  call show_pair('Lobatto(150).pair(7)', lenqua_lobatto_pair(n, k, theta, weight))
+
+  call show('Radau(150, 1).piece(0, 150)', lenqua_radau_rule(n, 1_c_int, a, b), n)
+  call show('Radau(150, 1).piece(3, 9)', lenqua_radau_piece(n, 1_c_int, start, stop, a, b), &
+            stop - start)
+  call show('Radau(150, -1).angles(3, 9)', lenqua_radau_angles(n, -1_c_int, start, stop, a, b), &
+            stop - start)
+  call show_pair('Radau(150, 1).pair(7)', lenqua_radau_pair(n, 1_c_int, k, theta, weight))
+
+  call show('Jacobi(150, 0.5, -0.25).piece(0, 150)', &
+            lenqua_jacobi_rule(n, 0.5_c_double, -0.25_c_double, a, b), n)
+  call show('Jacobi(150, 0.5, -0.25).piece(3, 9)', &
+            lenqua_jacobi_piece(n, 0.5_c_double, -0.25_c_double, start, stop, a, b), stop - start)
+  call show('Jacobi(150, 0.5, -0.25).angles(3, 9)', &
+            lenqua_jacobi_angles(n, 0.5_c_double, -0.25_c_double, start, stop, a, b), stop - start)
+  call show_pair('Jacobi(150, 0.5, -0.25).pair(7)', &
+                 lenqua_jacobi_pair(n, 0.5_c_double, -0.25_c_double, k, theta, weight))
+
+  call show('Gegenbauer(150, 0.75).piece(0, 150)', lenqua_gegenbauer_rule(n, 0.75_c_double, a, b), n)
+  call show('Gegenbauer(150, 0.75).piece(3, 9)', &
+            lenqua_gegenbauer_piece(n, 0.75_c_double, start, stop, a, b), stop - start)
+  call show('Gegenbauer(150, 0.75).angles(3, 9)', &
+            lenqua_gegenbauer_angles(n, 0.75_c_double, start, stop, a, b), stop - start)
+  call show_pair('Gegenbauer(150, 0.75).pair(7)', &
+                 lenqua_gegenbauer_pair(n, 0.75_c_double, k, theta, weight))
+  call lenqua_release_cache()
+
+  call expect(lenqua_legendre_pair(n, n + 1, theta, weight), LENQUA_OUT_OF_RANGE)
+  call expect(lenqua_lobatto_rule(1_c_int64_t, a, b), LENQUA_BAD_ARGUMENT)
+  call expect(lenqua_radau_rule(n, 0_c_int, a, b), LENQUA_BAD_ARGUMENT)
+  call expect(lenqua_jacobi_piece(n, -1.0_c_double, 0.0_c_double, 0_c_int64_t, n, a, b), &
+              LENQUA_BAD_ARGUMENT)
+  call expect(lenqua_gegenbauer_angles(n, 0.5_c_double, stop, start, a, b), LENQUA_OUT_OF_RANGE)
+  if (lenqua_message(LENQUA_OK) /= 'success') error stop 'lenqua_message(LENQUA_OK)'
+  if (index(lenqua_last_error(), 'start=9, stop=3') == 0) error stop lenqua_last_error()
+  if (len(lenqua_version_string()) < 5) error stop 'lenqua_version_string()'
+
+contains
+
+  subroutine show(label, status, count)
+    character(len=*), intent(in) :: label
+    integer(c_int), intent(in) :: status
+    integer(c_int64_t), intent(in) :: count
+    if (status /= LENQUA_OK) error stop label // ': ' // lenqua_last_error()
+    write (*, '(a)') label
+    write (*, '(*(es25.16e3))') a(1:count)
+    write (*, '(*(es25.16e3))') b(1:count)
+  end subroutine
+
+  subroutine show_pair(label, status)
+    character(len=*), intent(in) :: label
+    integer(c_int), intent(in) :: status
+    if (status /= LENQUA_OK) error stop label // ': ' // lenqua_last_error()
+    write (*, '(a)') label
+    write (*, '(es25.16e3)') theta
+    write (*, '(es25.16e3)') weight
+  end subroutine
+
+  subroutine expect(status, wanted)
+    integer(c_int), intent(in) :: status, wanted
+    if (status /= wanted) then
+      write (*, '(a, i0, a, i0, 2a)') 'status ', status, ', expected ', wanted, ': ', &
+        lenqua_last_error()
+      error stop 1
+    end if
+  end subroutine
+
+end program check_module
