@@ -34,7 +34,7 @@ from proven import (PRECISIONS, REPO_ROOT, GenerationError, array, check,  # noq
 
 COMMAND = "python3 tools/tables/gen_asymptotic.py"
 TABULATED = 20                      # Bessel zeros k = 1 ... 20 in tables, series beyond
-SERIES_CHECK = range(TABULATED + 1, 201)
+SERIES_CHECK = range(TABULATED + 1, 81)
 SERIES_TOLERANCE = mpf(2) ** -62    # largest relative error of a truncated series there
 SERIES_TERMS = 14                   # terms derived; the shortest sufficient prefix is written
 

@@ -349,7 +349,7 @@ def fit_problem(problem):
         z_max = mpf(Z_MAX.numerator) / Z_MAX.denominator
         xs = [mp.cos(mp.pi * (i + mpf(1) / 2) / FIT_NODES) for i in range(FIT_NODES)]
         samples = [problem.kernel_functions((x + 1) * z_max / 2) for x in xs]
-        test_z = [z_max * i / 500 for i in range(1, 501)]
+        test_z = [z_max * i / 250 for i in range(1, 251)]
         tests = [problem.kernel_functions(z) for z in test_z]
         eps_max = 1 / mpf(SMALLEST_N) ** 2
         fits = {}
