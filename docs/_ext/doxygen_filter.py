@@ -119,6 +119,31 @@ def _declared_names(lines: list[str]) -> list[str]:
     return names
 
 
+def _outside_brackets(text: str, separator: str) -> int:
+    """Index of the first separator not inside (), [] or {}; -1 if none."""
+    depth = 0
+    for i, ch in enumerate(text):
+        depth += ch in "([{"
+        depth -= ch in ")]}"
+        if depth == 0 and text.startswith(separator, i):
+            return i
+    return -1
+
+
+def _group_title(first_line: str, names: list[str]) -> str:
+    """A member group's title: the comment's lead-in ("Gauss-Legendre: weight 1 ..."), else the
+    members' names, else the lead-in up to its first comma, else the names' common prefix."""
+    colon = _outside_brackets(first_line, ": ")
+    if 0 < colon <= 40 and "," not in first_line[:colon]:
+        return first_line[:colon]
+    if len(names) <= 4:
+        return ", ".join(names)
+    comma = _outside_brackets(first_line, ", ")
+    if 0 < comma <= 60:
+        return first_line[:comma]
+    return os.path.commonprefix(names) + "*"
+
+
 def convert(source: str) -> str:
     lines = source.split("\n")
     out: list[str] = []
@@ -147,9 +172,7 @@ def convert(source: str) -> str:
             names = _declared_names(lines[j:end])
             group = len(names) > 1 and len(os.path.commonprefix(names)) >= 4
             if group:
-                # The group's title: the comment's lead-in ("Gauss-Legendre: ..."), if short.
-                lead = text[0].split(":")[0] if ":" in text[0] else ""
-                title = lead if 0 < len(lead) <= 40 else ", ".join(names)
+                title = _group_title(text[0], names)
                 out.append(f"{indent}/** @name {_escaped(title)} */")
                 out.append(f"{indent}///@{{")
             out.append(f"{indent}/**")
