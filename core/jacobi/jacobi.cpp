@@ -29,6 +29,8 @@ namespace {
 constexpr double kMaxParameter = 1e15;
 // Tables hold at most this many zeros per end (24 bytes each).
 constexpr std::uint64_t kMaxTable = std::uint64_t{1} << 23;
+// The march takes at most this many Taylor steps per end (about a minute).
+constexpr std::uint64_t kMaxSteps = std::uint64_t{1} << 25;
 
 std::string show(double v) {
     std::ostringstream os;
@@ -37,9 +39,15 @@ std::string show(double v) {
     return os.str();
 }
 
-// Below rho * theta = Z(a) the expansion would need too many terms or start too far from the
-// zero (its first phase correction is about a^2 / (2 rho theta)); those zeros go in the table.
-double table_reach(double a) { return std::fmax(30.0, a * a); }
+// Below rho * theta = Z(a) the expansion would need too many terms or lose digits to its large
+// middle terms (their size grows like exp(a^2 / (2 rho theta))); those zeros go in the table.
+// Z(a) = max(30, a^2) up to a = 30 (terms below 1.5 in size), then 900 up to a = 60, then
+// a^2 / 4 (terms below e^2), where the table would otherwise grow needlessly.
+double table_reach(double a) {
+    const double a2 = a * a;
+    if (a <= 30.0) return std::fmax(30.0, a2);
+    return std::fmax(900.0, 0.25 * a2);
+}
 
 // A number with a separate binary exponent: mantissa * 2^exponent, for constants and function
 // values far outside the double range.
@@ -176,14 +184,22 @@ static std::vector<EndNode> march(std::uint64_t n, double a, double b, std::uint
     std::vector<DD> d;
     d.reserve(128);
     for (std::uint64_t steps = 0;; ++steps) {
-        if (steps > 4 * kMaxTable * 16) throw std::runtime_error("Jacobi rule: march did not end");
+        if (steps > kMaxSteps) {
+            throw std::domain_error(
+                "alpha=" + show(a) + ", beta=" + show(b) + " are too large for n=" +
+                std::to_string(n) + ": the zeros near the ends would take more than 2^25 steps");
+        }
         double step;
         if (s0.hi == 0.0) {
             step = std::fmin(1.0, (a + 1.0) / lambda.hi);
         } else {
+            // Phase (sqrt(lambda / (s (2 - s)))) and growth rate (the first-derivative
+            // coefficient over s (2 - s)) each at most 2 over the step.
             const double room = std::fmin(s0.hi, 2.0 - s0.hi);
-            const double omega = std::sqrt(2.0 * lambda.hi / (s0.hi * (2.0 - s0.hi)));
-            step = std::fmin(room / 3.0, 2.0 / omega);
+            const double a0 = s0.hi * (2.0 - s0.hi);
+            const double omega = std::sqrt(2.0 * lambda.hi / a0);
+            const double kappa = std::fabs(2.0 * a + 2.0 - (a + b + 2.0) * s0.hi) / a0;
+            step = std::fmin(std::fmin(room / 3.0, 2.0 / omega), 2.0 / kappa);
         }
         taylor(d, s0, step, y0, y1, a, b, lambda);
         DD p1{0.0, 0.0};
@@ -204,7 +220,7 @@ static std::vector<EndNode> march(std::uint64_t n, double a, double b, std::uint
             const double w = e > 4000 ? HUGE_VAL
                              : e < -4000 ? 0.0
                                          : std::ldexp(ratio.hi, static_cast<int>(e));
-            const double x = (dd(1.0) - s).hi;
+            const double x = std::cos(theta);
             if (theta * rho.hi >= reach) break;
             zeros.push_back({theta, x, w});
             if (zeros.size() >= count) break;
@@ -214,6 +230,152 @@ static std::vector<EndNode> march(std::uint64_t n, double a, double b, std::uint
         y1 = q1;
         normalise(y0, y1, exponent);
         if (!(s0.hi < 2.0)) throw std::runtime_error("Jacobi rule: march passed x = -1");
+    }
+    return zeros;
+}
+
+// The three-term recurrence of the monic Jacobi polynomials, p_(j+1) = (x - c_j) p_j - d_j p_(j-1),
+// in double-double, for orders small against the parameters (where the march's steps would be
+// limited by the solution's fast growth): the largest `count` zeros by bisection on the Sturm
+// count (sign changes of p_0 ... p_n equal the number of zeros above x) and Newton's method, the
+// weights from the Christoffel-Darboux form w = h_(n-1) / (p_(n-1)(x) p_n'(x)),
+// h_(n-1) = mass * d_1 ... d_(n-1). O(n) per evaluation, O(n^2) for the table.
+struct Recurrence {
+    std::vector<DD> c, d;
+    int n;
+
+    Recurrence(int n_, double a, double b) : n(n_) {
+        const DD ab = two_sum(a, b);
+        for (int j = 0; j < n; ++j) {
+            const double dj = static_cast<double>(j);
+            const DD s = ab + 2.0 * dj;  // 2j + a + b
+            // c_j = (b^2 - a^2) / ((2j + a + b)(2j + a + b + 2)) = (b - a)(b + a) / ...
+            const DD diff = two_sum(b, -a);
+            DD cj = j == 0 ? diff / (ab + 2.0) : ((diff * ab) / s) / (s + 2.0);
+            c.push_back(cj);
+            if (j == 0) {
+                d.push_back(dd(0.0));
+            } else if (j == 1) {
+                // 4 (1 + a)(1 + b) / ((2 + a + b)^2 (3 + a + b))
+                const DD s2 = ab + 2.0;
+                d.push_back((((two_sum(a, 1.0) * two_sum(b, 1.0)) * 4.0 / s2) / s2) / (ab + 3.0));
+            } else {
+                // 4 j (j + a)(j + b)(j + a + b) / ((2j + a + b)^2 (2j + a + b + 1)(2j + a + b - 1))
+                const DD t1 = (two_sum(a, dj) / s) * (4.0 * dj);
+                const DD t2 = two_sum(b, dj) / s;
+                const DD t3 = (ab + dj) / (s + 1.0);
+                d.push_back(((t1 * t2) * t3) / (s - 1.0));
+            }
+        }
+    }
+
+    struct Value {
+        DD p, dp, prev;  // p_n, p_n', p_(n-1), all times 2^-exponent
+        long exponent;
+        int above;       // zeros of p_n above x
+    };
+
+    Value eval(DD x) const {
+        DD p0{0.0, 0.0}, p1{1.0, 0.0}, q0{0.0, 0.0}, q1{0.0, 0.0};
+        long exponent = 0;
+        int changes = 0;
+        for (int j = 0; j < n; ++j) {
+            const DD xc = x - c[j];
+            const DD p2 = xc * p1 - d[j] * p0;
+            const DD q2 = xc * q1 + p1 - d[j] * q0;
+            if ((p2.hi < 0.0) != (p1.hi < 0.0) || p2.hi == 0.0) ++changes;
+            p0 = p1;
+            p1 = p2;
+            q0 = q1;
+            q1 = q2;
+            const double big = std::fmax(std::fabs(p1.hi), std::fabs(q1.hi));
+            if (big > 0x1p300 || (big < 0x1p-300 && big > 0.0)) {
+                int e = 0;
+                std::frexp(big, &e);
+                p0 = ldexp(p0, -e);
+                p1 = ldexp(p1, -e);
+                q0 = ldexp(q0, -e);
+                q1 = ldexp(q1, -e);
+                exponent += e;
+            }
+        }
+        return {p1, q1, p0, exponent, changes};
+    }
+};
+
+static std::vector<EndNode> recurrence_zeros(std::uint64_t n64, double a, double b,
+                                             std::uint64_t count, DD log_mass) {
+    const int n = static_cast<int>(n64);
+    const Recurrence r(n, a, b);
+    // log h_(n-1) = log mass + sum log d_j, kept as a mantissa and a binary exponent.
+    DD h{1.0, 0.0};
+    long h_exp = 0;
+    for (int j = 1; j < n; ++j) {
+        h = h * r.d[j];
+        int e = 0;
+        std::frexp(h.hi, &e);
+        h = ldexp(h, -e);
+        h_exp += e;
+    }
+    const Scaled mass = exp_scaled(log_mass);
+    h = h * mass.mant;
+    h_exp += mass.exponent;
+
+    std::vector<EndNode> zeros;
+    DD upper{1.0, 0.0};  // no zero of index >= k lies above
+    for (std::uint64_t k = 1; k <= count; ++k) {
+        const int want = static_cast<int>(k);
+        // A lower end with at least k zeros above it, stepping down from the last zero.
+        double width = 1.0 / (static_cast<double>(n) * static_cast<double>(n));
+        DD lower = upper - width;
+        while (lower.hi > -1.0 && r.eval(lower).above < want) {
+            width *= 2.0;
+            lower = upper - width;
+        }
+        if (!(lower.hi > -1.0)) lower = dd(-1.0);
+        DD hi = upper;
+        DD lo = lower;
+        int lo_count = r.eval(lo).above;
+        int hi_count = r.eval(hi).above;
+        // Bisect until zero k is the only zero in (lo, hi], then Newton's method inside the
+        // bracket, which shrinks with every evaluation.
+        for (int it = 0; it < 200 && !(lo_count == want && hi_count == want - 1); ++it) {
+            const DD mid = (lo + hi) * 0.5;
+            const int c = r.eval(mid).above;
+            if (c >= want) {
+                lo = mid;
+                lo_count = c;
+            } else {
+                hi = mid;
+                hi_count = c;
+            }
+        }
+        DD x = (lo + hi) * 0.5;
+        for (int it = 0; it < 200; ++it) {
+            const Recurrence::Value v = r.eval(x);
+            if (v.above >= want) {
+                lo = x;
+            } else {
+                hi = x;
+            }
+            DD next = x - v.p / v.dp;
+            if (!(next.hi >= lo.hi && next.hi <= hi.hi) || v.dp.hi == 0.0) next = (lo + hi) * 0.5;
+            const DD change = next - x;
+            x = next;
+            if (std::fabs(change.hi) <= 1e-31 * std::fabs(x.hi) + 1e-300 ||
+                (hi - lo).hi <= 1e-31 * std::fabs(x.hi)) {
+                break;
+            }
+        }
+        const Recurrence::Value v = r.eval(x);
+        const DD s = dd(1.0) - x;
+        const DD two_minus = dd(1.0) + x;
+        const double theta = 2.0 * std::atan2(std::sqrt(s.hi), std::sqrt(two_minus.hi));
+        const DD ratio = h / (v.prev * v.dp);
+        const long e = h_exp - 2 * v.exponent;
+        const double w = e > 4000 ? HUGE_VAL : e < -4000 ? 0.0 : std::ldexp(ratio.hi, static_cast<int>(e));
+        zeros.push_back({theta, std::cos(theta), w});
+        upper = x;
     }
     return zeros;
 }
@@ -233,6 +395,7 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
     {
         const DD l = kLn2DD * (ab + 1.0).hi + kLn2DD * (ab + 1.0).lo +
                      lgamma(two_sum(alpha, 1.0)) + lgamma(two_sum(beta, 1.0)) - lgamma(ab + 2.0);
+        log_mass = l;
         const Scaled m = exp_scaled(l);
         if (m.exponent > 1100) {
             throw std::overflow_error(
@@ -267,6 +430,7 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
 
     rho = dd_from_u64(n) + (ab + 1.0) * 0.5;
     rho_d = rho.hi;
+    pi_over_rho = kPiDD / rho;
     inv_rho = 1.0 / rho_d;
     plus.a = alpha;
     plus.b = beta;
@@ -343,7 +507,13 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
                 "alpha=" + show(alpha) + ", beta=" + show(beta) + " are too large for n=" +
                 std::to_string(n) + ": this order needs more than 2^23 tabulated zeros per end");
         }
-        std::vector<EndNode> zeros = march(n, a, b, count, reach, rho, gconst);
+        // Orders small against the parameters: the recurrence (the march would need of the
+        // order of a steps to cross the region where the solution grows).
+        const bool by_recurrence = !expansion && n <= 2000 &&
+                                   std::fmax(alpha, beta) > 20.0 * static_cast<double>(n) + 1000.0;
+        std::vector<EndNode> zeros = by_recurrence
+                                         ? recurrence_zeros(n, a, b, count, log_mass)
+                                         : march(n, a, b, count, reach, rho, gconst);
         if (!expansion && zeros.size() != want) {
             throw std::runtime_error("Jacobi rule: the march found " +
                                      std::to_string(zeros.size()) + " zeros, expected " +

@@ -58,3 +58,61 @@ def refine(n, a, b, x0, steps=3):
         p, d = _eval(n, a, b, x)
         w = weight_constant(n, a, b) / ((1 - x * x) * d * d)
         return +x, +w
+
+
+# Large orders: the same recurrence in exact fixed-point integer arithmetic (FRACTION_BITS
+# fractional bits), for many nodes in one pass over k, so that orders of 10^6 take seconds.
+FRACTION_BITS = 320
+_ONE = 1 << FRACTION_BITS
+
+
+def _fixed(v):
+    """v (float, int or mpf) as a fixed-point integer, rounded down."""
+    with mpmath.workdps(120):
+        return int(mpmath.floor(mpf(v) * _ONE))
+
+
+def _mul(u, v):
+    return (u * v) >> FRACTION_BITS
+
+
+def _div(u, v):
+    return (u << FRACTION_BITS) // v
+
+
+def refine_many(n, a, b, xs, passes=2):
+    """The zeros of P_n^(a,b) next to each of xs and their weights, as mpf (40 digits)."""
+    A, B = _fixed(a), _fixed(b)
+    AB = A + B
+    A2B2 = _mul(A, A) - _mul(B, B)
+    x = [_fixed(v) for v in xs]
+    d_last = [0] * len(x)
+    for _ in range(passes):
+        p0 = [_ONE] * len(x)
+        d0 = [0] * len(x)
+        p1 = [A + _ONE + (_mul(AB + 2 * _ONE, xi - _ONE) >> 1) for xi in x]
+        d1 = [(AB + 2 * _ONE) >> 1] * len(x)
+        for k in range(2, n + 1):
+            c = 2 * k * _ONE + AB
+            den = 2 * k * _mul(k * _ONE + AB, c - 2 * _ONE)
+            cm1 = c - _ONE
+            F1 = _div(_mul(_mul(cm1, c), c - 2 * _ONE), den)
+            F0 = _div(_mul(cm1, A2B2), den)
+            G = _div(2 * _mul(_mul((k - 1) * _ONE + A, (k - 1) * _ONE + B), c), den)
+            for i, xi in enumerate(x):
+                f = _mul(F1, xi) + F0
+                q = p1[i]
+                p1[i], p0[i] = _mul(f, q) - _mul(G, p0[i]), q
+                e = d1[i]
+                d1[i], d0[i] = _mul(f, e) + _mul(F1, q) - _mul(G, d0[i]), e
+        for i in range(len(x)):
+            x[i] -= _div(p1[i], d1[i])
+            d_last[i] = d1[i]
+    out = []
+    with mpmath.workdps(DPS):
+        const = weight_constant(n, mpf(a), mpf(b))
+        for xi, di in zip(x, d_last):
+            X = mpf(xi) / _ONE
+            D = mpf(di) / _ONE
+            out.append((X, const / ((1 - X * X) * D * D)))
+    return out

@@ -5,7 +5,8 @@
 // Node k (k = 1 ... n by ascending angle, so by descending x) is returned as its angle theta in
 // [0, pi], x = cos(theta), with its weight. Each node is computed from the nearer end of the
 // interval, so that angles near 0 and near pi are accurate relative to their distance from the
-// end. The zeros closest to each end (rho theta < max(30, alpha^2), rho = n + (alpha+beta+1)/2,
+// end. The zeros closest to each end (rho theta < max(30, alpha^2) for alpha <= 30, rho =
+// n + (alpha+beta+1)/2,
 // and every zero of orders too small for the expansion) are found once per rule by integrating
 // the Jacobi differential equation in double-double and kept in a table; the others come from
 // Newton's method on Darboux's asymptotic expansion in a constant amount of work each. Accuracy

@@ -1,0 +1,229 @@
+// Gauss-Jacobi and Gauss-Gegenbauer rules: exact symmetry and mirror images, Gegenbauer as
+// Jacobi, errors, and finite, ordered results at extreme parameters and orders. Accuracy against
+// a high-precision reference is checked in tests/python/test_jacobi_accuracy.py.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "exact.hpp"
+#include <lenqua/lenqua.hpp>
+
+using lenqua_test::Bits;
+
+namespace {
+
+constexpr std::uint64_t kLargest = std::numeric_limits<std::uint64_t>::max();
+constexpr double kPi = 3.141592653589793;
+
+struct Params {
+    std::uint64_t n;
+    double alpha;
+    double beta;
+};
+
+void PrintTo(const Params& p, std::ostream* os) {
+    *os << "n=" << p.n << " alpha=" << p.alpha << " beta=" << p.beta;
+}
+
+// Both routes (the whole rule tabulated; tables near the ends and the expansion between), near
+// -1, at the tiers' largest parameters and beyond.
+const std::vector<Params> kMirrorCases = {
+    {1, 0.3, -0.4},    {2, 0.3, -0.4},     {7, -0.9, 30.0},   {64, 2.5, 0.5},
+    {101, 0.3, -0.4},  {1000, -0.9, 30.0}, {1001, 5.0, -0.99}, {4097, 0.25, 0.75},
+    {3000, 20.0, 3.0}, {333, 100.0, 0.0},
+};
+
+class Mirror : public ::testing::TestWithParam<Params> {};
+
+// Jacobi (beta, alpha) is Jacobi (alpha, beta) with x -> -x and the weights reversed.
+TEST_P(Mirror, SwappedParametersGiveTheMirrorImage) {
+    const Params p = GetParam();
+    const lenqua::Jacobi rule(p.n, p.alpha, p.beta);
+    const lenqua::Jacobi mirror(p.n, p.beta, p.alpha);
+    const lenqua::Rule a = rule.rule();
+    const lenqua::Rule b = mirror.rule();
+    for (std::uint64_t s = 0; s < p.n; ++s) {
+        ASSERT_EQ(Bits(a.first[s]), Bits(0.0 - b.first[p.n - 1 - s])) << "slot " << s;
+        ASSERT_EQ(Bits(a.second[s]), Bits(b.second[p.n - 1 - s])) << "slot " << s;
+    }
+    for (std::uint64_t k = 1; k <= p.n; k += 1 + p.n / 50) {
+        ASSERT_EQ(Bits(rule.pair(k).weight), Bits(mirror.pair(p.n + 1 - k).weight)) << k;
+    }
+    EXPECT_EQ(Bits(rule.mass()), Bits(mirror.mass()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Parameters, Mirror, ::testing::ValuesIn(kMirrorCases));
+
+class Symmetric : public ::testing::TestWithParam<Params> {};
+
+// alpha = beta: x -> -x leaves the rule unchanged, and the middle node of an odd order is 0.
+TEST_P(Symmetric, ExactlySymmetric) {
+    const Params p = GetParam();
+    const lenqua::Jacobi rule(p.n, p.alpha, p.alpha);
+    const lenqua::Rule r = rule.rule();
+    for (std::uint64_t s = 0; s < p.n; ++s) {
+        ASSERT_EQ(Bits(r.first[s]), Bits(0.0 - r.first[p.n - 1 - s])) << "slot " << s;
+        ASSERT_EQ(Bits(r.second[s]), Bits(r.second[p.n - 1 - s])) << "slot " << s;
+    }
+    if (p.n % 2 == 1) {
+        EXPECT_EQ(Bits(r.first[p.n / 2]), Bits(0.0));
+        EXPECT_EQ(Bits(rule.pair(p.n / 2 + 1).theta), Bits(kPi / 2));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Parameters, Symmetric,
+                         ::testing::Values(Params{1, -0.9, 0}, Params{2, 0.5, 0},
+                                           Params{7, -0.5, 0}, Params{64, 2.5, 0},
+                                           Params{101, 0.0, 0}, Params{1000, -0.999, 0},
+                                           Params{1001, 5.0, 0}, Params{4097, 30.0, 0},
+                                           Params{301, 200.0, 0}));
+
+// Gegenbauer(n, a) is Jacobi(n, a - 1/2, a - 1/2), bit for bit.
+TEST(Gegenbauer, IsJacobiWithBothExponentsAlphaMinusHalf) {
+    for (double a : {-0.25, 0.0, 0.5, 1.0, 3.75}) {
+        for (std::uint64_t n : {1u, 5u, 100u, 1001u}) {
+            const lenqua::Gegenbauer g(n, a);
+            const lenqua::Jacobi j(n, a - 0.5, a - 0.5);
+            const lenqua::Rule rg = g.rule();
+            const lenqua::Rule rj = j.rule();
+            ASSERT_EQ(std::vector<Bits>(rg.first.begin(), rg.first.end()),
+                      std::vector<Bits>(rj.first.begin(), rj.first.end()))
+                << "a=" << a << " n=" << n;
+            ASSERT_EQ(std::vector<Bits>(rg.second.begin(), rg.second.end()),
+                      std::vector<Bits>(rj.second.begin(), rj.second.end()))
+                << "a=" << a << " n=" << n;
+            EXPECT_EQ(g.alpha(), a);
+            EXPECT_EQ(Bits(g.mass()), Bits(j.mass()));
+        }
+    }
+}
+
+// Masses with closed forms, to the nearest double or one unit from it.
+TEST(Mass, ClosedForms) {
+    EXPECT_EQ(lenqua::Jacobi(3, 0.0, 0.0).mass(), 2.0);
+    EXPECT_EQ(lenqua::Jacobi(3, 1.0, 1.0).mass(), 4.0 / 3.0);
+    EXPECT_EQ(lenqua::Jacobi(3, -0.5, -0.5).mass(), kPi);
+    EXPECT_EQ(lenqua::Jacobi(3, 0.5, 0.5).mass(), kPi / 2);
+    EXPECT_EQ(lenqua::Jacobi(3, 2.0, 0.0).mass(), 8.0 / 3.0);
+    EXPECT_EQ(lenqua::Gegenbauer(3, 1.0).mass(), kPi / 2);
+    EXPECT_EQ(lenqua::Jacobi(0, 0.3, -0.4).size(), 0u);
+    EXPECT_EQ(lenqua::Jacobi(0, 0.3, -0.4).rule().first.size(), 0u);
+}
+
+// Bad parameters: std::invalid_argument saying what is allowed.
+TEST(Errors, ParametersOutsideTheirRange) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Bad {
+        double alpha, beta;
+        std::string message;
+    };
+    for (const Bad& c : {Bad{-1.0, 0.0, "alpha=-1, beta=0"}, Bad{0.0, -1.5, "alpha=0, beta=-1.5"},
+                         Bad{nan, 0.0, "alpha=nan, beta=0"}, Bad{0.0, inf, "alpha=0, beta=inf"},
+                         Bad{-inf, 1.0, "alpha=-inf, beta=1"}}) {
+        try {
+            lenqua::Jacobi(5, c.alpha, c.beta);
+            ADD_FAILURE() << c.message;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "alpha and beta must be finite and greater than -1 (got " + c.message + ")");
+        }
+    }
+    for (double a : {-0.5, -2.0, nan}) {
+        EXPECT_THROW(lenqua::Gegenbauer(5, a), std::invalid_argument) << a;
+    }
+    try {
+        lenqua::Gegenbauer(5, -0.5);
+        ADD_FAILURE();
+    } catch (const std::invalid_argument& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "alpha must be finite and greater than -1/2 (got alpha=-0.5)");
+    }
+    const lenqua::Jacobi r(5, 0.3, -0.4);
+    EXPECT_THROW(r.pair(0), std::out_of_range);
+    EXPECT_THROW(r.pair(6), std::out_of_range);
+    EXPECT_THROW(r.piece(0, 6), std::invalid_argument);
+}
+
+// The total mass overflows from about alpha = 1038 with beta = 1/2: std::overflow_error. Just
+// below, the rule is made, and every weight is finite.
+TEST(Errors, OverflowingMass) {
+    for (const Params& p : {Params{5, 1038.0, 0.5}, Params{5, 0.5, 1038.0},
+                            Params{1000, 2000.0, -0.5}, Params{0, 1100.0, 0.0}}) {
+        try {
+            lenqua::Jacobi(p.n, p.alpha, p.beta);
+            ADD_FAILURE() << p.alpha << ", " << p.beta;
+        } catch (const std::overflow_error& e) {
+            EXPECT_NE(std::string(e.what()).find("exceeds the largest double"), std::string::npos);
+        }
+    }
+    const lenqua::Jacobi r(5, 1037.0, 0.5);
+    EXPECT_TRUE(std::isfinite(r.mass()));
+    const lenqua::Rule rule = r.rule();
+    for (double w : rule.second) EXPECT_TRUE(std::isfinite(w) && w > 0.0);
+}
+
+// Extreme parameters and orders: every sampled pair and slot is finite, inside the interval, in
+// order, with a weight that is finite and not negative (weights below the smallest double are 0).
+class Extreme : public ::testing::TestWithParam<Params> {};
+
+TEST_P(Extreme, NoNaNAndInOrder) {
+    const Params p = GetParam();
+    const lenqua::Jacobi r(p.n, p.alpha, p.beta);
+    ASSERT_TRUE(std::isfinite(r.mass()));
+    std::vector<std::uint64_t> starts = {0, p.n / 3, p.n / 2 > 3 ? p.n / 2 - 3 : 0};
+    if (p.n > 6) starts.push_back(p.n - 6);
+    for (std::uint64_t start : starts) {
+        const std::uint64_t stop = std::min(start + 6, p.n);
+        const lenqua::Rule piece = r.piece(start, stop);
+        const lenqua::Rule angles = r.angles(start, stop);
+        for (std::uint64_t i = 0; i < stop - start; ++i) {
+            const double x = piece.first[i];
+            const double theta = angles.first[i];
+            ASSERT_TRUE(std::isfinite(x) && -1.0 <= x && x <= 1.0) << start + i;
+            ASSERT_TRUE(std::isfinite(theta) && 0.0 <= theta && theta <= kPi) << start + i;
+            ASSERT_TRUE(std::isfinite(piece.second[i]) && piece.second[i] >= 0.0) << start + i;
+            ASSERT_TRUE(std::isfinite(angles.second[i]) && angles.second[i] >= 0.0) << start + i;
+            if (i > 0) {
+                ASSERT_LE(piece.first[i - 1], x) << start + i;
+                ASSERT_LE(angles.first[i - 1], theta) << start + i;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parameters, Extreme,
+    ::testing::Values(Params{10000000, 1000.0, -0.999}, Params{10000000, -0.999, -0.999},
+                      Params{10000000, 30.0, 30.0}, Params{kLargest, 0.3, -0.4},
+                      Params{kLargest, -0.999, 5.0}, Params{std::uint64_t{1} << 40, 30.0, -0.9},
+                      Params{20, 1000.0, 1000.0}, Params{3, 1e12, 1e12},
+                      Params{50, 1e6, 1e6}, Params{5, -0.999999, -0.999999}));
+
+// Whole rules at extreme parameters: every node and weight finite, nodes ascending and
+// distinct, weights summing to the mass.
+TEST(Extreme, WholeRulesSumToTheMass) {
+    for (const Params& p : {Params{200, 1000.0, -0.999}, Params{3000, -0.999, -0.999},
+                            Params{500, 60.0, 300.0}, Params{100000, 0.3, -0.4}}) {
+        const lenqua::Jacobi r(p.n, p.alpha, p.beta);
+        const lenqua::Rule rule = r.rule();
+        long double total = 0.0L;
+        for (std::uint64_t s = 0; s < p.n; ++s) {
+            ASSERT_TRUE(std::isfinite(rule.first[s]) && std::isfinite(rule.second[s]));
+            if (s > 0) {
+                ASSERT_LT(rule.first[s - 1], rule.first[s]) << s;
+            }
+            total += rule.second[s];
+        }
+        EXPECT_NEAR(static_cast<double>(total / r.mass()), 1.0, 1e-13)
+            << p.n << " " << p.alpha << " " << p.beta;
+    }
+}
+
+}  // namespace

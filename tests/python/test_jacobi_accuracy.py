@@ -1,0 +1,121 @@
+"""Gauss-Jacobi rules against an independent high-precision reference (jacobi_reference.py:
+Newton's method on the three-term recurrence at 40 digits or in exact fixed point, weights from
+the Christoffel formula with mpmath's gamma function).
+
+Tolerances, for -1 < alpha, beta <= 5: nodes within 2e-15 absolute, weights within 1e-14
+relative; for 5 < max(alpha, beta) <= 30: nodes within 1e-14, weights within 1e-12. The weight
+sum equals the total mass within 1e-13 relative. benchmarks/jacobi_accuracy.py measures the
+same at more orders and parameters.
+"""
+
+import math
+
+import mpmath
+import pytest
+
+import jacobi_reference as ref
+from lenqua import _rules
+
+# Corners near -1, the middle of the first tier, its upper edge, and the second tier.
+TIER1 = [(-0.9, -0.9), (-0.999, 0.5), (0.3, -0.4), (-0.5, 0.0), (5.0, 5.0), (5.0, -0.99),
+         (2.5, 1.5)]
+TIER2 = [(-0.9, 30.0), (20.0, 3.0), (30.0, 30.0), (12.5, -0.5)]
+
+
+def tolerances(a, b):
+    return (2e-15, 1e-14) if max(a, b) <= 5 else (1e-14, 1e-12)
+
+
+def errors(n, a, b, slots):
+    """Largest node error (absolute) and weight error (relative) over the given slots."""
+    x, w = _rules.Jacobi(n, a, b).piece(0, n)
+    xs = [float(x[s]) for s in slots]
+    ws = [float(w[s]) for s in slots]
+    exact = ref.refine_many(n, a, b, xs)
+    node = max(abs(float(X - xi)) for (X, _), xi in zip(exact, xs))
+    weight = max(abs(float(W / wi - 1)) for (_, W), wi in zip(exact, ws))
+    return node, weight
+
+
+@pytest.mark.parametrize("a, b", TIER1 + TIER2)
+@pytest.mark.parametrize("n", [1, 2, 3, 5, 10, 33, 64, 100, 150])
+def test_every_node_of_small_orders(n, a, b):
+    node, weight = errors(n, a, b, range(n))
+    node_tol, weight_tol = tolerances(a, b)
+    assert node <= node_tol and weight <= weight_tol, (node, weight)
+
+
+def end_and_middle_slots(n):
+    return sorted({0, 1, 2, 5, 20, n // 2 - 1, n // 2, n - 21, n - 6, n - 3, n - 2, n - 1})
+
+
+@pytest.mark.parametrize("a, b", [(-0.9, -0.9), (0.3, -0.4), (5.0, -0.99), (-0.9, 30.0)])
+def test_ends_and_middle_of_order_ten_thousand(a, b):
+    node, weight = errors(10_000, a, b, end_and_middle_slots(10_000))
+    node_tol, weight_tol = tolerances(a, b)
+    assert node <= node_tol and weight <= weight_tol, (node, weight)
+
+
+@pytest.mark.slow
+@pytest.mark.parametrize("a, b", [(-0.999, -0.5)])
+def test_every_node_of_order_thousand(a, b):
+    node, weight = errors(1000, a, b, range(1000))
+    node_tol, weight_tol = tolerances(a, b)
+    assert node <= node_tol and weight <= weight_tol, (node, weight)
+
+
+@pytest.mark.slow
+@pytest.mark.parametrize("a, b", [(-0.5, 0.0), (30.0, 1.5)])
+def test_ends_and_middle_of_order_hundred_thousand(a, b):
+    node, weight = errors(100_000, a, b, [0, 1, 2, 50_000, 99_997, 99_998, 99_999])
+    node_tol, weight_tol = tolerances(a, b)
+    assert node <= node_tol and weight <= weight_tol, (node, weight)
+
+
+@pytest.mark.parametrize("n, a, b", [
+    (1_000_000, -0.5, 0.0), (1_000_000, -0.9, -0.9), (1_000_000, -0.9, 30.0),
+    (1_000_000, 0.3, -0.4), (65_536, -0.9, 0.0), (100_000, 5.0, -0.999), (999_999, 30.0, 30.0),
+])
+def test_weights_sum_to_the_mass(n, a, b):
+    rule = _rules.Jacobi(n, a, b)
+    _, w = rule.piece(0, n)
+    mass = ref.mass(a, b)
+    assert abs(float(rule.mass / mass - 1)) <= 2.3e-16
+    assert abs(math.fsum(w) / float(mass) - 1) <= 1e-13
+
+
+def moment(a, b, j):
+    """Integral of x^j (1 - x)^a (1 + x)^b over [-1, 1], exactly, from Beta functions."""
+    with mpmath.workdps(60):
+        a, b = mpmath.mpf(a), mpmath.mpf(b)
+        # x = 2y - 1: 2^(a+b+1) sum_i C(j, i) 2^i (-1)^(j-i) B(b + i + 1, a + 1).
+        return sum(mpmath.binomial(j, i) * 2 ** i * (-1) ** (j - i) * mpmath.beta(b + i + 1, a + 1)
+                   for i in range(j + 1)) * 2 ** (a + b + 1)
+
+
+@pytest.mark.parametrize("a, b", [(-0.9, -0.9), (0.3, -0.4), (5.0, -0.99), (-0.9, 30.0),
+                                  (2.0, 2.0)])
+@pytest.mark.parametrize("n", [1, 2, 3, 4, 7, 10])
+def test_monomials_to_degree_2n_minus_1(n, a, b):
+    x, w = _rules.Jacobi(n, a, b).piece(0, n)
+    for j in range(2 * n):
+        exact = moment(a, b, j)
+        terms = [mpmath.mpf(float(wi)) * mpmath.mpf(float(xi)) ** j for xi, wi in zip(x, w)]
+        size = sum(abs(t) for t in terms)
+        assert abs(sum(terms) - exact) <= 1e-13 * max(abs(exact), size / 8), (j, sum(terms), exact)
+
+
+def test_gegenbauer_is_jacobi():
+    g = _rules.Gegenbauer(101, 1.25)
+    j = _rules.Jacobi(101, 0.75, 0.75)
+    assert g.piece(0, 101)[0].tobytes() == j.piece(0, 101)[0].tobytes()
+    assert g.piece(0, 101)[1].tobytes() == j.piece(0, 101)[1].tobytes()
+
+
+def test_errors():
+    with pytest.raises(ValueError, match=r"alpha and beta must be finite and greater than -1"):
+        _rules.Jacobi(5, -1.0, 0.0)
+    with pytest.raises(ValueError, match=r"greater than -1/2 \(got alpha=-0.5\)"):
+        _rules.Gegenbauer(5, -0.5)
+    with pytest.raises(OverflowError, match=r"exceeds the largest double"):
+        _rules.Jacobi(5, 1038.0, 0.5)
