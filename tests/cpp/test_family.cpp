@@ -365,6 +365,73 @@ TEST(FixedNodes, RadauEnd) {
     EXPECT_EQ(lenqua::Radau(7, 1).end(), 1);
 }
 
+// Pairs of the asymptotic kernels pinned to the bit, so that a build with other flags
+// (-march=native) or another compiler that changes a single bit fails here. Their accuracy is
+// checked against mpmath in tests/python/test_family_accuracy.py. The cases straddle the
+// switches from the Bessel tables to their series (index 20 to 21), the middle of the rules,
+// both ends of the Radau rules and the largest order.
+struct PinnedPair {
+    std::string family;
+    std::uint64_t n;
+    std::uint64_t k;
+    double theta;
+    double weight;
+};
+
+void PrintTo(const PinnedPair& c, std::ostream* os) {
+    *os << c.family << " n=" << c.n << " k=" << c.k;
+}
+
+class PinnedPairs : public ::testing::TestWithParam<PinnedPair> {};
+
+TEST_P(PinnedPairs, MatchBitForBit) {
+    const PinnedPair& c = GetParam();
+    for (const Family& family : families()) {
+        if (family.name != c.family) continue;
+        const lenqua::QuadPair p = family.make(c.n).pair(c.k);
+        EXPECT_EQ(Bits(p.theta), Bits(c.theta));
+        EXPECT_EQ(Bits(p.weight), Bits(c.weight));
+        return;
+    }
+    FAIL() << "no family " << c.family;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Asymptotic, PinnedPairs,
+    ::testing::Values(
+        PinnedPair{"Lobatto", 101, 2, 0.038126899468794856, 0.0012204276494756055},
+        PinnedPair{"Lobatto", 101, 21, 0.6329568738829086, 0.01849301390009373},
+        PinnedPair{"Lobatto", 101, 22, 0.6642196840747054, 0.01927172099742122},
+        PinnedPair{"Lobatto", 101, 51, kPi / 2, 0.03126078900215411},
+        PinnedPair{"Lobatto", 101, 100, 3.1034657541209985, 0.0012204276494756055},
+        PinnedPair{"Lobatto", 102, 51, 1.5553199375495408, 0.030949071861139644},
+        PinnedPair{"Lobatto", 102, 52, 1.5862727160402523, 0.030949071861139644},
+        PinnedPair{"Lobatto", 1000, 21, 0.06364318625313636, 0.00019992451838945002},
+        PinnedPair{"Lobatto", 1000, 22, 0.06678662840329025, 0.00020978299485553358},
+        PinnedPair{"Lobatto", 1000, 500, 1.5692247440871092, 0.0031431615339691417},
+        PinnedPair{"Lobatto", 1000, 979, 3.074806025186503, 0.00020978299485553358},
+        PinnedPair{"Lobatto", 1000000, 2, 3.831707886061934e-06, 1.2329318416874155e-11},
+        PinnedPair{"Lobatto", kLargest, 2, 2.0771719686123313e-19, 3.6232574138790194e-38},
+        PinnedPair{"Lobatto", kLargest, 3, 3.8031571543372196e-19, 6.525487588609556e-38},
+        PinnedPair{"Lobatto", kLargest, kLargest - 1, kPi, 3.6232574138790194e-38},
+        PinnedPair{"RadauMinus", 101, 1, 0.02381034855392109, 0.0007273974567116283},
+        PinnedPair{"RadauMinus", 101, 50, 1.547491896427685, 0.031096795140891604},
+        PinnedPair{"RadauMinus", 101, 51, 1.5785971494676467, 0.03110431844908323},
+        PinnedPair{"RadauMinus", 101, 100, 3.103654970727604, 0.0012083470990178428},
+        PinnedPair{"RadauMinus", 101, 101, kPi, 0.00019605920988138416},
+        PinnedPair{"RadauMinus", 1000, 20, 0.06204847436275818, 0.00019479966829786386},
+        PinnedPair{"RadauMinus", 1000, 21, 0.0651899702348208, 0.00020464930444338115},
+        PinnedPair{"RadauMinus", 1000, 979, 3.0748394268563146, 0.00020957336766667923},
+        PinnedPair{"RadauMinus", 1000, 980, 3.0779812968918483, 0.00019972472870302511},
+        PinnedPair{"RadauMinus", 1000, 981, 3.0811231957449063, 0.00018987411846975934},
+        PinnedPair{"RadauMinus", kLargest, 1, 1.3036585470512109e-19, 2.1807657677258107e-38},
+        PinnedPair{"RadauMinus", kLargest, kLargest - 1, kPi, 3.6232574138790194e-38},
+        PinnedPair{"RadauPlus", 101, 1, 0.0, 0.00019605920988138416},
+        PinnedPair{"RadauPlus", 101, 2, 0.037937682862188946, 0.0012083470990178428},
+        PinnedPair{"RadauPlus", 101, 101, 3.117782305035872, 0.0007273974567116283},
+        PinnedPair{"RadauPlus", 1000, 21, 0.06361135669794472, 0.00019972472870302511},
+        PinnedPair{"RadauPlus", 1000, 1000, 3.139187827831695, 7.420755455606334e-06}));
+
 // Errors: what was wrong and what is allowed.
 struct BadArguments {
     std::string rule;
