@@ -1,29 +1,25 @@
-"""The command-line tool ``python -m lenqua``: prints a Gauss-Legendre rule, or single pairs of it.
+"""The command-line tool ``python -m lenqua``: prints a Gauss rule of any kind, or single pairs of it.
 
 Numbers are written as Python's repr writes them, the shortest decimals that read back as the
 same double, so the text carries the module's results bit for bit.
 """
 
 import argparse
-import itertools
+import inspect
 import os
+import re
 import signal
 import sys
 
-from lenqua import GLPair, roots_legendre, roots_legendre_brute
+from lenqua import roots_legendre_brute
+from lenqua.family import MAX_ORDER, MAX_RULE_ORDER, RULES
 
-MAX_ORDER = 2**64 - 1  # GLPair takes any 64-bit unsigned order
-MAX_RULE_ORDER = 2**60 - 1  # roots_legendre refuses larger orders
 MAX_NEWTON_ORDER = 2**31 - 1  # roots_legendre_brute takes a 32-bit signed order
 
-# Whole rules are written a chunk of rows at a time, never as one string. Up to ARRAY_LIMIT nodes
-# the rule comes from a single roots_legendre call: it runs in parallel in C++ and costs 16 bytes
-# per node (256 MiB at the limit), which is quick next to the time Python takes to format the text.
-# Above the limit, and when that allocation fails, each chunk is evaluated pair by pair with GLPair
-# instead: about a microsecond more per row, but memory stays at one chunk whatever the order,
-# where n = 10**8 would otherwise hold 1.6 GB of arrays while it writes some 5 GB of text. With
-# --theta rows always come pair by pair, since only GLPair gives the angles.
-ARRAY_LIMIT = 2**24
+# Whole rules are written a chunk of rows at a time, never as one string, and each chunk is
+# computed on its own by the compiled pieces (nodes x) and angles (--theta): one parallel loop in
+# C++ per chunk, bit for bit the slice of the whole rule, and memory bounded by one chunk
+# whatever the order. Python only formats the text, which takes most of the time.
 CHUNK_ROWS = 65536
 
 EXIT_FAILURE = 1
@@ -37,13 +33,27 @@ EXIT_BROKEN_PIPE = 128 + signal.SIGPIPE
 FIELD_WIDTH = 24
 JSON_KEYS = {"k": "k", "theta": "theta", "x": "x", "weight": "w"}
 
+# Orders may be written as an integer, in scientific notation (1e6, 2.5e3) or as a power
+# (10**6, 2**40) when the value is an exact integer.
+SCIENTIFIC = re.compile(r"(\d+)(?:\.(\d*))?(?:[eE]([+-]?\d+))?")
+POWER = re.compile(r"(\d+)\*\*(\d+)")
+# Above these, a power or a decimal exponent is out of range whatever its other part (a base
+# of 2 or more, a non-zero mantissa), and is refused before the number is formed.
+LARGEST_POWER = MAX_ORDER.bit_length()
+LARGEST_EXPONENT = len(str(MAX_ORDER))
+LONGEST_TEXT = 80  # far more than any order needs, far less than Python's 4300-digit limit
+
 DESCRIPTION = """\
-Print the nodes and weights of the N-point Gauss-Legendre rule on [-1, 1]: the zeros x of the
-Legendre polynomial P_N and the weights that integrate polynomials of degree up to 2N - 1 exactly.
+Print the nodes and weights of the N-point Gauss rule of one kind on [-1, 1] (--rule; the
+Gauss-Legendre rule by default): nodes x and the weights that integrate polynomials of the
+rule's degree exactly against its weight function.
 
 Rows come in ascending x. Column k numbers the nodes by ascending angle theta, x = cos(theta),
 so k = 1 is the node nearest x = +1 and k runs from N down to 1. Numbers are the shortest
-decimals that read back as the same double (Python's repr), so the output is exact."""
+decimals that read back as the same double (Python's repr), so the output is exact.
+
+rules: weight function on [-1, 1], degree of exactness, orders, options"""
+
 
 EPILOG = """\
 examples:
@@ -55,9 +65,15 @@ examples:
   python -m lenqua 18446744073709551615 --pair 1
                                              the pair nearest x = +1 of the largest order
   python -m lenqua 1000 --pair 1 --pair 500  two pairs of the 1000-point rule
-  python -m lenqua 1000000 | head -3         output stops quietly when the reader goes
+  python -m lenqua 1e6 | head -3             output stops quietly when the reader goes
+  python -m lenqua 6 --rule lobatto          the 6-point Gauss-Lobatto-Legendre rule
+  python -m lenqua 3 --rule radau --end 1    the Radau rule with the node x = +1
+  python -m lenqua 8 --rule jacobi --alpha 0.5 --beta -0.5
+                                             weight sqrt((1 - x) / (1 + x))
+  python -m lenqua 2**20 --rule gegenbauer --alpha 1.5 --pair 1
 
-Whole rules stream: large orders are written a chunk at a time, not built in memory first.
+Whole rules stream: they are computed and written a chunk at a time, never built in memory
+first.
 
 exit status:
   0    success
@@ -81,11 +97,39 @@ def _shown(text):
     return repr(text if len(text) <= 40 else text[:37] + "...")
 
 
-def _integer(text, what, low):
+def _exact_integer(text):
+    """The integer that text writes, or None: digits, 1e6, 2.5e3, 5.0 or 10**6, refusing values
+    that are not exact integers and those far beyond the largest order without forming them."""
+    if len(text) > LONGEST_TEXT:
+        return None
     try:
-        value = int(text, 10)
+        return int(text, 10)
     except ValueError:
-        value = None
+        pass
+    if match := POWER.fullmatch(text):
+        base, exponent = int(match[1]), int(match[2])
+        if base >= 2 and exponent > LARGEST_POWER:
+            return MAX_ORDER + 1
+        return base**exponent
+    if match := SCIENTIFIC.fullmatch(text):
+        whole, fraction, exponent = match[1], match[2] or "", int(match[3] or "0")
+        mantissa = int(whole + fraction)
+        shift = exponent - len(fraction)
+        if mantissa == 0:
+            return 0
+        if shift > LARGEST_EXPONENT:
+            return MAX_ORDER + 1
+        if shift >= 0:
+            return mantissa * 10**shift
+        if -shift > len(str(mantissa)):
+            return None  # 0 < value < 1
+        value, remainder = divmod(mantissa, 10**-shift)
+        return value if remainder == 0 else None
+    return None
+
+
+def _integer(text, what, low):
+    value = _exact_integer(text)
     if value is None or not low <= value <= MAX_ORDER:
         raise argparse.ArgumentTypeError(
             f"{what} must be an integer from {low} to {MAX_ORDER} (got {_shown(text)})"
@@ -101,10 +145,37 @@ def _index(text):
     return _integer(text, "k", 1)
 
 
+# The options of the rules' parameters: the constructor's parameter name and how to read it.
+PARAMETER_OPTIONS = {"end": int, "alpha": float, "beta": float}
+
+
+def _rule_parameters(cls):
+    """The parameters of a rule class beside n, as its constructor names them: name -> whether
+    it has a default."""
+    signature = inspect.signature(cls)
+    return {
+        name: parameter.default is not inspect.Parameter.empty
+        for name, parameter in signature.parameters.items()
+        if name != "n"
+    }
+
+
+def _rule_lines():
+    """One line per rule for the help text, from the rules' own tables."""
+    lines = []
+    for name, cls in RULES.items():
+        options = " ".join(f"--{p}" for p in _rule_parameters(cls))
+        lines.append(
+            f"  {name:<11} {cls.weight_function}; degree 2N - {1 + len(cls._fixed)}; "
+            f"N >= {cls._min_order}" + (f"; {options}" if options else "")
+        )
+    return "\n".join(lines)
+
+
 def build_parser():
     parser = _Parser(
         prog="python -m lenqua",
-        description=DESCRIPTION,
+        description=DESCRIPTION + "\n" + _rule_lines(),
         epilog=EPILOG,
         formatter_class=argparse.RawDescriptionHelpFormatter,
         suggest_on_error=True,
@@ -115,7 +186,30 @@ def build_parser():
         metavar="N",
         type=_order,
         help=f"order of the rule, its number of nodes: 0 to {MAX_ORDER} with --pair, "
-        f"up to {MAX_RULE_ORDER} (2**60 - 1) for the whole rule",
+        f"up to {MAX_RULE_ORDER} (2**60 - 1) for the whole rule; digits, or an exact integer "
+        "written as 1e6 or 10**6",
+    )
+    parser.add_argument(
+        "--rule",
+        choices=tuple(RULES),
+        default="legendre",
+        help="the kind of rule (the list above); legendre by default",
+    )
+    parser.add_argument(
+        "--end",
+        type=int,
+        choices=(-1, 1),
+        help="radau: the fixed node, -1 (the default) or 1",
+    )
+    parser.add_argument(
+        "--alpha",
+        type=float,
+        help="jacobi: the exponent of (1 - x), > -1; gegenbauer: the parameter, > -1/2",
+    )
+    parser.add_argument(
+        "--beta",
+        type=float,
+        help="jacobi: the exponent of (1 + x), > -1",
     )
     parser.add_argument(
         "--format",
@@ -130,22 +224,21 @@ def build_parser():
         metavar="K",
         type=_index,
         action="append",
-        help="print only pair K (1 <= K <= N) with its angle theta, node x and weight; "
-        "works for every order, takes constant time, may be repeated",
+        help="print only pair K (1 <= K <= N) with its angle theta, node x = cos(theta) and "
+        "weight; works for every order, takes constant time, may be repeated",
     )
     parser.add_argument(
         "--theta",
         action="store_true",
-        help="also print the angle theta of each node, in radians (x = cos(theta)); "
-        "rows are then evaluated pair by pair, which is slower",
+        help="also print the angle theta of each node, in radians (x = cos(theta))",
     )
     parser.add_argument(
         "--method",
         choices=("direct", "newton"),
         default="direct",
-        help="direct: every pair evaluated on its own, from exact tables up to order 100 and "
-        "an asymptotic expansion above (the default); newton: Newton iteration on the "
-        f"Legendre recurrence, O(N**2) time, N up to {MAX_NEWTON_ORDER}, whole rules only",
+        help="direct: every pair evaluated on its own (the default); newton (legendre only): "
+        "Newton iteration on the Legendre recurrence, O(N**2) time, N up to "
+        f"{MAX_NEWTON_ORDER}, whole rules only",
     )
     return parser
 
@@ -168,11 +261,33 @@ class _ArrayRows:
             yield chunk
 
 
-class _PairRows:
-    """Rows evaluated one pair at a time with GLPair, for the node numbers ks in their order."""
+class _PieceRows:
+    """Rows of a whole rule computed a chunk at a time: slots start ... stop - 1 as a piece of
+    the rule, and their angles, nodes k = n - start ... n - stop + 1, as angles reversed."""
 
-    def __init__(self, n, ks):
-        self._n = n
+    def __init__(self, rule):
+        self._rule = rule
+
+    def chunks(self, columns):
+        rule = self._rule
+        n = rule.n
+        for start in range(0, n, CHUNK_ROWS):
+            stop = min(start + CHUNK_ROWS, n)
+            chunk = {"k": range(n - start, n - stop, -1)}
+            if "x" in columns or "weight" in columns:
+                x, w = rule.piece(start, stop)
+                chunk["x"], chunk["weight"] = x.tolist(), w.tolist()
+            if "theta" in columns:
+                theta, _ = rule.theta(n - stop, n - start)
+                chunk["theta"] = theta[::-1].tolist()
+            yield chunk
+
+
+class _PairRows:
+    """Rows evaluated one pair at a time, for the node numbers ks in their order."""
+
+    def __init__(self, rule, ks):
+        self._rule = rule
         self._ks = ks
 
     def chunks(self, columns):
@@ -180,7 +295,7 @@ class _PairRows:
             ks = self._ks[start : start + CHUNK_ROWS]
             chunk = {"k": ks}
             if any(column != "k" for column in columns):
-                pairs = list(map(GLPair, itertools.repeat(self._n, len(ks)), ks))
+                pairs = list(map(self._rule.pair, ks))
                 if "theta" in columns:
                     chunk["theta"] = [pair.theta for pair in pairs]
                 if "x" in columns:
@@ -234,49 +349,61 @@ def _write_json(out, n, rows, columns):
     out.write("\n}\n")
 
 
-def _problem(args):
-    """The message for an argument combination the tool refuses, or None."""
+def _make_rule(args):
+    """The rule object the arguments ask for; _UsageError for a refused combination."""
+    cls = RULES[args.rule]
+    takes = _rule_parameters(cls)
+    for option in PARAMETER_OPTIONS:
+        if getattr(args, option) is not None and option not in takes:
+            users = [name for name, c in RULES.items() if option in _rule_parameters(c)]
+            raise _UsageError(f"--{option} applies to --rule {' and '.join(users)} only")
+    missing = [f"--{name}" for name, optional in takes.items() if not optional and
+               getattr(args, name) is None]
+    if missing:
+        raise _UsageError(f"--rule {args.rule} needs {' and '.join(missing)}")
+    given = {name: getattr(args, name) for name in takes if getattr(args, name) is not None}
+    try:
+        return cls(args.order, **given)
+    except ValueError as error:
+        raise _UsageError(f"--rule {args.rule}: {error}") from None
+
+
+def _check(args):
+    """The rule to print; _UsageError for an argument combination the tool refuses."""
     n = args.order
     if args.method == "newton":
+        if args.rule != "legendre":
+            raise _UsageError("--method newton computes the legendre rule only")
         if args.pair:
-            return "--pair evaluates single pairs directly; --method newton gives whole rules only"
+            raise _UsageError(
+                "--pair evaluates single pairs directly; --method newton gives whole rules only"
+            )
         if args.theta:
-            return "--theta needs --method direct: Newton iteration gives the nodes x only"
+            raise _UsageError("--theta needs --method direct: Newton iteration gives the nodes x only")
         if n > MAX_NEWTON_ORDER:
-            return f"--method newton takes orders up to {MAX_NEWTON_ORDER} (got {n})"
+            raise _UsageError(f"--method newton takes orders up to {MAX_NEWTON_ORDER} (got {n})")
+    rule = _make_rule(args)
     if args.pair:
         for k in args.pair:
             if k > n:
-                return f"k must satisfy 1 <= k <= n (got n={n}, k={k})"
+                raise _UsageError(f"k must satisfy 1 <= k <= n (got n={n}, k={k})")
     elif n > MAX_RULE_ORDER:
-        return (
+        raise _UsageError(
             f"the whole rule takes orders up to {MAX_RULE_ORDER} (got {n}); "
             "use --pair K for single pairs of any order"
         )
-    return None
+    return rule
 
 
-def _rule_rows(args):
-    n = args.order
-    if args.method == "newton":
-        return _ArrayRows(*roots_legendre_brute(n))
-    if not args.theta and n <= ARRAY_LIMIT:
-        try:
-            return _ArrayRows(*roots_legendre(n))
-        except MemoryError:
-            pass
-    return _PairRows(n, range(n, 0, -1))
-
-
-def _write(args, out):
+def _write(args, rule, out):
     n = args.order
     if args.pair:
-        rows = _PairRows(n, args.pair)
+        rows = _PairRows(rule, args.pair)
         columns = ["theta", "x", "weight"]
         json_columns = ["k", *columns]
         k_width = max(len(str(k)) for k in args.pair)
     else:
-        rows = _rule_rows(args)
+        rows = _ArrayRows(*roots_legendre_brute(n)) if args.method == "newton" else _PieceRows(rule)
         columns = ["theta", "x", "weight"] if args.theta else ["x", "weight"]
         json_columns = columns
         k_width = len(str(n))
@@ -309,16 +436,14 @@ def _discard_stdout():
 def _run(argv):
     try:
         args = build_parser().parse_args(argv)
-        problem = _problem(args)
-        if problem is not None:
-            raise _UsageError(problem)
+        rule = _check(args)
     except _UsageError as error:
         return _fail(str(error))
     except SystemExit as stop:  # after --help
         sys.stdout.flush()
         return stop.code
     try:
-        _write(args, sys.stdout)
+        _write(args, rule, sys.stdout)
     except MemoryError:
         return _fail(f"not enough memory for the {args.order}-point rule", EXIT_FAILURE)
     return 0

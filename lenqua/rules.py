@@ -1,21 +1,17 @@
 """Gauss-Legendre rules ready for use: on any interval, as an integrator, as node angles, and in
 pieces.
 
-The arrays come from the compiled modules (``lenqua._lenqua`` for whole rules, ``lenqua._rules``
-for pieces and angles); this module checks arguments and maps rules to other intervals. NumPy is
-imported by the first call that needs it, not when ``lenqua`` is imported.
+Each function is one method of :class:`lenqua.Legendre` under the name and signature it has had
+since before the family of rules (``rule(n, a, b)`` is ``Legendre(n).rule(a, b)``, and so on);
+lenqua.family checks the arguments and maps rules to other intervals.
 """
 
 from __future__ import annotations
 
-import math
-import numbers
-import operator
 from collections.abc import Callable
-from typing import TYPE_CHECKING, Any
+from typing import TYPE_CHECKING, Any, SupportsIndex
 
-from lenqua import _rules
-from lenqua._lenqua import roots_legendre
+from lenqua.family import MAX_RULE_ORDER, Legendre, _order
 
 if TYPE_CHECKING:
     import numpy as np
@@ -25,39 +21,8 @@ if TYPE_CHECKING:
 
 __all__ = ["integrate", "rule", "rule_piece", "rule_theta"]
 
-MAX_ORDER = 2**64 - 1  # pieces and angles take any 64-bit unsigned order
-MAX_RULE_ORDER = 2**60 - 1  # a whole rule holds n doubles per array
 
-
-def _order(n: int, largest: int) -> int:
-    n = operator.index(n)
-    if not 0 <= n <= largest:
-        raise ValueError(f"n must satisfy 0 <= n <= {largest} (got n={n})")
-    return n
-
-
-def _bounds(n: int, start: int, stop: int | None) -> tuple[int, int]:
-    start = operator.index(start)
-    stop = n if stop is None else operator.index(stop)
-    if not 0 <= start <= stop <= n:
-        raise ValueError(
-            "start and stop must satisfy 0 <= start <= stop <= n "
-            f"(got n={n}, start={start}, stop={stop})"
-        )
-    return start, stop
-
-
-def _interval(a: float, b: float) -> tuple[float, float]:
-    for value in (a, b):
-        if not isinstance(value, numbers.Real):
-            raise TypeError(f"a and b must be real numbers (got {type(value).__name__})")
-    a, b = float(a), float(b)
-    if not (math.isfinite(a) and math.isfinite(b)):
-        raise ValueError(f"a and b must be finite (got a={a!r}, b={b!r})")
-    return a, b
-
-
-def rule(n: int, a: float = -1.0, b: float = 1.0) -> tuple[FloatArray, FloatArray]:
+def rule(n: SupportsIndex, a: float = -1.0, b: float = 1.0) -> tuple[FloatArray, FloatArray]:
     """Nodes and weights of the n-point Gauss-Legendre rule on the interval [a, b].
 
     ``sum(w * f(x))`` approximates the integral of f from a to b; for polynomials of degree up
@@ -109,27 +74,12 @@ def rule(n: int, a: float = -1.0, b: float = 1.0) -> tuple[FloatArray, FloatArra
     >>> float(w.sum())  # the length of the interval
     1.0
     """
-    import numpy as np
-
-    n = _order(n, MAX_RULE_ORDER)
-    a, b = _interval(a, b)
-    x, w = roots_legendre(n)
-    if (a, b) == (-1.0, 1.0):
-        return x, w
-    # Halving is exact, so each is rounded once; the fallback serves when b - a or a + b
-    # overflows, where the halves are exact as well.
-    width, total = b - a, a + b
-    half = 0.5 * width if math.isfinite(width) else 0.5 * b - 0.5 * a
-    mid = 0.5 * total if math.isfinite(total) else 0.5 * a + 0.5 * b
-    # In place: the arrays are this call's own, and a large rule should not be held twice.
-    x *= half
-    x += mid
-    np.clip(x, min(a, b), max(a, b), out=x)
-    w *= half
-    return x, w
+    return Legendre(_order(n, 0, MAX_RULE_ORDER)).rule(a, b)
 
 
-def integrate(f: Callable[[FloatArray], ArrayLike], a: float, b: float, n: int) -> Any:
+def integrate(
+    f: Callable[[FloatArray], ArrayLike], a: float, b: float, n: SupportsIndex
+) -> Any:
     """Integral of f from a to b by the n-point Gauss-Legendre rule.
 
     Parameters
@@ -177,22 +127,12 @@ def integrate(f: Callable[[FloatArray], ArrayLike], a: float, b: float, n: int) 
     >>> lenqua.integrate(lambda x: np.array([x, x * x]), 0.0, 3.0, 2)  # two at once
     array([4.5, 9. ])
     """
-    import numpy as np
-
-    n = operator.index(n)
-    if n < 1:
-        raise ValueError(f"n must be at least 1 (got n={n})")
-    x, w = rule(n, a, b)
-    values = np.asarray(f(x))
-    if values.ndim == 0 or values.shape[-1] != n:
-        raise ValueError(
-            f"f must return an array whose last axis has length n={n} (got shape {values.shape})"
-        )
-    result = np.sum(w * values, axis=-1)
-    return result.item() if result.ndim == 0 else result
+    return Legendre(_order(n, 0, MAX_RULE_ORDER)).integrate(f, a, b)
 
 
-def rule_theta(n: int, start: int = 0, stop: int | None = None) -> tuple[FloatArray, FloatArray]:
+def rule_theta(
+    n: SupportsIndex, start: SupportsIndex = 0, stop: SupportsIndex | None = None
+) -> tuple[FloatArray, FloatArray]:
     """Nodes of the n-point Gauss-Legendre rule on [-1, 1] as angles theta, x = cos(theta).
 
     Angles ascend, so x descends: index i holds node k = i + 1 in lenqua's numbering, the node
@@ -249,12 +189,12 @@ def rule_theta(n: int, start: int = 0, stop: int | None = None) -> tuple[FloatAr
     >>> bool(theta[0] < theta[1] < theta[2]), bool(np.cos(theta[0]) == np.cos(theta[1]))
     (True, True)
     """
-    n = _order(n, MAX_ORDER)
-    start, stop = _bounds(n, start, stop)
-    return _rules.Legendre(n).angles(start, stop)
+    return Legendre(n).theta(start, stop)
 
 
-def rule_piece(n: int, start: int, stop: int) -> tuple[FloatArray, FloatArray]:
+def rule_piece(
+    n: SupportsIndex, start: SupportsIndex, stop: SupportsIndex
+) -> tuple[FloatArray, FloatArray]:
     """A contiguous piece of the n-point Gauss-Legendre rule on [-1, 1], without the rest.
 
     The result is bit for bit the slice ``[start:stop]`` of both arrays of
@@ -314,6 +254,4 @@ def rule_piece(n: int, start: int, stop: int) -> tuple[FloatArray, FloatArray]:
     >>> bool(abs(total - 2 * np.sin(1.0)) < 1e-14)
     True
     """
-    n = _order(n, MAX_ORDER)
-    start, stop = _bounds(n, start, stop)
-    return _rules.Legendre(n).piece(start, stop)
+    return Legendre(n).piece(start, stop)

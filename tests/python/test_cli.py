@@ -1,6 +1,6 @@
 """The command-line tool `python -m lenqua`: every format read back and compared with the module's
-results bit for bit, single pairs of any order, the streaming paths, refused arguments, a reader
-that goes away, and the help text."""
+results bit for bit, for every rule, single pairs of any order, the streaming paths, orders
+written as 1e6 or 10**6, refused arguments, a reader that goes away, and the help text."""
 
 import csv
 import io
@@ -13,6 +13,7 @@ import sys
 import pytest
 
 from lenqua import GLPair, cli, roots_legendre, roots_legendre_brute
+from lenqua.family import RULES
 
 COMMAND = [sys.executable, "-P", "-m", "lenqua"]
 MAX_ORDER = 2**64 - 1
@@ -158,20 +159,15 @@ def test_pair_of_largest_order_from_the_command_line(capsys):
 
 
 @pytest.mark.parametrize("form", FORMATS)
-@pytest.mark.parametrize("patches", [
-    {"CHUNK_ROWS": 7},
-    {"ARRAY_LIMIT": 0},
-    {"ARRAY_LIMIT": 0, "CHUNK_ROWS": 7},
-    {"roots_legendre": fail_to_allocate, "CHUNK_ROWS": 64},
-])
-def test_chunked_and_pair_by_pair_output_equal_whole_arrays(capsys, monkeypatch, form, patches):
-    whole = output_of(capsys, "150", "--format", form)
-    for name, value in patches.items():
-        monkeypatch.setattr(cli, name, value)
-    assert output_of(capsys, "150", "--format", form) == whole
+@pytest.mark.parametrize("extra", [[], ["--theta"]])
+@pytest.mark.parametrize("rows", [1, 7, 64])
+def test_chunked_output_equals_one_chunk(capsys, monkeypatch, form, extra, rows):
+    whole = output_of(capsys, "150", "--format", form, *extra)
+    monkeypatch.setattr(cli, "CHUNK_ROWS", rows)
+    assert output_of(capsys, "150", "--format", form, *extra) == whole
 
 
-def test_large_order_streams_pair_by_pair():
+def test_large_order_streams_in_pieces():
     # 2**59 nodes would need 2**63 bytes as arrays: rows can only come chunk by chunk.
     n = 2**59
     with subprocess.Popen([*COMMAND, str(n), "--format", "csv"], stdout=subprocess.PIPE,
@@ -291,10 +287,138 @@ def test_single_pair_leaves_numpy_unimported(run_python):
     assert output.splitlines()[-1] == "False 0"
 
 
-@pytest.mark.parametrize("option", ["--format", "--pair", "--theta", "--method"])
+@pytest.mark.parametrize(
+    "option", ["--format", "--pair", "--theta", "--method", "--rule", "--end", "--alpha", "--beta"]
+)
 def test_help_explains_every_option_with_an_example(capsys, option):
     assert cli.main(["--help"]) == 0
     text = capsys.readouterr().out
     options, examples = text.split("\nexamples:\n")
     assert f"  {option} " in options or f"  {option}\n" in options
     assert f" {option} " in examples or f" {option}\n" in examples
+
+
+# ---------------------------------------------------------------------------------------------
+# Every rule: the options that choose it, and the rule object they must give.
+
+RULE_OPTIONS = {
+    "legendre": ([], ()),
+    "lobatto": ([], ()),
+    "radau": (["--end", "1"], (1,)),
+    "jacobi": (["--alpha", "0.5", "--beta", "-0.25"], (0.5, -0.25)),
+    "gegenbauer": (["--alpha", "1.5"], (1.5,)),
+    "chebyt": ([], ()),
+    "chebyu": ([], ()),
+    "chebyv": ([], ()),
+    "chebyw": ([], ()),
+}
+OFFERED = [name for name in RULE_OPTIONS if name in RULES]
+
+
+def test_every_rule_is_offered_and_covered():
+    assert list(RULES) == OFFERED
+    text = cli.build_parser().format_help()
+    for name in RULES:
+        assert f"\n  {name} " in text
+
+
+def rule_of(name, n):
+    return RULES[name](n, *RULE_OPTIONS[name][1])
+
+
+@pytest.mark.parametrize("form", FORMATS)
+@pytest.mark.parametrize("n", [7, 150])
+@pytest.mark.parametrize("name", OFFERED)
+def test_every_rule_reads_back_with_its_angles(capsys, monkeypatch, name, n, form):
+    monkeypatch.setattr(cli, "CHUNK_ROWS", 64)  # several chunks at n = 150
+    options = RULE_OPTIONS[name][0]
+    text = output_of(capsys, str(n), "--rule", name, *options, "--theta", "--format", form)
+    names, columns = PARSERS[form](text)
+    rule = rule_of(name, n)
+    x, w = rule.roots()
+    theta, _ = rule.theta()
+    expected = {"k": list(range(n, 0, -1)), "theta": hexes(theta[::-1]), "x": hexes(x),
+                "weight": hexes(w)}
+    if form == "json":
+        assert columns.pop("n") == n
+        del expected["k"]
+    assert columns == expected
+
+
+@pytest.mark.parametrize("name", OFFERED)
+def test_every_rule_gives_single_pairs(capsys, name):
+    n = 2**62 + 1
+    ks = [1, 2**61, n]
+    args = [str(n), "--rule", name, *RULE_OPTIONS[name][0], "--format", "csv"]
+    for k in ks:
+        args += ["--pair", str(k)]
+    _, columns = parse_csv(output_of(capsys, *args))
+    pairs = [rule_of(name, n).pair(k) for k in ks]
+    assert columns == {"k": ks, "theta": [p.theta.hex() for p in pairs],
+                       "x": [p.x().hex() for p in pairs], "weight": [p.weight.hex() for p in pairs]}
+
+
+@pytest.mark.parametrize(("text", "n"), [
+    ("1e3", 1000),
+    ("10**3", 1000),
+    ("2.5e3", 2500),
+    ("1E+02", 100),
+    ("25000e-3", 25),
+    ("5.0", 5),
+    ("0e999999999", 0),
+    ("1_000", 1000),
+    ("2**63", 2**63),
+    ("1.8446744073709551615e19", MAX_ORDER),
+])
+def test_orders_written_as_exact_integers(capsys, text, n):
+    pair = ["--pair", "1"] if n else []
+    assert json.loads(output_of(capsys, text, *pair, "--format", "json"))["n"] == n
+
+
+@pytest.mark.parametrize("text", [
+    "1.5e0", "1e-3", "1e400", "1e999999999", "2**65", "10**20", "10**-2", "1.5", "0x10", "1e",
+    "e5", "10**", "**2", "inf", "nan", "1e6.0", "2 ** 3", "-1e3",
+])
+def test_orders_that_are_not_exact_integers_in_range(text):
+    result = run_tool(text, "--pair", "1")
+    assert (result.returncode, result.stdout) == (2, "")
+    assert result.stderr == (f"lenqua: argument N: the order must be an integer from 0 to "
+                             f"{MAX_ORDER} (got {text!r})\n")
+
+
+@pytest.mark.parametrize(("args", "message"), [
+    (["1", "--rule", "lobatto"],
+     "lenqua: --rule lobatto: n must satisfy 2 <= n <= 18446744073709551615 (got n=1)"),
+    (["0", "--rule", "radau"],
+     "lenqua: --rule radau: n must satisfy 1 <= n <= 18446744073709551615 (got n=0)"),
+    (["5", "--rule", "radau", "--end", "0"],
+     "lenqua: argument --end: invalid choice: '0' (choose from '-1', '1')"),
+    (["5", "--rule", "jacobi", "--alpha", "0.5"], "lenqua: --rule jacobi needs --beta"),
+    (["5", "--rule", "jacobi"], "lenqua: --rule jacobi needs --alpha and --beta"),
+    (["5", "--rule", "jacobi", "--alpha", "-1", "--beta", "0"],
+     "lenqua: --rule jacobi: alpha must be finite and > -1.0 (got alpha=-1.0)"),
+    (["5", "--rule", "jacobi", "--alpha", "nan", "--beta", "0"],
+     "lenqua: --rule jacobi: alpha must be finite and > -1.0 (got alpha=nan)"),
+    (["5", "--rule", "jacobi", "--alpha", "0", "--beta", "1e400"],
+     "lenqua: --rule jacobi: beta must be finite and > -1.0 (got beta=inf)"),
+    (["5", "--rule", "gegenbauer", "--alpha", "-0.5"],
+     "lenqua: --rule gegenbauer: alpha must be finite and > -0.5 (got alpha=-0.5)"),
+    (["5", "--rule", "jacobi", "--alpha", "x", "--beta", "0"],
+     "lenqua: argument --alpha: invalid float value: 'x'"),
+    (["5", "--alpha", "0.5"], "lenqua: --alpha applies to --rule jacobi and gegenbauer only"),
+    (["5", "--rule", "gegenbauer", "--alpha", "1", "--beta", "0.5"],
+     "lenqua: --beta applies to --rule jacobi only"),
+    (["5", "--end", "1"], "lenqua: --end applies to --rule radau only"),
+    (["5", "--rule", "lobatto", "--method", "newton"],
+     "lenqua: --method newton computes the legendre rule only"),
+    (["5", "--rule", "hermite"], "lenqua: argument --rule: invalid choice: 'hermite'"),
+    ([str(2**60), "--rule", "chebyt"], "lenqua: the whole rule takes orders up to "
+                                       "1152921504606846975 (got 1152921504606846976)"),
+])
+def test_refused_rule_arguments(args, message):
+    names = {arg for arg in args[1:] if arg in RULE_OPTIONS}
+    if not names <= set(RULES):
+        pytest.skip(f"{names - set(RULES)} not built")
+    result = run_tool(*args)
+    assert (result.returncode, result.stdout) == (2, "")
+    assert result.stderr.startswith(message) and result.stderr.count("\n") == 1

@@ -160,10 +160,20 @@ def test_module_attributes_in_order_of_definition():
     assert defined == ["QuadPair", "GLPair", "roots_legendre", "roots_legendre_brute"]
 
 
-@pytest.mark.parametrize("name", ["GLPair", "QuadPair", "roots_legendre", "roots_legendre_brute"])
+@pytest.mark.parametrize("name", ["GLPair", "QuadPair", "roots_legendre_brute"])
 def test_package_reexports_the_module(name):
     assert name in lenqua.__all__
     assert getattr(lenqua, name) is getattr(L, name)
+
+
+def test_package_roots_legendre_wraps_the_module():
+    # The package's roots_legendre checks its arguments with lenqua's own messages and takes
+    # SciPy's mu flag; its arrays are the module's, bit for bit.
+    assert "roots_legendre" in lenqua.__all__
+    assert lenqua.roots_legendre is not L.roots_legendre
+    for n in [0, 1, 5, 101, 1000]:
+        for ours, theirs in zip(lenqua.roots_legendre(n), L.roots_legendre(n)):
+            assert ours.tobytes() == theirs.tobytes()
 
 
 def test_class_identity():

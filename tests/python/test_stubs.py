@@ -68,10 +68,14 @@ def drop_self(signature):
 def stub_signature(node):
     """The stub's FunctionDef as "(params) -> result", self dropped."""
     params = []
-    for arg in node.args.args:
+    args = node.args.args
+    defaults = [None] * (len(args) - len(node.args.defaults)) + node.args.defaults
+    for arg, default in zip(args, defaults):
         text = arg.arg
         if arg.annotation is not None:
             text += ": " + ast.unparse(arg.annotation)
+        if default is not None:
+            text += " = " + ast.unparse(default)
         params.append(text)
     return drop_self("(" + ", ".join(params) + ") -> " + ast.unparse(node.returns))
 
@@ -169,7 +173,7 @@ def test_typed_example_passes_mypy_strict(tmp_path):
 @mypy_missing
 def test_typed_modules_pass_mypy_strict(tmp_path):
     # The typed part of the package; the command-line tool is not annotated.
-    modules = ["lenqua", "lenqua.rules", "lenqua._lenqua", "lenqua._rules"]
+    modules = ["lenqua", "lenqua.family", "lenqua.rules", "lenqua._lenqua", "lenqua._rules"]
     run_mypy(tmp_path, *[arg for name in modules for arg in ("-m", name)])
 
 

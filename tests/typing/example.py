@@ -48,5 +48,38 @@ def made_pair() -> str:
     return repr(lenqua.QuadPair(0.5, 1.0)) + repr(lenqua.QuadPair())
 
 
+def scipy_style(n: int) -> float:
+    x, w = lenqua.roots_jacobi(n, 0.5, -0.5)
+    xs, ws, mu = lenqua.roots_radau(n, 1, mu=True)
+    xl, wl, total = lenqua.roots_lobatto(n, mu=True)
+    xc, wc = lenqua.roots_chebyt(n, mu=False)
+    return float(w @ x + ws @ xs + wl @ xl + wc @ xc) + mu + total
+
+
+def family(n: int) -> list[float]:
+    rules: list[lenqua.GaussRule] = [
+        lenqua.Legendre(n),
+        lenqua.Lobatto(n),
+        lenqua.Radau(n, end=1),
+        lenqua.Jacobi(n, 0.5, 1.5),
+        lenqua.Gegenbauer(n, 1.0),
+        lenqua.ChebyshevU(n),
+    ]
+    results: list[float] = []
+    for rule in rules:
+        x, w = rule.rule(0.0, 2.0)
+        theta, v = rule.theta(0, 2)
+        piece_x, _ = rule.piece(1, n)
+        pair: lenqua.QuadPair = rule.pair(1)
+        barycentric: NDArray[np.float64] = rule.barycentric()
+        alpha, beta = rule.exponents
+        integral: float = rule.integrate(np.cos, -1.0, 1.0)
+        degree: int = rule.degree
+        results += [float(w.sum()), float(theta[0]), pair.weight, integral, rule.mass, alpha]
+        results += [float(barycentric[0] + piece_x[0] + v[0] + x[0]), beta + degree]
+    return results
+
+
 print(cosine_integral(10), polynomial_integral(2), node_angles(20), pieces(7, 3))
 print(first_pair(5), whole_rules(4), compiled_pieces(6), made_pair())
+print(scipy_style(5), family(6))

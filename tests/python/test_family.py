@@ -1,0 +1,585 @@
+"""The family of rules through its one interface (lenqua.family): properties every rule shares,
+tested once over every rule class that lenqua._rules provides, against exact values computed
+here with mpmath; the SciPy-compatible roots_* functions; their refused arguments; and code
+written for scipy.special run with lenqua in its place."""
+
+import doctest
+import math
+import pickle
+
+import mpmath
+import numpy as np
+import pytest
+
+import lenqua
+import lenqua.family
+from lenqua import _rules
+from lenqua.family import MAX_ORDER, MAX_RULE_ORDER, RULES, GaussRule
+
+EPS = np.finfo(np.float64).eps
+DIGITS = 50  # working precision of the references
+
+# Each rule with the parameter values it is tested at: both ends of Radau, Jacobi rules with a
+# singular end, a large exponent and equal exponents, and Gegenbauer's Chebyshev case.
+PARAMETERS = {
+    "legendre": [()],
+    "lobatto": [()],
+    "radau": [(-1,), (1,)],
+    "jacobi": [(0.5, -0.25), (-0.9, 3.0), (2.0, 2.0)],
+    "gegenbauer": [(1.5,), (0.0,)],
+    "chebyt": [()],
+    "chebyu": [()],
+    "chebyv": [()],
+    "chebyw": [()],
+}
+
+# What each rule is, written out independently of the package: the exponents (alpha, beta) of
+# its weight function (1 - x)**alpha (1 + x)**beta, its fixed end nodes, its least order and
+# the roots_* function that makes it whole.
+TABLE = {
+    "legendre": (lambda: (0.0, 0.0), (), 0, "roots_legendre"),
+    "lobatto": (lambda: (0.0, 0.0), (-1, 1), 2, "roots_lobatto"),
+    "radau": (lambda end: (0.0, 0.0), lambda end: (end,), 1, "roots_radau"),
+    "jacobi": (lambda a, b: (a, b), (), 0, "roots_jacobi"),
+    "gegenbauer": (lambda a: (a - 0.5, a - 0.5), (), 0, "roots_gegenbauer"),
+    "chebyt": (lambda: (-0.5, -0.5), (), 1, "roots_chebyt"),
+    "chebyu": (lambda: (0.5, 0.5), (), 1, "roots_chebyu"),
+    "chebyv": (lambda: (-0.5, 0.5), (), 1, "roots_chebyv"),
+    "chebyw": (lambda: (0.5, -0.5), (), 1, "roots_chebyw"),
+}
+
+
+def case_id(name, parameters):
+    return name + ("(" + ",".join(map(str, parameters)) + ")" if parameters else "")
+
+
+CASES = [
+    pytest.param(name, parameters, id=case_id(name, parameters))
+    for name in PARAMETERS
+    if name in RULES
+    for parameters in PARAMETERS[name]
+]
+
+
+def make(name, n, parameters):
+    return RULES[name](n, *parameters)
+
+
+def described(name, parameters):
+    """(alpha, beta, fixed ends, least order) from the table above."""
+    exponents, fixed, low, _ = TABLE[name]
+    fixed = fixed(*parameters) if callable(fixed) else fixed
+    return (*exponents(*parameters), fixed, low)
+
+
+def hexes(array):
+    return [float(v).hex() for v in array]
+
+
+def same_bits(a, b):
+    a, b = np.asarray(a), np.asarray(b)
+    return a.dtype == b.dtype == np.float64 and a.shape == b.shape and a.tobytes() == b.tobytes()
+
+
+# Orders: empty and tiny ones, around the tables' end at 100, and larger odd and even ones.
+ORDERS = [0, 1, 2, 3, 4, 5, 8, 99, 100, 101, 102, 1001, 4096]
+
+
+def orders_of(name, parameters):
+    low = described(name, parameters)[3]
+    return [n for n in ORDERS if n >= low]
+
+
+# ---------------------------------------------------------------------------------------------
+# The package's names and the rules' tables.
+
+
+def test_doctests_run():
+    result = doctest.testmod(lenqua.family, raise_on_error=False, report=True)
+    assert result.failed == 0
+    assert result.attempted > 0
+
+
+def test_every_compiled_rule_has_a_class():
+    compiled = {name for name in dir(_rules) if not name.startswith("_")}
+    assert {cls._compiled_class for cls in RULES.values()} == compiled
+
+
+def test_public_names():
+    for name, cls in RULES.items():
+        assert getattr(lenqua, cls.__name__) is cls and cls.__name__ in lenqua.__all__
+        assert getattr(lenqua, TABLE[name][3]).__name__ == TABLE[name][3]
+        assert TABLE[name][3] in lenqua.__all__
+    assert lenqua.roots_legendre is lenqua.family.roots_legendre
+    assert all(hasattr(lenqua, name) for name in lenqua.__all__)
+
+
+@pytest.mark.parametrize("name, parameters", CASES)
+def test_each_rule_describes_itself(name, parameters):
+    alpha, beta, fixed, low = described(name, parameters)
+    rule = make(name, 7, parameters)
+    assert rule.exponents == (alpha, beta)
+    assert sorted(rule.fixed_nodes) == sorted(fixed)
+    assert rule.degree == 2 * 7 - 1 - len(fixed)
+    assert type(rule)._min_order == low
+    assert rule.n == 7 and rule.name == name
+    assert eval(repr(rule), vars(lenqua)) == rule
+    assert pickle.loads(pickle.dumps(rule)) == rule
+    assert hash(rule) == hash(make(name, 7, parameters)) and rule != make(name, 8, parameters)
+
+
+# ---------------------------------------------------------------------------------------------
+# Pieces, angles and pairs.
+
+
+@pytest.mark.parametrize("name, parameters", CASES)
+def test_pieces_join_to_the_whole_rule(name, parameters):
+    rng = np.random.default_rng(7)
+    for n in orders_of(name, parameters):
+        rule = make(name, n, parameters)
+        x, w = rule.roots()
+        whole = rule.piece()
+        assert same_bits(whole[0], x) and same_bits(whole[1], w), n
+        cuts = np.unique(np.concatenate([[0, n], rng.integers(0, n + 1, size=5)])).tolist()
+        pieces = [rule.piece(lo, hi) for lo, hi in zip(cuts, cuts[1:])]
+        if pieces:
+            assert same_bits(np.concatenate([p[0] for p in pieces]), x), n
+            assert same_bits(np.concatenate([p[1] for p in pieces]), w), n
+        assert np.all(np.diff(x) >= 0) and np.all(w > 0) and np.all(np.abs(x) <= 1), n
+
+
+@pytest.mark.parametrize("name, parameters", CASES)
+def test_angles_are_the_pairs(name, parameters):
+    for n in orders_of(name, parameters):
+        rule = make(name, n, parameters)
+        theta, w = rule.theta()
+        pairs = [rule.pair(k) for k in range(1, n + 1)]
+        assert hexes(theta) == [p.theta.hex() for p in pairs], n
+        assert hexes(w) == [p.weight.hex() for p in pairs], n
+        assert all(type(p) is lenqua.QuadPair for p in pairs)
+        assert np.all(np.diff(theta) >= 0) and np.all((0 <= theta) & (theta <= np.pi)), n
+
+
+@pytest.mark.parametrize("name, parameters", CASES)
+def test_pieces_and_pairs_of_orders_beyond_the_whole_rule(name, parameters):
+    for n in [2**40 + 1, MAX_RULE_ORDER + 1, MAX_ORDER]:
+        rule = make(name, n, parameters)
+        for start, stop in [(0, 3), (n // 2 - 1, n // 2 + 2), (n - 3, n)]:
+            theta, w = rule.theta(start, stop)
+            pairs = [rule.pair(k) for k in range(start + 1, stop + 1)]
+            assert hexes(theta) == [p.theta.hex() for p in pairs]
+            assert hexes(w) == [p.weight.hex() for p in pairs]
+            x, v = rule.piece(n - stop, n - start)
+            assert hexes(v[::-1]) == hexes(w)
+            assert np.all(np.diff(x) >= 0) and np.all(np.abs(x) <= 1)
+
+
+# How the nodes x of each rule's arrays come from its angles: cos(theta) bit for bit, or, for
+# rules that compute x in extended precision (from the distance to the nearer end, or from a
+# closed form), within 2 ulps of 1 of cos(theta): both are within about an ulp of the exact node.
+X_IS_COS_THETA = {"legendre"}
+
+
+@pytest.mark.parametrize("name, parameters", CASES)
+def test_nodes_are_the_cosines_of_the_angles(name, parameters):
+    for n in orders_of(name, parameters) + [10**6 + 1]:
+        rule = make(name, n, parameters)
+        start = max(0, n - 5000)  # the last nodes, from x = -1 up, are enough at 10**6
+        x, _ = rule.piece(0, n - start)
+        theta, _ = rule.theta(start, n)
+        cosines = np.cos(theta[::-1])
+        if name in X_IS_COS_THETA:
+            assert same_bits(x, cosines), n
+        else:
+            assert np.all(np.abs(x - cosines) <= 2 * EPS), n
+
+
+@pytest.mark.parametrize("name, parameters", CASES)
+def test_the_mirrored_rule_is_the_exact_mirror(name, parameters):
+    """The rule for the weight function mirrored by x -> -x is the same rule for symmetric
+    weights, else its own (Radau's other end, Jacobi with alpha and beta swapped, Chebyshev's
+    third and fourth kinds): either way the exact mirror, x -> -x with weights reversed, bit for
+    bit. Where x is cos(theta) with theta near pi computed as pi - theta', x is within the
+    rounding of that difference of the mirror's -cos(theta') instead, and a middle node is
+    cos(pi/2) = 6.1e-17."""
+    for n in orders_of(name, parameters) + [10**5 + 1]:
+        rule = make(name, n, parameters)
+        mirror = rule._mirror()
+        alpha, beta = rule.exponents
+        assert mirror.exponents == (beta, alpha)
+        assert sorted(mirror.fixed_nodes) == sorted(-e for e in rule.fixed_nodes)
+        x, w = rule.roots()
+        y, v = mirror.roots()
+        assert same_bits(v[::-1], w), n
+        if name in X_IS_COS_THETA:
+            if n % 2:
+                assert x[n // 2] == y[n // 2] == math.cos(math.pi / 2)
+                x, y = np.delete(x, n // 2), np.delete(y, n // 2)
+            # pi - theta' carries the double pi's error and its own rounding: 3.4e-16 at most.
+            assert np.all(np.abs(x + y[::-1]) <= 2 * EPS), n
+        else:
+            assert np.array_equal(-y[::-1], x), n  # +0.0 == -0.0 for a middle node at 0
+
+
+# ---------------------------------------------------------------------------------------------
+# Exactness, masses and the interval map, against mpmath.
+
+
+def jacobi_moment(degree, alpha, beta):
+    """The integral of x**degree (1 - x)**alpha (1 + x)**beta over [-1, 1], exactly: with
+    x = 2t - 1 it is 2**(alpha + beta + 1) times a sum of Beta functions."""
+    a, b = mpmath.mpf(alpha), mpmath.mpf(beta)
+    total = mpmath.fsum(
+        mpmath.binomial(degree, j) * 2**j * (-1) ** (degree - j) * mpmath.beta(j + b + 1, a + 1)
+        for j in range(degree + 1)
+    )
+    return 2 ** (a + b + 1) * total
+
+
+@pytest.mark.parametrize("name, parameters", CASES)
+def test_monomials_are_integrated_exactly_to_the_degree(name, parameters):
+    """Relative to the mass (the integral of the weight, which bounds every moment's size):
+    within 64 ulps for every monomial up to the rule's degree, and far from it for the next."""
+    with mpmath.workdps(DIGITS):
+        for n in range(max(1, described(name, parameters)[3]), 13):
+            rule = make(name, n, parameters)
+            x, w = rule.roots()
+            for degree in range(rule.degree + 2):
+                exact = jacobi_moment(degree, *rule.exponents)
+                error = abs(mpmath.mpf(math.fsum(w * x**degree)) - exact) / rule.mass
+                if degree <= rule.degree:
+                    assert error <= 64 * EPS, (n, degree, float(error))
+                else:
+                    assert error > 1e-11, (n, degree)
+
+
+@pytest.mark.parametrize("name, parameters", CASES)
+def test_masses(name, parameters):
+    alpha, beta = described(name, parameters)[:2]
+    with mpmath.workdps(DIGITS):
+        a, b = mpmath.mpf(alpha), mpmath.mpf(beta)
+        exact = 2 ** (a + b + 1) * mpmath.gamma(a + 1) * mpmath.gamma(b + 1) / mpmath.gamma(a + b + 2)
+    rule = make(name, 1000, parameters)
+    assert abs(rule.mass - exact) <= math.ulp(rule.mass) / 2 * (1 + 1e-9)
+    roots = getattr(lenqua, TABLE[name][3])
+    for n in orders_of(name, parameters):
+        x, w, mu = roots(n, *parameters, mu=True)
+        assert mu == rule.mass and type(mu) is float
+        assert same_bits(x, make(name, n, parameters).roots()[0])
+        if n:
+            assert abs(math.fsum(w) - mu) <= 1e-14 * mu, n
+    assert len(roots(3, *parameters)) == 2 and len(roots(3, *parameters, mu=False)) == 2
+
+
+# (a, b): shifted, wide, reversed, tiny.
+INTERVALS = [(0.0, 1.0), (-3.5, 100.0), (2.0, -1.0), (1e-3, 1.5e-3)]
+
+
+@pytest.mark.parametrize("a, b", INTERVALS)
+@pytest.mark.parametrize("name, parameters", CASES)
+def test_interval_map(name, parameters, a, b):
+    """Nodes: the exact affine image of the [-1, 1] rule within 2 ulps of the interval's larger
+    end; weights: the [-1, 1] weights times sign(h) |h|**(1 + alpha + beta), h = (b - a)/2,
+    within 4 ulps (the two powers, by exact exponents, and three products; h is exact here)."""
+    n = 9
+    rule = make(name, n, parameters)
+    x, w = rule.rule(a, b)
+    t, v = rule.roots()
+    alpha, beta = rule.exponents
+    scale = max(abs(a), abs(b))
+    with mpmath.workdps(DIGITS):
+        half, mid = (mpmath.mpf(b) - a) / 2, (mpmath.mpf(a) + b) / 2
+        factor = mpmath.sign(half) * abs(half) ** (1 + mpmath.mpf(alpha) + beta)
+        for xi, wi, ti, vi in zip(x, w, t, v):
+            assert abs(mpmath.mpf(float(xi)) - (mid + half * float(ti))) <= 2 * math.ulp(scale)
+            exact = factor * float(vi)
+            assert abs(mpmath.mpf(float(wi)) - exact) <= 4 * math.ulp(float(exact))
+    lo, hi = min(a, b), max(a, b)
+    assert np.all((lo <= x) & (x <= hi))
+    assert same_bits(rule.rule(b, a)[1], -w)
+    assert all(same_bits(p, q) for p, q in zip(rule.rule(), rule.roots()))
+
+
+def exponential_integral(c, a, b, alpha, beta):
+    """The integral from a to b (a < b) of exp(c y) (b - y)**alpha (y - a)**beta, exactly: the
+    series of exp(c y) about a, integrated term by term as Beta functions."""
+    a, b, alpha, beta = map(mpmath.mpf, (a, b, alpha, beta))
+    return mpmath.exp(c * a) * mpmath.nsum(
+        lambda k: c**k / mpmath.factorial(k) * (b - a) ** (alpha + beta + k + 1)
+        * mpmath.beta(beta + k + 1, alpha + 1),
+        [0, mpmath.inf],
+    )
+
+
+@pytest.mark.parametrize("name, parameters", CASES)
+def test_integrate_against_the_mapped_weight(name, parameters):
+    """The integral from a to b of f(y) |b - y|**alpha |y - a|**beta, for f = exp(y / 3):
+    1e-14 relative. With a and b swapped the weight's exponents swap ends, which is the
+    mirrored rule's weight: minus its integral from a to b."""
+    rule = make(name, 30, parameters)
+    a, b = 0.5, 3.0
+    got = rule.integrate(lambda y: np.exp(y / 3), a, b)
+    with mpmath.workdps(DIGITS):
+        exact = exponential_integral(mpmath.mpf(1) / 3, a, b, *rule.exponents)
+    assert abs(got - exact) <= 1e-14 * abs(exact)
+    both = rule.integrate(lambda y: np.stack([np.exp(y / 3), -np.exp(y / 3)]), a, b)
+    assert both.shape == (2,) and both[0] == got == -both[1]
+    backward = rule._mirror().integrate(lambda y: np.exp(y / 3), b, a)
+    assert abs(backward + got) <= 8 * EPS * abs(got)
+
+
+def test_interval_map_refusals():
+    with pytest.raises(TypeError, match=r"a and b must be real numbers \(got str\)"):
+        lenqua.Legendre(3).rule("0", 1.0)
+    with pytest.raises(ValueError, match=r"a and b must be finite \(got a=0.0, b=inf\)"):
+        lenqua.Legendre(3).rule(0.0, math.inf)
+    with pytest.raises(ValueError, match=r"n must be at least 1 \(got n=0\)"):
+        lenqua.Legendre(0).integrate(np.sin)
+    with pytest.raises(ValueError, match=r"last axis has length n=3 \(got shape \(2,\)\)"):
+        lenqua.Legendre(3).integrate(lambda x: x[:2])
+
+
+@pytest.mark.skipif("jacobi" not in RULES, reason="no Jacobi rule built")
+def test_interval_map_of_singular_and_large_weights():
+    singular = lenqua.Jacobi(4, -0.9, -0.5)  # 1 + alpha + beta = -0.4
+    with pytest.raises(ValueError, match=r"is a point, where the weights .* infinite"):
+        singular.rule(2.0, 2.0)
+    x, w = lenqua.Jacobi(4, 0.5, 0.5).rule(2.0, 2.0)
+    assert np.all(x == 2.0) and np.all(w == 0.0)
+    with pytest.raises(OverflowError, match="exceed the largest double"):
+        lenqua.Jacobi(3, 0.5, 0.5).rule(-1e300, 1e300)
+    x, w = lenqua.Jacobi(3, 2.0, 2.0).rule(0.0, 1e-200)
+    assert np.all(w == 0.0)  # (1e-200 / 2)**5 underflows, as documented
+
+
+# ---------------------------------------------------------------------------------------------
+# Barycentric weights against 1 / prod(x_j - x_i) from exact nodes.
+
+
+def jacobi_value_and_slope(m, a, b, x):
+    """P_m^(a, b)(x) and its derivative, by the three-term recurrence in mpmath, the derivative
+    from P_m and P_(m-1): (2m + a + b)(1 - x^2) P_m' = m((a - b) - (2m + a + b) x) P_m
+    + 2 (m + a)(m + b) P_(m-1)."""
+    if m == 0:
+        return mpmath.mpf(1), mpmath.mpf(0)
+    previous, current = mpmath.mpf(1), (a + 1) + (a + b + 2) * (x - 1) / 2
+    for k in range(2, m + 1):
+        c = 2 * k + a + b
+        current, previous = (
+            (c - 1) * (c * (c - 2) * x + a * a - b * b) * current
+            - 2 * (k + a - 1) * (k + b - 1) * c * previous
+        ) / (2 * k * (k + a + b) * (c - 2)), current
+    c = 2 * m + a + b
+    slope = (m * ((a - b) - c * x) * current + 2 * (m + a) * (m + b) * previous) / (c * (1 - x * x))
+    return current, slope
+
+
+def exact_nodes(rule):
+    """The rule's nodes to the working precision, ascending: its fixed ends and the zeros of the
+    Jacobi polynomial whose zeros the others are, P^(alpha + [+1 fixed], beta + [-1 fixed]) of
+    order n less the fixed ends, each by two Newton steps from the double node (which is within
+    a few ulps: each step squares the relative error)."""
+    alpha, beta = rule.exponents
+    a = mpmath.mpf(alpha) + (1 in rule.fixed_nodes)
+    b = mpmath.mpf(beta) + (-1 in rule.fixed_nodes)
+    m = rule.n - len(rule.fixed_nodes)
+    x, _ = rule.roots()
+    nodes = []
+    for start in x.tolist():
+        z = mpmath.mpf(start)
+        if not (abs(start) == 1.0 and int(start) in rule.fixed_nodes):
+            for _ in range(2):
+                value, slope = jacobi_value_and_slope(m, a, b, z)
+                z -= value / slope
+        nodes.append(z)
+    return nodes
+
+
+def relative_errors(got, exact):
+    return [abs(mpmath.mpf(float(g)) - e) / abs(e) for g, e in zip(got, exact)]
+
+
+@pytest.mark.parametrize(
+    "n", [1, 2, 3, 10, 41, *(pytest.param(n, marks=pytest.mark.slow) for n in (101, 150))]
+)
+@pytest.mark.parametrize("name, parameters", CASES)
+def test_barycentric_weights_against_exact_nodes(name, parameters, n):
+    """Each weight within 8 ulps of its own exact value (so also the smallest, at the ends); the
+    orders above 100 are those of the asymptotic expansions."""
+    rule = make(name, max(n, described(name, parameters)[3]), parameters)
+    got = rule.barycentric()
+    with mpmath.workdps(32):
+        nodes = exact_nodes(rule)
+        exact = [1 / mpmath.fprod(xj - xi for xi in nodes if xi is not xj) for xj in nodes]
+        largest = max(abs(v) for v in exact)
+        exact = [v / largest for v in exact]
+        errors = relative_errors(got, exact)
+    assert max(errors) <= 8 * EPS, (max(errors), int(np.argmax(errors)))
+    assert np.max(np.abs(got)) == 1.0 and got[-1] > 0
+    assert np.all(np.sign(got[:-1]) == -np.sign(got[1:]))
+
+
+@pytest.mark.parametrize("name, parameters", CASES)
+def test_barycentric_weights_interpolate(name, parameters):
+    """Through the nodes of a 40-point rule, exp(x) is interpolated to 1e-12 everywhere between
+    the first and the last node, right up to the ends, where the nodes crowd (1e-15 for the
+    Legendre nodes; a few hundred times that where the weight function pushes the nodes away
+    from one end, as for beta = 3, whose Lebesgue constant is larger)."""
+    rule = make(name, 40, parameters)
+    x, _ = rule.roots()
+    weights = rule.barycentric()
+    t = np.linspace(x[0], x[-1], 1001)[1:-1]
+    t = t[~np.isin(t, x)]
+    c = weights / (t[:, None] - x)
+    p = (c @ np.exp(x)) / c.sum(axis=1)
+    assert np.max(np.abs(p - np.exp(t)) / np.exp(t)) <= 1e-12
+
+
+# ---------------------------------------------------------------------------------------------
+# Refused arguments: the same checks and messages for every class and function.
+
+ORDER = r"n must satisfy {} <= n <= {} \(got n={}\)"
+
+
+def callers(name, parameters):
+    """Ways to make the rule, each with the largest order it takes: whole (roots_*, .roots()) or
+    as an object of any order."""
+    roots = getattr(lenqua, TABLE[name][3])
+    low = described(name, parameters)[3]
+    return [
+        (lambda n: roots(n, *parameters), lambda n: MAX_RULE_ORDER),
+        # The object refuses what it cannot be first, then .roots() what cannot be whole.
+        (lambda n: make(name, n, parameters).roots(),
+         lambda n: MAX_RULE_ORDER if low <= n <= MAX_ORDER else MAX_ORDER),
+        (lambda n: make(name, n, parameters), lambda n: MAX_ORDER),
+    ]
+
+
+@pytest.mark.parametrize("name, parameters", CASES)
+def test_orders_refused_alike(name, parameters):
+    low = described(name, parameters)[3]
+    for call, high in callers(name, parameters):
+        for n in [low - 1, -1, -(2**70), MAX_RULE_ORDER + 1, MAX_ORDER + 1]:
+            if not low <= n <= high(n):
+                with pytest.raises(ValueError, match=ORDER.format(low, high(n), n)):
+                    call(n)
+        for n in [2.0, 3.5, "3", None, np.float64(3), 1j]:
+            with pytest.raises(TypeError, match=rf"n must be an integer \(got {type(n).__name__}\)"):
+                call(n)
+        call(np.int64(max(low, 3)))
+        call(np.uint8(max(low, 3)))
+
+
+@pytest.mark.parametrize(
+    "name, arguments, error, message",
+    [
+        ("radau", (0,), ValueError, r"end must be -1 or 1 \(got end=0\)"),
+        ("radau", (2,), ValueError, r"end must be -1 or 1 \(got end=2\)"),
+        ("radau", (True,), ValueError, r"end must be -1 or 1 \(got end=True\)"),
+        ("radau", ("x",), ValueError, r"end must be -1 or 1 \(got end='x'\)"),
+        ("radau", (math.nan,), ValueError, r"end must be -1 or 1 \(got end=nan\)"),
+        ("jacobi", (-1.0, 0.0), ValueError, r"alpha must be finite and > -1.0 \(got alpha=-1.0\)"),
+        ("jacobi", (0.0, -2), ValueError, r"beta must be finite and > -1.0 \(got beta=-2.0\)"),
+        ("jacobi", (math.nan, 0.0), ValueError, r"alpha must be finite .* \(got alpha=nan\)"),
+        ("jacobi", (0.0, math.inf), ValueError, r"beta must be finite .* \(got beta=inf\)"),
+        ("jacobi", (10**400, 0.0), ValueError, r"alpha must be finite .* \(got alpha=inf\)"),
+        ("jacobi", ("1", 0.0), TypeError, r"alpha must be a real number \(got str\)"),
+        ("jacobi", (0.0, 1j), TypeError, r"beta must be a real number \(got complex\)"),
+        ("gegenbauer", (-0.5,), ValueError, r"alpha must be finite and > -0.5 \(got alpha=-0.5\)"),
+        ("gegenbauer", (None,), TypeError, r"alpha must be a real number \(got NoneType\)"),
+    ],
+)
+def test_parameters_refused_alike(name, arguments, error, message):
+    if name not in RULES:
+        pytest.skip(f"no {name} rule built")
+    roots = getattr(lenqua, TABLE[name][3])
+    for call in (lambda: roots(5, *arguments), lambda: RULES[name](5, *arguments)):
+        with pytest.raises(error, match=message):
+            call()
+
+
+@pytest.mark.parametrize("name, parameters", CASES)
+def test_pieces_and_pairs_refused_alike(name, parameters):
+    rule = make(name, 5, parameters)
+    for k in [0, 6, -1, 2**64]:
+        with pytest.raises(IndexError, match=rf"k must satisfy 1 <= k <= n \(got n=5, k={k}\)"):
+            rule.pair(k)
+    with pytest.raises(TypeError, match=r"k must be an integer \(got float\)"):
+        rule.pair(1.0)
+    for method in (rule.piece, rule.theta):
+        for start, stop in [(3, 2), (0, 6), (-1, 2)]:
+            with pytest.raises(ValueError, match=rf"\(got n=5, start={start}, stop={stop}\)"):
+                method(start, stop)
+        with pytest.raises(TypeError, match=r"stop must be an integer \(got float\)"):
+            method(0, 2.0)
+    huge = make(name, MAX_ORDER, parameters)
+    for method in (huge.piece, huge.theta):
+        with pytest.raises(ValueError, match=r"an array holds at most 2\^60 - 1 doubles"):
+            method(0, 2**60)
+
+
+def test_bool_orders_are_integers():
+    # operator.index's rule, as for range() and NumPy shapes.
+    assert same_bits(lenqua.roots_legendre(True)[0], lenqua.roots_legendre(1)[0])
+
+
+# ---------------------------------------------------------------------------------------------
+# Code written for scipy.special, run with lenqua in its place.
+
+SCIPY_STYLE = '''
+import numpy as np
+from {module} import roots_legendre
+
+
+def fixed_order_quadrature(f, a, b, n=5):
+    """A fixed-order Gauss-Legendre integral as SciPy users write it."""
+    x, w = roots_legendre(n)
+    y = (b - a) * (x + 1) / 2.0 + a
+    return (b - a) / 2.0 * np.sum(w * f(y), axis=-1)
+
+
+results = {{
+    "three": roots_legendre(3),
+    "mu": roots_legendre(5, mu=True),
+    "numpy int": roots_legendre(np.int64(4)),
+    "sin": fixed_order_quadrature(np.sin, 0.0, np.pi, 5),
+    "cubic": fixed_order_quadrature(lambda y: y**3 - 2 * y, -2.0, 3.0, 2),
+    "vector": fixed_order_quadrature(lambda y: np.stack([np.cos(y), np.exp(y)]), 0.0, 1.0, 10),
+}}
+'''
+
+SCIPY_STYLE_FAMILY = {
+    "jacobi": "roots_jacobi(6, 0.5, -0.3, mu=True)",
+    "gegenbauer": "roots_gegenbauer(5, 1.5, mu=True)",
+    "chebyt": "roots_chebyt(7, mu=True)",
+    "chebyu": "roots_chebyu(7, mu=True)",
+}
+
+
+def run_scipy_style(module):
+    namespace = {}
+    exec(SCIPY_STYLE.format(module=module), namespace)
+    results = namespace["results"]
+    for name, call in SCIPY_STYLE_FAMILY.items():
+        if name in RULES:
+            function = call.split("(")[0]
+            namespace = {}
+            exec(f"from {module} import {function}\nresult = {call}", namespace)
+            results[name] = namespace["result"]
+            x, w, _ = namespace["result"]
+            results[name + " integral"] = float(np.sum(w * np.cos(x)))
+    return results
+
+
+def as_arrays(value):
+    return [np.asarray(v) for v in value] if isinstance(value, tuple) else [np.asarray(value)]
+
+
+def test_scipy_style_code_runs_with_lenqua_in_place_of_scipy():
+    pytest.importorskip("scipy")
+    ours, theirs = run_scipy_style("lenqua"), run_scipy_style("scipy.special")
+    assert ours.keys() == theirs.keys()
+    for key in ours:
+        for a, b in zip(as_arrays(ours[key]), as_arrays(theirs[key]), strict=True):
+            assert a.shape == b.shape and a.dtype == b.dtype, key
+            assert np.allclose(a, b, rtol=1e-13, atol=1e-14), key
