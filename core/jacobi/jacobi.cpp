@@ -414,16 +414,19 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
     if (n == 0) return;
 
     // Which end computes which node: about half each, shifted by (beta - alpha)/4 (the number
-    // of zeros with theta < pi/2 is about n/2 + (beta - alpha)/4), at most by n/4.
+    // of zeros with theta < pi/2 is about n/2 + (beta - alpha)/4), at most by n/4, so that each
+    // end's zeros stay on its side of the middle of the zeros.
     if (alpha == beta) {
         split_plus = n / 2;
         split_minus = n / 2;
         middle = (n % 2) == 1;
     } else {
         const double shift = std::fmin(std::fabs(beta - alpha) * 0.25,
-                                       static_cast<double>(n / 4));
+                                       0.25 * static_cast<double>(n));
+        // n/2 + shift rounded to the nearest integer, without forming n/2 + shift in double.
         const std::uint64_t more =
-            n / 2 + static_cast<std::uint64_t>(std::floor(shift + 0.5 * static_cast<double>(n % 2)));
+            n / 2 +
+            static_cast<std::uint64_t>(std::floor(shift + 0.5 * static_cast<double>(n % 2) + 0.5));
         split_plus = alpha < beta ? more : n - more;
         split_minus = n - split_plus;
     }

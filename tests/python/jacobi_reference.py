@@ -86,7 +86,7 @@ def refine_many(n, a, b, xs, passes=2):
     AB = A + B
     A2B2 = _mul(A, A) - _mul(B, B)
     x = [_fixed(v) for v in xs]
-    d_last = [0] * len(x)
+    last = []
     for _ in range(passes):
         p0 = [_ONE] * len(x)
         d0 = [0] * len(x)
@@ -105,14 +105,20 @@ def refine_many(n, a, b, xs, passes=2):
                 p1[i], p0[i] = _mul(f, q) - _mul(G, p0[i]), q
                 e = d1[i]
                 d1[i], d0[i] = _mul(f, e) + _mul(F1, q) - _mul(G, d0[i]), e
+        last = [(x[i], p1[i], d1[i]) for i in range(len(x))]
         for i in range(len(x)):
             x[i] -= _div(p1[i], d1[i])
-            d_last[i] = d1[i]
     out = []
     with mpmath.workdps(DPS):
-        const = weight_constant(n, mpf(a), mpf(b))
-        for xi, di in zip(x, d_last):
+        a, b = mpf(a), mpf(b)
+        const = weight_constant(n, a, b)
+        for (x0, p, d), xi in zip(last, x):
+            # P_n' at the refined zero from P_n, P_n' at the last point of evaluation: one Taylor
+            # step with P_n'' from the differential equation
+            # (1 - x^2) P'' = (a - b + (a + b + 2) x) P' - n (n + a + b + 1) P.
+            X0, P, D = mpf(x0) / _ONE, mpf(p) / _ONE, mpf(d) / _ONE
             X = mpf(xi) / _ONE
-            D = mpf(di) / _ONE
+            second = ((a - b + (a + b + 2) * X0) * D - n * (n + a + b + 1) * P) / (1 - X0 * X0)
+            D = D + second * (X - X0)
             out.append((X, const / ((1 - X * X) * D * D)))
     return out
