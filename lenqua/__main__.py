@@ -1,4 +1,4 @@
-"""``python -m lenqua``: prints a Gauss-Legendre rule; see lenqua.cli and --help."""
+"""``python -m lenqua``: prints a Gauss rule of any kind; see lenqua.cli and --help."""
 
 from lenqua.cli import main
 

@@ -215,6 +215,8 @@ class GaussRule:
     _fixed: ClassVar[tuple[int, ...]] = ()
 
     def __init__(self, n: SupportsIndex) -> None:
+        if type(self) is GaussRule:
+            raise TypeError("GaussRule is the base of the rules; make one of its subclasses")
         self._n = _order(n, self._min_order, MAX_ORDER)
         compiled = getattr(_rules, self._compiled_class)
         self._compiled: Any = compiled(self._n, *self.parameters.values())
@@ -656,10 +658,10 @@ class GaussRule:
         l_j = 1 / P'(x_j) for the monic node polynomial P and the Christoffel form of the
         weights. 1 - x and 1 + x are written 2 sin(theta/2)**2 and 2 cos(theta/2)**2, and
         nodes nearer x = -1 are taken from the mirrored rule, whose angles there are accurate
-        relative to their size. Against 1 / prod(x_j - x_i) from exact nodes in 40-digit
-        arithmetic, each weight is within a few units in the last place of its own magnitude
-        (tests/python/test_family.py). Weights far below the largest, which extreme Jacobi
-        parameters can give, may underflow to zero.
+        relative to their size. Against 1 / prod(x_j - x_i) from exact nodes in 32-digit
+        arithmetic, each weight is within 8 units in the last place of its own magnitude, for
+        every rule and order tested (up to n = 150; tests/python/test_family.py). Weights far
+        below the largest, which extreme Jacobi parameters can give, may underflow to zero.
 
         Examples
         --------
@@ -876,8 +878,9 @@ class Jacobi(GaussRule):
     degree up to 2n - 1 against the weight. Any real alpha, beta > -1: endpoint singularities,
     expectations of Beta distributions (see :meth:`GaussRule.integrate`). The rules for
     (alpha, beta) and (beta, alpha) are exact mirrors, and alpha = beta gives an exactly
-    symmetric rule. Nodes near the ends are computed from their distance to the end, so x may
-    differ from cos(theta) there by a unit in the last place, being the more accurate.
+    symmetric rule. Each node's x is computed from its distance to the nearer end in
+    extended precision, so it may differ from cos(theta) of the rounded angle by up to 4.4e-16,
+    being the more accurate of the two.
 
     Parameters
     ----------

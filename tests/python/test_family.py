@@ -114,6 +114,12 @@ def test_public_names():
     assert all(hasattr(lenqua, name) for name in lenqua.__all__)
 
 
+def test_the_base_class_is_no_rule():
+    with pytest.raises(TypeError, match="GaussRule is the base of the rules"):
+        GaussRule(3)
+    assert all(issubclass(cls, GaussRule) for cls in RULES.values())
+
+
 @pytest.mark.parametrize("name, parameters", CASES)
 def test_each_rule_describes_itself(name, parameters):
     alpha, beta, fixed, low = described(name, parameters)
