@@ -392,7 +392,9 @@ def _seconds(t: float) -> str:
 
 def _power(n: int) -> str:
     text = str(n)
-    return f"10^{len(text) - 1}" if n >= 10**4 and text.rstrip("0") == "1" else text
+    if n >= 10**4 and text.rstrip("0") == "1":
+        return "10" + str(len(text) - 1).translate(str.maketrans("0123456789", "⁰¹²³⁴⁵⁶⁷⁸⁹"))
+    return f"{n:,}"
 
 
 def headline(results_path: Path) -> dict[str, str]:
