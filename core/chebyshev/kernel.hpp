@@ -198,7 +198,8 @@ private:
 
     // W, node k: x = 1 - 2 sin^2(theta/2), w = 2c sin^2(theta/2), theta/2 below pi/2.
     detail::Node fourth_kind(std::uint64_t k) const {
-        const Wide half_angle = mul(step, Wide{0.5 * exact(k).hi, 0.5 * exact(k).lo});
+        const Wide index = exact(k);
+        const Wide half_angle = mul(step, Wide{0.5 * index.hi, 0.5 * index.lo});
         const SinCos t = sincos(half_angle);
         const Wide s2 = mul(t.sin, t.sin);
         const double x = add(Wide{-2.0 * s2.hi, -2.0 * s2.lo}, 1.0).hi;
