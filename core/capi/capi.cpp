@@ -18,6 +18,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "chebyshev/kernel.hpp"
 #include "common/fill.hpp"
 #include "legendre/kernel.hpp"
 #include "lenqua/lenqua.hpp"
@@ -35,7 +36,8 @@ using std::uint64_t;
 // A precondition of the C interface that failed, with its status.
 class CallError : public std::runtime_error {
 public:
-    CallError(int status, const std::string& message) : std::runtime_error(message), status_(status) {}
+    CallError(int status, const std::string& message)
+        : std::runtime_error(message), status_(status) {}
     int status() const noexcept { return status_; }
 
 private:
@@ -88,6 +90,10 @@ int guarded(const Body& body) noexcept {
 lenqua::legendre::Kernel kernel_of(const lenqua::Legendre& rule) { return {rule.size()}; }
 lenqua::lobatto::Kernel kernel_of(const lenqua::Lobatto& rule) { return {rule.size()}; }
 lenqua::radau::Kernel kernel_of(const lenqua::Radau& rule) { return {rule.size(), rule.end()}; }
+template <lenqua::ChebyshevKind Kind>
+lenqua::chebyshev::Kernel<Kind> kernel_of(const lenqua::Chebyshev<Kind>& rule) {
+    return lenqua::chebyshev::Kernel<Kind>(rule.size());
+}
 
 template <class R, class = void>
 struct has_kernel : std::false_type {};
@@ -167,7 +173,8 @@ void write_angles(const R& rule, uint64_t start, uint64_t stop, double* theta, d
     if constexpr (has_kernel<R>::value) {
         lenqua::detail::fill_angles_into(kernel_of(rule), start, stop, theta, w);
     } else {
-        copy_chunks(start, stop, theta, w, [&](uint64_t a, uint64_t b) { return rule.angles(a, b); });
+        copy_chunks(start, stop, theta, w,
+                    [&](uint64_t a, uint64_t b) { return rule.angles(a, b); });
     }
 }
 
@@ -296,6 +303,66 @@ int lenqua_radau_piece(uint64_t n, int end, uint64_t start, uint64_t stop, doubl
 int lenqua_radau_angles(uint64_t n, int end, uint64_t start, uint64_t stop, double* theta,
                         double* w) noexcept {
     return guarded([&] { write_angles(lenqua::Radau(n, end), start, stop, theta, w); });
+}
+
+int lenqua_chebyshev_t_pair(uint64_t n, uint64_t k, double* theta, double* weight) noexcept {
+    return guarded([&] { write_pair(lenqua::ChebyshevT(n), k, theta, weight); });
+}
+int lenqua_chebyshev_t_rule(uint64_t n, double* x, double* w) noexcept {
+    return guarded([&] { write_rule(lenqua::ChebyshevT(n), x, w); });
+}
+int lenqua_chebyshev_t_piece(uint64_t n, uint64_t start, uint64_t stop, double* x,
+                             double* w) noexcept {
+    return guarded([&] { write_piece(lenqua::ChebyshevT(n), start, stop, x, w); });
+}
+int lenqua_chebyshev_t_angles(uint64_t n, uint64_t start, uint64_t stop, double* theta,
+                              double* w) noexcept {
+    return guarded([&] { write_angles(lenqua::ChebyshevT(n), start, stop, theta, w); });
+}
+
+int lenqua_chebyshev_u_pair(uint64_t n, uint64_t k, double* theta, double* weight) noexcept {
+    return guarded([&] { write_pair(lenqua::ChebyshevU(n), k, theta, weight); });
+}
+int lenqua_chebyshev_u_rule(uint64_t n, double* x, double* w) noexcept {
+    return guarded([&] { write_rule(lenqua::ChebyshevU(n), x, w); });
+}
+int lenqua_chebyshev_u_piece(uint64_t n, uint64_t start, uint64_t stop, double* x,
+                             double* w) noexcept {
+    return guarded([&] { write_piece(lenqua::ChebyshevU(n), start, stop, x, w); });
+}
+int lenqua_chebyshev_u_angles(uint64_t n, uint64_t start, uint64_t stop, double* theta,
+                              double* w) noexcept {
+    return guarded([&] { write_angles(lenqua::ChebyshevU(n), start, stop, theta, w); });
+}
+
+int lenqua_chebyshev_v_pair(uint64_t n, uint64_t k, double* theta, double* weight) noexcept {
+    return guarded([&] { write_pair(lenqua::ChebyshevV(n), k, theta, weight); });
+}
+int lenqua_chebyshev_v_rule(uint64_t n, double* x, double* w) noexcept {
+    return guarded([&] { write_rule(lenqua::ChebyshevV(n), x, w); });
+}
+int lenqua_chebyshev_v_piece(uint64_t n, uint64_t start, uint64_t stop, double* x,
+                             double* w) noexcept {
+    return guarded([&] { write_piece(lenqua::ChebyshevV(n), start, stop, x, w); });
+}
+int lenqua_chebyshev_v_angles(uint64_t n, uint64_t start, uint64_t stop, double* theta,
+                              double* w) noexcept {
+    return guarded([&] { write_angles(lenqua::ChebyshevV(n), start, stop, theta, w); });
+}
+
+int lenqua_chebyshev_w_pair(uint64_t n, uint64_t k, double* theta, double* weight) noexcept {
+    return guarded([&] { write_pair(lenqua::ChebyshevW(n), k, theta, weight); });
+}
+int lenqua_chebyshev_w_rule(uint64_t n, double* x, double* w) noexcept {
+    return guarded([&] { write_rule(lenqua::ChebyshevW(n), x, w); });
+}
+int lenqua_chebyshev_w_piece(uint64_t n, uint64_t start, uint64_t stop, double* x,
+                             double* w) noexcept {
+    return guarded([&] { write_piece(lenqua::ChebyshevW(n), start, stop, x, w); });
+}
+int lenqua_chebyshev_w_angles(uint64_t n, uint64_t start, uint64_t stop, double* theta,
+                              double* w) noexcept {
+    return guarded([&] { write_angles(lenqua::ChebyshevW(n), start, stop, theta, w); });
 }
 
 int lenqua_jacobi_pair(uint64_t n, double alpha, double beta, uint64_t k, double* theta,

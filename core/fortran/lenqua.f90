@@ -24,6 +24,14 @@ module lenqua
             lenqua_legendre_angles
   public :: lenqua_lobatto_pair, lenqua_lobatto_rule, lenqua_lobatto_piece, lenqua_lobatto_angles
   public :: lenqua_radau_pair, lenqua_radau_rule, lenqua_radau_piece, lenqua_radau_angles
+  public :: lenqua_chebyshev_t_pair, lenqua_chebyshev_t_rule, &
+            lenqua_chebyshev_t_piece, lenqua_chebyshev_t_angles
+  public :: lenqua_chebyshev_u_pair, lenqua_chebyshev_u_rule, &
+            lenqua_chebyshev_u_piece, lenqua_chebyshev_u_angles
+  public :: lenqua_chebyshev_v_pair, lenqua_chebyshev_v_rule, &
+            lenqua_chebyshev_v_piece, lenqua_chebyshev_v_angles
+  public :: lenqua_chebyshev_w_pair, lenqua_chebyshev_w_rule, &
+            lenqua_chebyshev_w_piece, lenqua_chebyshev_w_angles
   public :: lenqua_jacobi_pair, lenqua_jacobi_rule, lenqua_jacobi_piece, lenqua_jacobi_angles
   public :: lenqua_gegenbauer_pair, lenqua_gegenbauer_rule, lenqua_gegenbauer_piece, &
             lenqua_gegenbauer_angles
@@ -134,6 +142,103 @@ module lenqua
       real(c_double), intent(out) :: theta(*), w(*)
     end function
 
+    ! Gauss-Chebyshev of the kinds T, U, V and W; n >= 1.
+    integer(c_int) function lenqua_chebyshev_t_pair(n, k, theta, weight) &
+        bind(c, name="lenqua_chebyshev_t_pair")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, k
+      real(c_double), intent(out) :: theta, weight
+    end function
+    integer(c_int) function lenqua_chebyshev_t_rule(n, x, w) &
+        bind(c, name="lenqua_chebyshev_t_rule")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_chebyshev_t_piece(n, start, stop, x, w) &
+        bind(c, name="lenqua_chebyshev_t_piece")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, start, stop
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_chebyshev_t_angles(n, start, stop, theta, w) &
+        bind(c, name="lenqua_chebyshev_t_angles")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, start, stop
+      real(c_double), intent(out) :: theta(*), w(*)
+    end function
+    integer(c_int) function lenqua_chebyshev_u_pair(n, k, theta, weight) &
+        bind(c, name="lenqua_chebyshev_u_pair")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, k
+      real(c_double), intent(out) :: theta, weight
+    end function
+    integer(c_int) function lenqua_chebyshev_u_rule(n, x, w) &
+        bind(c, name="lenqua_chebyshev_u_rule")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_chebyshev_u_piece(n, start, stop, x, w) &
+        bind(c, name="lenqua_chebyshev_u_piece")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, start, stop
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_chebyshev_u_angles(n, start, stop, theta, w) &
+        bind(c, name="lenqua_chebyshev_u_angles")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, start, stop
+      real(c_double), intent(out) :: theta(*), w(*)
+    end function
+    integer(c_int) function lenqua_chebyshev_v_pair(n, k, theta, weight) &
+        bind(c, name="lenqua_chebyshev_v_pair")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, k
+      real(c_double), intent(out) :: theta, weight
+    end function
+    integer(c_int) function lenqua_chebyshev_v_rule(n, x, w) &
+        bind(c, name="lenqua_chebyshev_v_rule")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_chebyshev_v_piece(n, start, stop, x, w) &
+        bind(c, name="lenqua_chebyshev_v_piece")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, start, stop
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_chebyshev_v_angles(n, start, stop, theta, w) &
+        bind(c, name="lenqua_chebyshev_v_angles")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, start, stop
+      real(c_double), intent(out) :: theta(*), w(*)
+    end function
+    integer(c_int) function lenqua_chebyshev_w_pair(n, k, theta, weight) &
+        bind(c, name="lenqua_chebyshev_w_pair")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, k
+      real(c_double), intent(out) :: theta, weight
+    end function
+    integer(c_int) function lenqua_chebyshev_w_rule(n, x, w) &
+        bind(c, name="lenqua_chebyshev_w_rule")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_chebyshev_w_piece(n, start, stop, x, w) &
+        bind(c, name="lenqua_chebyshev_w_piece")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, start, stop
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_chebyshev_w_angles(n, start, stop, theta, w) &
+        bind(c, name="lenqua_chebyshev_w_angles")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, start, stop
+      real(c_double), intent(out) :: theta(*), w(*)
+    end function
     ! Gauss-Jacobi: weight (1 - x)**alpha * (1 + x)**beta; alpha, beta > -1.
     integer(c_int) function lenqua_jacobi_pair(n, alpha, beta, k, theta, weight) &
         bind(c, name="lenqua_jacobi_pair")

@@ -5,9 +5,7 @@
 #include <cstdio>
 
 int main() {
-    const lenqua::Rule rule = lenqua::Legendre(2000).rule();  // nodes ascending, weights
-    const lenqua::Array& x = rule.first;
-    const lenqua::Array& w = rule.second;
+    const auto [x, w] = lenqua::Legendre(2000).rule();  // nodes ascending, their weights
     double sum = 0.0;
     for (std::size_t i = 0; i < x.size(); ++i) sum += w[i] * std::exp(x[i]);
     std::printf("%.17g\n", sum);

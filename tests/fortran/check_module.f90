@@ -11,7 +11,8 @@ program check_module
 
   call show('Legendre(150).piece(0, 150)', lenqua_legendre_rule(n, a, b), n)
   call show('Legendre(150).piece(3, 9)', lenqua_legendre_piece(n, start, stop, a, b), stop - start)
-  call show('Legendre(150).angles(3, 9)', lenqua_legendre_angles(n, start, stop, a, b), stop - start)
+  call show('Legendre(150).angles(3, 9)', lenqua_legendre_angles(n, start, stop, a, b), &
+            stop - start)
   call show_pair('Legendre(150).pair(7)', lenqua_legendre_pair(n, k, theta, weight))
 
   call show('Lobatto(150).piece(0, 150)', lenqua_lobatto_rule(n, a, b), n)
@@ -26,6 +27,34 @@ program check_module
             stop - start)
   call show_pair('Radau(150, 1).pair(7)', lenqua_radau_pair(n, 1_c_int, k, theta, weight))
 
+  call show('ChebyshevT(150).piece(0, 150)', lenqua_chebyshev_t_rule(n, a, b), n)
+  call show('ChebyshevT(150).piece(3, 9)', lenqua_chebyshev_t_piece(n, start, stop, a, b), &
+            stop - start)
+  call show('ChebyshevT(150).angles(3, 9)', lenqua_chebyshev_t_angles(n, start, stop, a, b), &
+            stop - start)
+  call show_pair('ChebyshevT(150).pair(7)', lenqua_chebyshev_t_pair(n, k, theta, weight))
+
+  call show('ChebyshevU(150).piece(0, 150)', lenqua_chebyshev_u_rule(n, a, b), n)
+  call show('ChebyshevU(150).piece(3, 9)', lenqua_chebyshev_u_piece(n, start, stop, a, b), &
+            stop - start)
+  call show('ChebyshevU(150).angles(3, 9)', lenqua_chebyshev_u_angles(n, start, stop, a, b), &
+            stop - start)
+  call show_pair('ChebyshevU(150).pair(7)', lenqua_chebyshev_u_pair(n, k, theta, weight))
+
+  call show('ChebyshevV(150).piece(0, 150)', lenqua_chebyshev_v_rule(n, a, b), n)
+  call show('ChebyshevV(150).piece(3, 9)', lenqua_chebyshev_v_piece(n, start, stop, a, b), &
+            stop - start)
+  call show('ChebyshevV(150).angles(3, 9)', lenqua_chebyshev_v_angles(n, start, stop, a, b), &
+            stop - start)
+  call show_pair('ChebyshevV(150).pair(7)', lenqua_chebyshev_v_pair(n, k, theta, weight))
+
+  call show('ChebyshevW(150).piece(0, 150)', lenqua_chebyshev_w_rule(n, a, b), n)
+  call show('ChebyshevW(150).piece(3, 9)', lenqua_chebyshev_w_piece(n, start, stop, a, b), &
+            stop - start)
+  call show('ChebyshevW(150).angles(3, 9)', lenqua_chebyshev_w_angles(n, start, stop, a, b), &
+            stop - start)
+  call show_pair('ChebyshevW(150).pair(7)', lenqua_chebyshev_w_pair(n, k, theta, weight))
+
   call show('Jacobi(150, 0.5, -0.25).piece(0, 150)', &
             lenqua_jacobi_rule(n, 0.5_c_double, -0.25_c_double, a, b), n)
   call show('Jacobi(150, 0.5, -0.25).piece(3, 9)', &
@@ -35,7 +64,8 @@ program check_module
   call show_pair('Jacobi(150, 0.5, -0.25).pair(7)', &
                  lenqua_jacobi_pair(n, 0.5_c_double, -0.25_c_double, k, theta, weight))
 
-  call show('Gegenbauer(150, 0.75).piece(0, 150)', lenqua_gegenbauer_rule(n, 0.75_c_double, a, b), n)
+  call show('Gegenbauer(150, 0.75).piece(0, 150)', &
+            lenqua_gegenbauer_rule(n, 0.75_c_double, a, b), n)
   call show('Gegenbauer(150, 0.75).piece(3, 9)', &
             lenqua_gegenbauer_piece(n, 0.75_c_double, start, stop, a, b), stop - start)
   call show('Gegenbauer(150, 0.75).angles(3, 9)', &
@@ -47,6 +77,7 @@ program check_module
   call expect(lenqua_legendre_pair(n, n + 1, theta, weight), LENQUA_OUT_OF_RANGE)
   call expect(lenqua_lobatto_rule(1_c_int64_t, a, b), LENQUA_BAD_ARGUMENT)
   call expect(lenqua_radau_rule(n, 0_c_int, a, b), LENQUA_BAD_ARGUMENT)
+  call expect(lenqua_chebyshev_v_rule(0_c_int64_t, a, b), LENQUA_BAD_ARGUMENT)
   call expect(lenqua_jacobi_piece(n, -1.0_c_double, 0.0_c_double, 0_c_int64_t, n, a, b), &
               LENQUA_BAD_ARGUMENT)
   call expect(lenqua_gegenbauer_angles(n, 0.5_c_double, stop, start, a, b), LENQUA_OUT_OF_RANGE)

@@ -105,6 +105,38 @@ int lenqua_radau_piece(uint64_t n, int end, uint64_t start, uint64_t stop, doubl
 int lenqua_radau_angles(uint64_t n, int end, uint64_t start, uint64_t stop, double *theta,
                         double *w) LENQUA_NOEXCEPT;
 
+/* Gauss-Chebyshev of the four kinds on [-1, 1], exact for degree 2n - 1 against the weights
+ *   T: 1/sqrt(1 - x^2)   U: sqrt(1 - x^2)   V: sqrt((1 + x)/(1 - x))   W: sqrt((1 - x)/(1 + x)).
+ * n >= 1. */
+int lenqua_chebyshev_t_pair(uint64_t n, uint64_t k, double *theta,
+                            double *weight) LENQUA_NOEXCEPT;
+int lenqua_chebyshev_t_rule(uint64_t n, double *x, double *w) LENQUA_NOEXCEPT;
+int lenqua_chebyshev_t_piece(uint64_t n, uint64_t start, uint64_t stop, double *x,
+                             double *w) LENQUA_NOEXCEPT;
+int lenqua_chebyshev_t_angles(uint64_t n, uint64_t start, uint64_t stop, double *theta,
+                              double *w) LENQUA_NOEXCEPT;
+int lenqua_chebyshev_u_pair(uint64_t n, uint64_t k, double *theta,
+                            double *weight) LENQUA_NOEXCEPT;
+int lenqua_chebyshev_u_rule(uint64_t n, double *x, double *w) LENQUA_NOEXCEPT;
+int lenqua_chebyshev_u_piece(uint64_t n, uint64_t start, uint64_t stop, double *x,
+                             double *w) LENQUA_NOEXCEPT;
+int lenqua_chebyshev_u_angles(uint64_t n, uint64_t start, uint64_t stop, double *theta,
+                              double *w) LENQUA_NOEXCEPT;
+int lenqua_chebyshev_v_pair(uint64_t n, uint64_t k, double *theta,
+                            double *weight) LENQUA_NOEXCEPT;
+int lenqua_chebyshev_v_rule(uint64_t n, double *x, double *w) LENQUA_NOEXCEPT;
+int lenqua_chebyshev_v_piece(uint64_t n, uint64_t start, uint64_t stop, double *x,
+                             double *w) LENQUA_NOEXCEPT;
+int lenqua_chebyshev_v_angles(uint64_t n, uint64_t start, uint64_t stop, double *theta,
+                              double *w) LENQUA_NOEXCEPT;
+int lenqua_chebyshev_w_pair(uint64_t n, uint64_t k, double *theta,
+                            double *weight) LENQUA_NOEXCEPT;
+int lenqua_chebyshev_w_rule(uint64_t n, double *x, double *w) LENQUA_NOEXCEPT;
+int lenqua_chebyshev_w_piece(uint64_t n, uint64_t start, uint64_t stop, double *x,
+                             double *w) LENQUA_NOEXCEPT;
+int lenqua_chebyshev_w_angles(uint64_t n, uint64_t start, uint64_t stop, double *theta,
+                              double *w) LENQUA_NOEXCEPT;
+
 /* Gauss-Jacobi: weight (1 - x)^alpha (1 + x)^beta on [-1, 1], exact for degree 2n - 1. Any
  * n >= 0; alpha and beta finite and > -1 (at most 1e15, and not so large that the weights'
  * sum overflows: LENQUA_OVERFLOW). Setting up a rule (the zeros nearest each end, or all of
