@@ -758,7 +758,7 @@ class Legendre(GaussRule):
     _compiled_class = "Legendre"
 
     def _whole(self) -> tuple[FloatArray, FloatArray]:
-        return cast("tuple[FloatArray, FloatArray]", _lenqua.roots_legendre(self._n))
+        return roots_legendre(self._n)
 
 
 class Lobatto(GaussRule):
@@ -1322,7 +1322,13 @@ The integral of exp over [-1, 1]:
 True""",
 )
 def roots_legendre(n: SupportsIndex, mu: bool = False) -> _Pair | _Triple:
-    return _roots(Legendre, n, mu)
+    # The frozen module's function itself, without a rule object: small calls stay quick.
+    n = _order(n, 0, MAX_RULE_ORDER)
+    x, w = _lenqua.roots_legendre(n)
+    return (x, w, _LEGENDRE_MASS) if mu else (x, w)
+
+
+_LEGENDRE_MASS = cast(float, _rules.Legendre(0).mass)
 
 
 @overload
