@@ -1328,7 +1328,7 @@ def roots_legendre(n: SupportsIndex, mu: bool = False) -> _Pair | _Triple:
     return (x, w, _LEGENDRE_MASS) if mu else (x, w)
 
 
-_LEGENDRE_MASS = cast(float, _rules.Legendre(0).mass)
+_LEGENDRE_MASS = _rules.Legendre(0).mass
 
 
 @overload
