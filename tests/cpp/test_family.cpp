@@ -114,6 +114,44 @@ Family chebyshev(std::string name, std::function<AnyRule(std::uint64_t)> mirror,
             std::move(mirror), std::move(moment)};
 }
 
+// Jacobi (alpha, beta): nodes k <= split from x = +1 as cos(theta), the others the exact mirror
+// of the rule (beta, alpha); the middle of a symmetric odd order is 0. The split is the rule's:
+// n/2 + min(|b - a|/4, n/4) rounded, from the end with the smaller exponent.
+double jacobi_x(std::uint64_t n, std::uint64_t k, double a, double b) {
+    const double shift = std::fmin(std::fabs(b - a) * 0.25, 0.25 * static_cast<double>(n));
+    const std::uint64_t more =
+        n / 2 +
+        static_cast<std::uint64_t>(std::floor(shift + 0.5 * static_cast<double>(n % 2) + 0.5));
+    const std::uint64_t split = a == b ? n / 2 : a < b ? more : n - more;
+    if (a == b && n % 2 == 1 && k == n / 2 + 1) return 0.0;
+    if (k <= split) return std::cos(lenqua::Jacobi(n, a, b).pair(k).theta);
+    return 0.0 - std::cos(lenqua::Jacobi(n, b, a).pair(n + 1 - k).theta);
+}
+
+// The integral of x^j (1 - x)^a (1 + x)^b: m_0 the total mass, m_1 = (b - a) m_0 / (a + b + 2),
+// m_(j+1) = (j m_(j-1) + (b - a) m_j) / (j + a + b + 2) (integration by parts).
+long double jacobi_moment(std::uint64_t j, long double a, long double b) {
+    long double prev = std::pow(2.0L, a + b + 1) * std::tgamma(a + 1) * std::tgamma(b + 1) /
+                       std::tgamma(a + b + 2);
+    long double cur = (b - a) * prev / (a + b + 2);
+    if (j == 0) return prev;
+    for (std::uint64_t i = 1; i < j; ++i) {
+        const long double next = (static_cast<long double>(i) * prev + (b - a) * cur) /
+                                 (static_cast<long double>(i) + a + b + 2);
+        prev = cur;
+        cur = next;
+    }
+    return cur;
+}
+
+Family jacobi(std::string name, double a, double b) {
+    return {std::move(name), 1, 1,
+            [a, b](std::uint64_t n) { return erase(lenqua::Jacobi(n, a, b)); },
+            [a, b](std::uint64_t n, std::uint64_t k) { return jacobi_x(n, k, a, b); },
+            [a, b](std::uint64_t n) { return erase(lenqua::Jacobi(n, b, a)); },
+            [a, b](std::uint64_t j) { return jacobi_moment(j, a, b); }};
+}
+
 const std::vector<Family>& families() {
     static const std::vector<Family> all = {
         {"Legendre", 1, 1, [](std::uint64_t n) { return erase(lenqua::Legendre(n)); },
@@ -138,6 +176,13 @@ const std::vector<Family>& families() {
         chebyshev<lenqua::ChebyshevW>(
             "ChebyshevW", [](std::uint64_t n) { return erase(lenqua::ChebyshevV(n)); },
             chebyshev_w_moment),
+        jacobi("Jacobi", 0.3, -0.4),
+        jacobi("JacobiMirror", -0.4, 0.3),
+        jacobi("JacobiSkewed", -0.75, 1.5),
+        {"Gegenbauer", 1, 1, [](std::uint64_t n) { return erase(lenqua::Gegenbauer(n, 1.25)); },
+         [](std::uint64_t n, std::uint64_t k) { return jacobi_x(n, k, 0.75, 0.75); },
+         [](std::uint64_t n) { return erase(lenqua::Gegenbauer(n, 1.25)); },
+         [](std::uint64_t j) { return jacobi_moment(j, 0.75L, 0.75L); }},
     };
     return all;
 }
