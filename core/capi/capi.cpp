@@ -25,8 +25,9 @@
 #include "lobatto/kernel.hpp"
 #include "radau/kernel.hpp"
 
+// CMake defines the version (pyproject.toml's); builds outside it, such as the fuzzer's, do not.
 #ifndef LENQUA_VERSION
-#error "the build defines LENQUA_VERSION, the project's version"
+#define LENQUA_VERSION "unknown"
 #endif
 
 namespace {

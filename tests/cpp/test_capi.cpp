@@ -141,6 +141,14 @@ constexpr uint64_t kOrders[] = {1, 2, 3, 7, 100, 101, 1500};
 
 TEST_P(CInterface, WholeRulesMatchTheClassBitForBit) {
     const Family& f = GetParam();
+    // The smallest order writes its slots; below it there is no rule, and nothing is written.
+    if (f.min_n == 0) {
+        EXPECT_EQ(f.c_rule(0, nullptr, nullptr), LENQUA_OK);
+    } else {
+        Buffers none(f.min_n);
+        EXPECT_EQ(f.c_rule(f.min_n - 1, none.a.data(), none.b.data()), LENQUA_BAD_ARGUMENT);
+        EXPECT_TRUE(none.untouched());
+    }
     for (uint64_t n : kOrders) {
         if (n < f.min_n) continue;
         Buffers out(n);
