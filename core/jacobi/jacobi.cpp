@@ -391,10 +391,14 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
                                 show(alpha) + ", beta=" + show(beta) + ")");
     }
     const DD ab = two_sum(alpha, beta);
+    // Expressions symmetric in alpha and beta take them in one order, so that the rules for
+    // (alpha, beta) and (beta, alpha) share their constants bit for bit.
+    const double low = std::fmin(alpha, beta);
+    const double high = std::fmax(alpha, beta);
     // Total mass 2^(a+b+1) Gamma(a+1) Gamma(b+1) / Gamma(a+b+2).
     {
         const DD l = kLn2DD * (ab + 1.0).hi + kLn2DD * (ab + 1.0).lo +
-                     lgamma(two_sum(alpha, 1.0)) + lgamma(two_sum(beta, 1.0)) - lgamma(ab + 2.0);
+                     lgamma(two_sum(low, 1.0)) + lgamma(two_sum(high, 1.0)) - lgamma(ab + 2.0);
         log_mass = l;
         const Scaled m = exp_scaled(l);
         if (m.exponent > 1100) {
@@ -454,7 +458,7 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
         const GammaTerm terms[] = {
             {2.0, ab * 0.5 + 1.0},          {2.0, (ab + 3.0) * 0.5},
             {-1.0, ab + 1.0},               {-1.0, dd(1.0)},
-            {-1.0, two_sum(alpha, 1.0)},    {-1.0, two_sum(beta, 1.0)},
+            {-1.0, two_sum(low, 1.0)},      {-1.0, two_sum(high, 1.0)},
         };
         // log_gamma_balance takes unit signs: expand the squares.
         const GammaTerm unit[] = {

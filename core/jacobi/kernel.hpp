@@ -11,14 +11,16 @@
 // From each end, two routes:
 // - The zeros closest to the end (those with rho * theta < Z(a), rho = n + (alpha + beta + 1)/2,
 //   Z(a) = max(30, a^2) for a <= 30, max(900, a^2/4) above), and every zero when n is too small
-//   for the expansion below (rho < 2 max(Z(alpha), Z(beta))), are found
-//   once per rule by integrating the differential equation of P_n^(a,b) from the end with Taylor
-//   series in double-double (see JacobiData::march in jacobi.cpp) and kept in a table.
+//   for the expansion below (rho < 2 max(Z(alpha), Z(beta))), are found once per rule and kept
+//   in a table: by integrating the differential equation of P_n^(a,b) from the end with Taylor
+//   series in double-double (march in jacobi.cpp), or, for orders small against the parameters,
+//   from the three-term recurrence in double-double (recurrence_zeros in jacobi.cpp).
 // - The others by Newton's method on Darboux's expansion of P_n^(a,b)(cos theta) in powers of
 //   1/rho, with the angle written theta = t_k + u / rho, t_k = (k + a/2 - 1/4) pi / rho in
 //   double-double: the phase rho * theta is then (k - 1/2) pi + u exactly, so no phase of size n
 //   is ever reduced in floating point, and the unknown u is small. A constant amount of work per
-//   node (the number of terms falls as the angle grows; two to three evaluations).
+//   node: the number of terms falls as rho * theta grows (three or four for most nodes at
+//   n = 10^6), and one evaluation once the first-order start is within 1e-8 (rho theta > 10^4).
 // The weight comes from the angle: w = pi R (1 - x)^(a + 1/2) (1 + x)^(b + 1/2) / (dF/dtheta)^2
 // with 1 - x = 2 sin^2(theta/2), 1 + x = 2 cos^2(theta/2) and R a ratio of gamma functions
 // computed once in double-double.

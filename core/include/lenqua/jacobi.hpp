@@ -4,17 +4,25 @@
 //
 // Node k (k = 1 ... n by ascending angle, so by descending x) is returned as its angle theta in
 // [0, pi], x = cos(theta), with its weight. Each node is computed from the nearer end of the
-// interval, so that angles near 0 and near pi are accurate relative to their distance from the
-// end. The zeros closest to each end (rho theta < max(30, alpha^2) for alpha <= 30, rho =
-// n + (alpha+beta+1)/2,
-// and every zero of orders too small for the expansion) are found once per rule by integrating
-// the Jacobi differential equation in double-double and kept in a table; the others come from
-// Newton's method on Darboux's asymptotic expansion in a constant amount of work each. Accuracy
-// and cost are measured in docs/accuracy.md (benchmarks/jacobi_accuracy.py).
+// interval, so that angles near 0 and near pi are accurate relative to their size.
+//
+// Three routes, chosen per rule by the constructor:
+// - large n against the parameters (rho = n + (alpha + beta + 1)/2 >= 2 Z, Z = max(30, a^2) for
+//   an exponent a <= 30 at an end, max(900, a^2/4) above): the zeros within rho theta < Z of
+//   each end are tabulated once (a few dozen for a <= 5), the others come from Newton's method
+//   on Darboux's asymptotic expansion, a constant amount of work per node;
+// - smaller n: every zero is tabulated, O(n) for the rule, by integrating the Jacobi
+//   differential equation from each end in double-double (Taylor steps);
+// - n <= 2000 with max(alpha, beta) > 20 n + 1000: every zero by bisection and Newton's method
+//   on the three-term recurrence in double-double, O(n^2).
+// Measured against a 40-digit reference (benchmarks/jacobi_accuracy.py): for -1 < alpha,
+// beta <= 5 nodes within 2e-15 absolute and weights within 1e-14 relative, for
+// max(alpha, beta) <= 30 nodes within 1e-14 and weights within 1e-12 (docs/accuracy.md).
 //
 // Rules for (alpha, beta) and (beta, alpha) are exact mirrors (x -> -x, weights reversed) and
-// rules with alpha = beta are exactly symmetric, bit for bit. Weights smaller than the smallest
-// double come back as 0.0 (or subnormal).
+// rules with alpha = beta are exactly symmetric, bit for bit. Weights below the smallest double
+// come back as 0.0 (or subnormal): they occur for large exponents, e.g. the weights nearest
+// x = 1 of alpha = 1000 rules.
 #pragma once
 
 #include <cstdint>
@@ -28,15 +36,15 @@ namespace jacobi {
 struct JacobiData;
 }
 
-// The n-point Gauss-Jacobi rule. The constructor does the per-rule work: O(1) for large n with
-// moderate alpha, beta (a table of a few dozen zeros per end), O(n) when the whole rule is
-// tabulated (small n, or alpha, beta large relative to sqrt(n)).
+// The n-point Gauss-Jacobi rule. The constructor does the per-rule work (about 1 ms for
+// alpha, beta <= 5; O(n) or O(n^2) when the whole rule is tabulated, see above), after which
+// each pair is a table look-up or a constant amount of work.
 //   std::invalid_argument: alpha or beta not finite or not > -1.
 //   std::overflow_error: the total mass exceeds the largest double (e.g. alpha >= 1038 with
 //                        beta = 1/2); every weight is at most the mass, so none can overflow
 //                        once the rule is made.
-//   std::domain_error: alpha or beta above 1e15, or a rule needing more than 2^23 tabulated
-//                      zeros per end.
+//   std::domain_error: alpha or beta above 1e15, or parameters so large against n that the
+//                      tables would need more than 2^23 zeros or 2^25 steps per end.
 class Jacobi {
 public:
     Jacobi(std::uint64_t n, double alpha, double beta);
