@@ -81,7 +81,7 @@ def test_weights_sum_to_the_mass(n, a, b):
     _, w = rule.piece(0, n)
     mass = ref.mass(a, b)
     assert abs(float(rule.mass / mass - 1)) <= 2.3e-16
-    assert abs(math.fsum(w) / float(mass) - 1) <= 1e-13
+    assert abs(math.fsum(w.tolist()) / float(mass) - 1) <= 1e-13
 
 
 def moment(a, b, j):
