@@ -1194,7 +1194,6 @@ RULES: dict[str, type[GaussRule]] = {
         ChebyshevV,
         ChebyshevW,
     )
-    if hasattr(_rules, cls._compiled_class)
 }
 """The rule classes by name (the command-line tool's ``--rule``)."""
 

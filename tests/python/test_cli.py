@@ -312,7 +312,7 @@ RULE_OPTIONS = {
     "chebyv": ([], ()),
     "chebyw": ([], ()),
 }
-OFFERED = [name for name in RULE_OPTIONS if name in RULES]
+OFFERED = list(RULE_OPTIONS)
 
 
 def test_every_rule_is_offered_and_covered():
@@ -416,9 +416,6 @@ def test_orders_that_are_not_exact_integers_in_range(text):
                                        "1152921504606846975 (got 1152921504606846976)"),
 ])
 def test_refused_rule_arguments(args, message):
-    names = {arg for arg in args[1:] if arg in RULE_OPTIONS}
-    if not names <= set(RULES):
-        pytest.skip(f"{names - set(RULES)} not built")
     result = run_tool(*args)
     assert (result.returncode, result.stdout) == (2, "")
     assert result.stderr.startswith(message) and result.stderr.count("\n") == 1

@@ -56,7 +56,6 @@ def case_id(name, parameters):
 CASES = [
     pytest.param(name, parameters, id=case_id(name, parameters))
     for name in PARAMETERS
-    if name in RULES
     for parameters in PARAMETERS[name]
 ]
 
@@ -106,6 +105,7 @@ def test_every_compiled_rule_has_a_class():
 
 
 def test_public_names():
+    assert list(RULES) == list(TABLE)
     for name, cls in RULES.items():
         assert getattr(lenqua, cls.__name__) is cls and cls.__name__ in lenqua.__all__
         assert getattr(lenqua, TABLE[name][3]).__name__ == TABLE[name][3]
@@ -345,7 +345,6 @@ def test_interval_map_refusals():
         lenqua.Legendre(3).integrate(lambda x: x[:2])
 
 
-@pytest.mark.skipif("jacobi" not in RULES, reason="no Jacobi rule built")
 def test_interval_map_of_singular_and_large_weights():
     singular = lenqua.Jacobi(4, -0.9, -0.5)  # 1 + alpha + beta = -0.4
     with pytest.raises(ValueError, match=r"is a point, where the weights .* infinite"):
@@ -496,8 +495,6 @@ def test_orders_refused_alike(name, parameters):
     ],
 )
 def test_parameters_refused_alike(name, arguments, error, message):
-    if name not in RULES:
-        pytest.skip(f"no {name} rule built")
     roots = getattr(lenqua, TABLE[name][3])
     for call in (lambda: roots(5, *arguments), lambda: RULES[name](5, *arguments)):
         with pytest.raises(error, match=message):
@@ -567,13 +564,12 @@ def run_scipy_style(module):
     exec(SCIPY_STYLE.format(module=module), namespace)
     results = namespace["results"]
     for name, call in SCIPY_STYLE_FAMILY.items():
-        if name in RULES:
-            function = call.split("(")[0]
-            namespace = {}
-            exec(f"from {module} import {function}\nresult = {call}", namespace)
-            results[name] = namespace["result"]
-            x, w, _ = namespace["result"]
-            results[name + " integral"] = float(np.sum(w * np.cos(x)))
+        function = call.split("(")[0]
+        namespace = {}
+        exec(f"from {module} import {function}\nresult = {call}", namespace)
+        results[name] = namespace["result"]
+        x, w, _ = namespace["result"]
+        results[name + " integral"] = float(np.sum(w * np.cos(x)))
     return results
 
 
