@@ -133,8 +133,8 @@ void check_slots(uint64_t n, uint64_t start, uint64_t stop, const double* a, con
     }
 }
 
-// Slots per chunk when copying from a class's pieces: 1 MiB of both arrays, large enough for
-// the parallel loop and small enough to stay in cache.
+// Slots per chunk when copying from a class's pieces: 1 MiB for both arrays, enough slots for
+// the parallel loop, and a bounded extra allocation whatever the size of the request.
 constexpr uint64_t kCopyChunk = uint64_t{1} << 16;
 
 // Writes slots start ... stop - 1 as make(from, to) gives them, chunk by chunk. Every piece is

@@ -29,10 +29,11 @@
  *
  * Every function returns LENQUA_OK (0) or one of the statuses below; none aborts, prints, or
  * lets a C++ exception through. Thread safety: every function may be called from any number of
- * threads at once (the library has no shared mutable state; the message of
- * lenqua_last_message is kept per thread). Whole rules and pieces of 1024 slots or more are
- * computed in one OpenMP parallel loop with the runtime's default number of threads (set it
- * with OMP_NUM_THREADS); the results never depend on the number of threads.
+ * threads at once (nothing is shared between threads: the message of lenqua_last_message and
+ * the kept Jacobi and Gegenbauer rules belong to the calling thread). Whole rules and pieces
+ * large enough to pay for it are computed in one OpenMP parallel loop with the runtime's default
+ * number of threads (set it with OMP_NUM_THREADS); the results never depend on the number of
+ * threads.
  */
 #ifndef LENQUA_LENQUA_H
 #define LENQUA_LENQUA_H
