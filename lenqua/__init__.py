@@ -1,4 +1,5 @@
-"""Gauss-Legendre quadrature nodes and weights of any order.
+"""Gauss quadrature nodes and weights of any order: Legendre, Lobatto, Radau, Jacobi, Gegenbauer
+and the four Chebyshev rules, whole, in pieces or one pair at a time.
 
 roots_legendre and GLPair were checked against 70-digit references (every node of orders 1 to 102
 and of six more up to 2000, samples of orders up to 10^9; docs/accuracy.md): all lie within

@@ -511,7 +511,7 @@ class GaussRule:
         Notes
         -----
         With h = (b - a) / 2 and m = (a + b) / 2, the rule t, v of :meth:`roots` is mapped by
-        x = m + h * t and w = v * sign(h) * |h|**(1 + alpha + beta), each operation rounded on
+        ``x = m + h * t`` and ``w = v * sign(h) * abs(h)**(1 + alpha + beta)``, each operation rounded on
         its own (for 1 + alpha + beta = 1 a single product h * v); nodes that rounding would
         put outside [a, b] are clipped to it. On [-1, 1] the arrays are exactly those of
         :meth:`roots`. Weights smaller than the smallest double come back as zero.
