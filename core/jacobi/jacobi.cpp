@@ -137,8 +137,30 @@ DD poly_root(const std::vector<DD>& d, DD p0, DD p1) {
     double lo = 0.0;
     double hi = 1.0;
     const bool rising = p0.hi < 0.0;
-    DD t = dd(p0.hi / (p0.hi - p1.hi));
-    if (!(t.hi > 0.0 && t.hi < 1.0)) t = dd(0.5);
+    double guess = p0.hi / (p0.hi - p1.hi);
+    if (!(guess > 0.0 && guess < 1.0)) guess = 0.5;
+    // In double first (cheap), to about 1e-13, then in double-double.
+    for (int it = 0; it < 100; ++it) {
+        double p = d.back().hi;
+        double dp = 0.0;
+        for (std::size_t i = d.size() - 1; i-- > 0;) {
+            dp = dp * guess + p;
+            p = p * guess + d[i].hi;
+        }
+        if ((p < 0.0) == rising) {
+            lo = guess;
+        } else {
+            hi = guess;
+        }
+        double next = guess - p / dp;
+        if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+        const double change = next - guess;
+        guess = next;
+        if (std::fabs(change) <= 1e-13 * guess || hi - lo <= 1e-13 * guess) break;
+    }
+    lo = 0.0;
+    hi = 1.0;
+    DD t = dd(guess);
     for (int it = 0; it < 200; ++it) {
         const DD p = poly(d, t);
         if (p.hi == 0.0) return t;
@@ -156,11 +178,6 @@ DD poly_root(const std::vector<DD>& d, DD p0, DD p1) {
     }
     return t;
 }
-
-struct MarchResult {
-    std::vector<EndNode> zeros;
-    double last_weight = 0.0;
-};
 
 }  // namespace
 
