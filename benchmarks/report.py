@@ -70,9 +70,9 @@ def whole_section(results: dict, docs: Path) -> list[str]:
         "threads (2), median of up to 7 runs (one run at 10^8); for each peer its time and, in "
         "brackets, its ratio to `roots_legendre`. A peer stops where its next call would take "
         "more than about 10 s (numpy at 2000, as its eigenvalue method is O(n³)). The column "
-        "\"1 thread\" is `roots_legendre` in a process with OMP_NUM_THREADS=1: at small orders "
-        "the two-thread call is dominated by starting and joining the thread team, which waits "
-        "for the second core whenever another job holds it.",
+        "\"1 thread\" is `roots_legendre` in a process with OMP_NUM_THREADS=1. Orders below the "
+        "library's team threshold run on the calling thread with any number of threads (see "
+        "the section on one thread or two).",
         "",
         "| n | roots_legendre | ns per node | 1 thread | roots_legendre_brute | scipy | numpy |",
         "|---:|---:|---:|---:|---:|---:|---:|",
@@ -206,16 +206,129 @@ def limit_section(results: dict) -> list[str]:
     return lines
 
 
+# Two threads count as slower than one when their fastest call exceeds one thread's by more than
+# this factor: the spread between two processes running the same serial code.
+TEAM_NOISE = 1.05
+TEAM_LEGENDRE = {
+    "roots_legendre": "`roots_legendre(n)`",
+    "piece": "`Legendre(10**9).piece(0, n)`",
+    "angles": "`Legendre(10**9).angles(0, n)`",
+    "roots_legendre_brute": "`roots_legendre_brute(n)`",
+}
+
+
+def team_section(results: dict) -> list[str]:
+    team = results["team"]
+    calls, team_from = team["calls"], team["team_from"]
+    names = list(dict.fromkeys(key.rsplit("/", 1)[0] for key in calls))
+    legendre = [name for name in TEAM_LEGENDRE if name in names]
+    others = [name for name in names if name not in TEAM_LEGENDRE]
+    counts = sorted({int(key.rsplit("/", 1)[1]) for key in calls})
+
+    def label(name: str) -> str:
+        return TEAM_LEGENDRE.get(name, f"`{name}(0, n)`")
+
+    def measured(name: str) -> list[int]:
+        return [n for n in counts if f"{name}/{n}" in calls]
+
+    def ratio(name: str, n: int, statistic: str = "min") -> float:
+        entry = calls[f"{name}/{n}"]
+        return entry["2"][statistic] / entry["1"][statistic]
+
+    def break_even(name: str) -> str:
+        mine = measured(name)
+        faster = [n for n in mine if all(ratio(name, m) < 1.0 for m in mine if m >= n)]
+        return order(faster[0]) if faster else "none"
+
+    lines = [
+        "## One thread or two: where the thread team pays off",
+        "",
+        "Calls from Python in processes with OMP_NUM_THREADS=1 and =2, run alternately in "
+        f"{team['rounds']} rounds. Each call is timed on its own, again and again (for "
+        f"{team['budget']:g} s per round, at least 50 times); each cell gives the fastest call "
+        "with one thread / with two, and in brackets their ratio, two over one. The fastest "
+        "calls show the machine when no other job held the second core; the medians, which "
+        "also count the calls that waited for it, are summarised below the tables. "
+        f"This build runs a loop over fewer than kTeamFrom = {team_from} nodes "
+        "(`core/common/fill.hpp`) on the calling thread, so below that both columns run the same "
+        "serial code; from it on, one parallel region with the runtime's default threads. The "
+        "Newton rule `roots_legendre_brute`, whose nodes each cost O(n), has a lower threshold of "
+        "its own (`core/legendre/legendre.cpp`). Pieces and angles are those of the order 10^9.",
+        "",
+        "| n | " + " | ".join(label(name) for name in legendre) + " |",
+        "|---:|" + "---:|" * len(legendre),
+    ]
+    for n in counts:
+        cells = [order(n)]
+        for name in legendre:
+            entry = calls.get(f"{name}/{n}")
+            if entry is None:
+                cells.append("–")
+            else:
+                cells.append(f"{seconds(entry['1']['min'])} / {seconds(entry['2']['min'])} "
+                             f"({ratio(name, n):.2f})")
+        lines.append("| " + " | ".join(cells) + " |")
+    lines += [
+        "",
+        "Every call, the other rules' pieces and angles among them (up to "
+        f"n = {order(max(measured(others[0])))}): the least time per node on one thread from "
+        "n = 1000 on, the largest ratio of the fastest calls, two over one, and where it occurs, and the "
+        "break-even, the count from which two threads are faster than one at every larger count "
+        "measured ('none' if they are not faster at the largest).",
+        "",
+        "| call | ns per node, 1 thread | largest ratio, two over one | break-even |",
+        "|---|---:|---:|---:|",
+    ] if others else [""]
+    # The target covers the whole rules and their pieces (nodes x); angles are listed apart.
+    worst = {"rules": (0.0, "", 0), "angles": (0.0, "", 0)}
+    worst_median = (0.0, "", 0)
+    for name in names:
+        mine = measured(name)
+        own = max((ratio(name, n), n) for n in mine)
+        kind = "angles" if name.endswith("angles") else "rules"
+        worst[kind] = max(worst[kind], (own[0], name, own[1]))
+        worst_median = max(worst_median,
+                           max((ratio(name, n, "median"), name, n) for n in mine))
+        if others:
+            per_node = min(calls[f"{name}/{n}"]["1"]["min"] / n for n in mine if n >= 1000) * 1e9
+            lines.append(f"| {label(name)} | {per_node:.3g} | {own[0]:.2f} at n = {order(own[1])} "
+                         f"| {break_even(name)} |")
+    rules, angles = worst["rules"], worst["angles"]
+    # Larger whole rules: the medians of the whole-rule section, one thread against the default.
+    whole = results.get("whole", {}).get("orders", {})
+    larger = [(row["roots_legendre"]["median"] / row["roots_legendre/1"]["median"], int(n))
+              for n, row in whole.items()
+              if int(n) > counts[-1] and "roots_legendre/1" in row and "roots_legendre" in row]
+    beyond = ""
+    if larger:
+        top = max(larger)
+        beyond = (f"; above n = {order(counts[-1])}, in the whole-rule section (medians), "
+                  f"{top[0]:.3f} at n = {order(top[1])}")
+    ok = rules[0] <= TEAM_NOISE and all(r <= TEAM_NOISE for r, _ in larger)
+    lines += [
+        "",
+        f"- No whole-rule size slower on two threads than on one (whole rules and pieces of "
+        f"every rule): the largest ratio of the fastest calls, two over one, is {rules[0]:.3f} "
+        f"({label(rules[1])}, n = {order(rules[2])}){beyond}; target ≤ {TEAM_NOISE:.2f}, the "
+        f"spread of the same serial code between two processes: {met(ok)}.",
+        f"- Angles, whose nodes can cost far less than a cosine: the largest ratio of the fastest "
+        f"calls is {angles[0]:.3f} ({label(angles[1])}, n = {order(angles[2])}).",
+        f"- The largest ratio of the median calls is {worst_median[0]:.3f} "
+        f"({label(worst_median[1])}, n = {order(worst_median[2])}).",
+        "",
+    ]
+    return lines
+
+
 def small_section(results: dict) -> list[str]:
     one, two = results["small"]["1"], results["small"]["2"]
     lines = [
         "## Small calls from Python",
         "",
         "Time per call (`timeit`, median of 7 repeats, the fastest repeat in brackets), in one "
-        "process with OMP_NUM_THREADS=1 and in one with 2 threads, the default here. With 2 "
-        "threads every whole-rule call also starts and joins a team of OpenMP threads, which "
-        "waits for a second core: when another job holds that core, the wait is a scheduler "
-        "time slice.",
+        "process with OMP_NUM_THREADS=1 and in one with 2 threads, the default here. Whole "
+        "rules this small run on the calling thread with any number of threads: the thread "
+        "team starts only for loops above the library's team threshold.",
         "",
         "| call | what | 1 thread | 2 threads |",
         "|---|---|---:|---:|",
@@ -224,7 +337,7 @@ def small_section(results: dict) -> list[str]:
         lines.append(f"| `{label}` | {row['what']} | {seconds(row['median'])} ({seconds(row['min'])}) | "
                      f"{seconds(two[label]['median'])} ({seconds(two[label]['min'])}) |")
     lines.append("")
-    for threads, calls in (("1 thread", one), ("2 threads", two)):
+    for threads, calls in (("1 thread", one), ("2 threads (the default)", two)):
         ratio = calls["roots_legendre(5)"]["median"] / calls["scipy.special.roots_legendre(5)"]["median"]
         best = calls["roots_legendre(5)"]["min"] / calls["scipy.special.roots_legendre(5)"]["min"]
         lines.append(f"- {threads}: `roots_legendre(5)` over `scipy.special.roots_legendre(5)`: "
@@ -287,6 +400,8 @@ def performance(results: dict, docs: Path) -> None:
         lines += whole_section(results, docs)
     if "limit" in results:
         lines += limit_section(results)
+    if "team" in results:
+        lines += team_section(results)
     if "small" in results:
         lines += small_section(results)
     if "memory" in results:

@@ -9,6 +9,8 @@ Run it through tools/bench, which builds the C++ benchmark and installs the pack
 Sections:
     whole     whole rule, time against n, for lenqua and its peers
     limit     the hardware limit (C++ kernels) and 1 against 2 threads, interleaved in rounds
+    team      1 against 2 threads for rules, pieces and angles of 5 to 10^6 nodes: where the
+              thread team pays off, and that no size is slower on two threads
     small     small calls from Python
     memory    peak resident memory above the interpreter's baseline, one subprocess per case
     accuracy  errors against mpmath references (see accuracy.py)
@@ -25,6 +27,7 @@ import json
 import os
 import platform
 import random
+import re
 import statistics
 import subprocess
 import sys
@@ -36,7 +39,7 @@ from typing import Any
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
-SECTIONS = ("whole", "limit", "small", "memory", "accuracy")
+SECTIONS = ("whole", "limit", "team", "small", "memory", "accuracy")
 
 # Orders of the whole-rule timing. 10^8 is run once, in the memory subprocess.
 WHOLE_ORDERS = [10, 100, 1000, 2000, 10**4, 3 * 10**4, 10**5, 10**6, 10**7]
@@ -54,6 +57,26 @@ RUNS = 7
 LIMIT_ORDERS = [10**6, 10**7]
 LIMIT_ROUNDS = 5
 LIMIT_REPETITIONS = 2
+
+# Node counts of the team section, dense where starting the thread team and the work of the
+# nodes cost about the same. Its calls: the Legendre whole rules, pieces and angles, the Newton
+# rule, and the pieces and angles of every other rule class of lenqua._rules (constructed with
+# TEAM_PARAMETERS where it has parameters), each up to its largest count. Every call is timed on
+# its own, again and again up to a budget, so that the fastest calls show the machine when no
+# other job held the second core.
+# Larger rules are compared on one and two threads in the whole-rule section.
+TEAM_ORDERS = [5, 10, 32, 64, 96, 128, 160, 192, 256, 384, 512, 768, 1024, 1536, 2048, 4096,
+               10**4]
+TEAM_LEGENDRE = [("roots_legendre", 10**4), ("piece", 10**4), ("angles", 10**4),
+                 ("roots_legendre_brute", 1024)]
+TEAM_OTHER_LARGEST = 10**4
+TEAM_PARAMETERS = {"Jacobi": (0.25, -0.5), "Gegenbauer": (0.25,)}
+TEAM_ROUNDS = 5
+TEAM_BUDGET = 0.05  # seconds of calls per call, count and round
+# Fewest and most calls per call, count and round: a call that waits milliseconds for the second
+# core is timed again, since the next may find it free.
+TEAM_CALLS_PER_ROUND = (50, 2000)
+FILL_HEADER = HERE.parent / "core" / "common" / "fill.hpp"
 
 
 def load() -> list[float]:
@@ -104,6 +127,8 @@ def worker(spec: dict) -> dict:
     """Runs in a subprocess: times calls and measures peak resident memory of one method."""
     if spec.get("small"):
         return small_calls()
+    if spec.get("team"):
+        return team_calls()
     if "orders" in spec:
         f = method(spec["method"])
         f(10)
@@ -231,6 +256,92 @@ def section_limit(binary: str) -> dict:
             "repetitions": LIMIT_REPETITIONS}
 
 
+def team_functions() -> dict[str, tuple[Any, int]]:
+    """The calls of the team section: name -> (function of the count n, largest n)."""
+    import lenqua
+    from lenqua import _rules
+
+    # Pieces and angles of a large order: every node is an asymptotic pair, whatever the count.
+    legendre = _rules.Legendre(10**9)
+    calls: dict[str, Any] = {
+        "roots_legendre": lenqua.roots_legendre,
+        "piece": lambda n: legendre.piece(0, n),
+        "angles": lambda n: legendre.angles(0, n),
+        "roots_legendre_brute": lenqua.roots_legendre_brute,
+    }
+    functions = {name: (calls[name], largest) for name, largest in TEAM_LEGENDRE}
+    for name in sorted(dir(_rules)):
+        cls = getattr(_rules, name)
+        if name == "Legendre" or not (isinstance(cls, type) and hasattr(cls, "piece")):
+            continue
+        rule = cls(10**9, *TEAM_PARAMETERS.get(name, ()))
+        functions[f"{name}.piece"] = (lambda n, r=rule: r.piece(0, n), TEAM_OTHER_LARGEST)
+        functions[f"{name}.angles"] = (lambda n, r=rule: r.angles(0, n), TEAM_OTHER_LARGEST)
+    return functions
+
+
+def team_calls() -> dict:
+    """Runs in a subprocess: every call of the team section at every count, timed one call at a
+    time; the fastest and the median call."""
+    functions = team_functions()
+    fewest, most = TEAM_CALLS_PER_ROUND
+    # The runtime starts its threads on the first parallel region: not in the first timings.
+    for f, largest in functions.values():
+        for _ in range(3):
+            f(min(largest, 10**4))
+    rows = {}
+    for n in TEAM_ORDERS:
+        for name, (f, largest) in functions.items():
+            if n > largest:
+                continue
+            # Warm-up: after the serial calls of the smaller counts the team's threads sleep, and
+            # on a busy machine they take a while to run again.
+            warm = time.perf_counter() + TEAM_BUDGET / 5
+            for _ in range(50):
+                f(n)
+                if time.perf_counter() > warm:
+                    break
+            samples: list[float] = []
+            while len(samples) < fewest or (sum(samples) < TEAM_BUDGET and len(samples) < most):
+                start = time.perf_counter()
+                result = f(n)
+                samples.append(time.perf_counter() - start)
+                del result
+            rows[f"{name}/{n}"] = {"min": min(samples), "median": statistics.median(samples)}
+    return rows
+
+
+def team_from() -> int:
+    """The library's kTeamFrom: loops of fewer nodes run on the calling thread."""
+    match = re.search(r"constexpr std::uint64_t kTeamFrom = (\d+);", FILL_HEADER.read_text())
+    if match is None:
+        raise RuntimeError(f"no kTeamFrom in {FILL_HEADER}")
+    return int(match.group(1))
+
+
+def section_team() -> dict:
+    """Processes with one and with two threads, alternately in rounds, in random order within a
+    round, each timing every call at every count; per call the fastest of all rounds and the
+    median of the rounds' medians."""
+    rng = random.Random(7)
+    rounds: dict[str, dict[str, dict[str, list[float]]]] = {}
+    for r in range(TEAM_ROUNDS):
+        order = [1, 2]
+        rng.shuffle(order)
+        for threads in order:
+            for key, row in in_subprocess({"team": True}, threads).items():
+                entry = rounds.setdefault(key, {}).setdefault(str(threads),
+                                                              {"min": [], "median": []})
+                entry["min"].append(row["min"])
+                entry["median"].append(row["median"])
+        print(f"  team round {r + 1}/{TEAM_ROUNDS} done, load {load()}", file=sys.stderr)
+    calls = {key: {threads: {"min": min(e["min"]), "median": statistics.median(e["median"])}
+                   for threads, e in entry.items()}
+             for key, entry in rounds.items()}
+    return {"calls": calls, "rounds": TEAM_ROUNDS, "budget": TEAM_BUDGET,
+            "team_from": team_from()}
+
+
 SMALL_CALLS = [
     ("GLPair(50, 7)", "tabulated order", "lenqua.GLPair(50, 7)"),
     ("GLPair(10**6, 123)", "asymptotic, near half", "lenqua.GLPair(1000000, 123)"),
@@ -239,6 +350,8 @@ SMALL_CALLS = [
     ("QuadPair.weight", "accessor", "p.weight"),
     ("QuadPair.x()", "cos(theta)", "p.x()"),
     ("roots_legendre(5)", "whole rule", "lenqua.roots_legendre(5)"),
+    ("_lenqua.roots_legendre(5)", "whole rule, compiled", "lenqua._lenqua.roots_legendre(5)"),
+    ("_rules.Legendre(5).piece(0, 5)", "piece, compiled", "rule5.piece(0, 5)"),
     ("roots_legendre_brute(5)", "whole rule", "lenqua.roots_legendre_brute(5)"),
     ("scipy.special.roots_legendre(5)", "peer", "scipy.special.roots_legendre(5)"),
     ("numpy leggauss(5)", "peer", "numpy.polynomial.legendre.leggauss(5)"),
@@ -250,8 +363,10 @@ def small_calls() -> dict:
     import lenqua
     import numpy.polynomial.legendre
     import scipy.special
+    from lenqua import _rules
 
-    names = {"lenqua": lenqua, "scipy": scipy, "numpy": numpy, "p": lenqua.GLPair(1000000, 123)}
+    names = {"lenqua": lenqua, "scipy": scipy, "numpy": numpy, "p": lenqua.GLPair(1000000, 123),
+             "rule5": _rules.Legendre(5)}
     rows = {}
     for label, what, stmt in SMALL_CALLS:
         timer = timeit.Timer(stmt, globals=names)
@@ -379,6 +494,8 @@ def main() -> None:
             results["whole"] = section_whole(results)
         elif name == "limit":
             results["limit"] = section_limit(args.bench_core)
+        elif name == "team":
+            results["team"] = section_team()
         elif name == "small":
             results["small"] = section_small()
         elif name == "memory":

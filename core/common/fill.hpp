@@ -25,8 +25,16 @@ struct Node {
 };
 
 // Below this many nodes a loop runs on the calling thread: starting and joining the thread team
-// costs a few microseconds, more than two threads save on fewer nodes (tools/bench measures it).
-constexpr std::uint64_t kTeamFrom = 1024;
+// costs some 3 us, more than two threads save on fewer nodes. Measured on the 2-core development
+// machine (shared, load 8 to 12; the fastest of 600 calls each, in processes with
+// OMP_NUM_THREADS=1 and =2) with this constant set to 1, so that every loop started the team:
+// Legendre piece(0, n) of order 10^9 took 5.0 / 5.6 us on one / two threads at n = 64,
+// 6.4 / 6.2 us at 96, 7.8 / 7.0 us at 128 and 47.6 / 26.9 us at 1024; roots_legendre(n), whose
+// orders up to 100 come from tables, 3.3 / 4.6 us at 96 and 7.4 / 5.9 us at 128. Costlier nodes
+// (Jacobi) pay off from some 32 nodes on; angles in closed form (Chebyshev T, 5 ns per node) only
+// from some 1000. `tools/bench team` makes this measurement with the constant set to 1, and with
+// it as it is checks that no whole rule or piece is slower on two threads than on one.
+constexpr std::uint64_t kTeamFrom = 128;
 
 // False in a process forked from another after lenqua was loaded: GCC's OpenMP runtime does not
 // survive fork (a team started in the child waits for the parent's threads forever), so such a
