@@ -51,10 +51,11 @@ def header(results: dict) -> list[str]:
     thp = m.get("transparent_huge_pages", "unknown")
     thp = "" if thp == "unknown" else f", transparent huge pages `{thp}`"
     return [
-        f"Measured by `tools/bench` on {m['date']}: {m['cpu']}, {m['cores']} cores, Linux "
+        f"Last measured by `tools/bench` on {m['date']}: {m['cpu']}, {m['cores']} cores, Linux "
         f"{m['kernel']}{thp}; CPython "
-        f"{m['python']}, NumPy {m['numpy']}, SciPy {m['scipy']}. Every comparison comes from the "
-        "same run on the same machine. The machine is shared with other jobs, so times are "
+        f"{m['python']}, NumPy {m['numpy']}, SciPy {m['scipy']}. Every comparison within a section "
+        "comes from one run on one machine; sections may come from different runs (the table at "
+        "the end gives each section's date). The machine is shared with other jobs, so times are "
         "medians of several runs, and the load average at the start and end of each section is "
         "listed at the end.",
         "",
@@ -385,12 +386,51 @@ def load_section(results: dict) -> list[str]:
         "Load averages (1, 5, 15 minutes) when each section started and ended; on 2 cores, "
         "anything above about 1 means other jobs competed for the cores.",
         "",
-        "| section | start | end | seconds |",
-        "|---|---|---|---:|",
+        "| section | measured | start | end | seconds |",
+        "|---|---|---|---|---:|",
     ]
     for name, row in results.get("load", {}).items():
-        lines.append(f"| {name} | {row['start']} | {row['end']} | {row['seconds']} |")
+        when = row.get("date", "with the whole run")
+        lines.append(f"| {name} | {when} | {row['start']} | {row['end']} | {row['seconds']} |")
     lines.append("")
+    return lines
+
+
+# Largest time of a whole rule at 10^6 nodes over roots_legendre's, per rule; and the least
+# speed-up of lenqua's Jacobi rule over SciPy's at 10^4 nodes.
+FAMILY_TARGETS = {"roots_lobatto": 3.0, "roots_radau": 3.0, "roots_radau end=+1": 3.0,
+                  "roots_jacobi(0.3, -0.4)": 6.0}
+JACOBI_SPEEDUP_TARGET = 300.0
+
+
+def family_section(results: dict) -> list[str]:
+    family = results["family"]
+    calls, base = family["calls"], family["calls"]["roots_legendre"]["median"]
+    lines = [
+        "## The family of rules",
+        "",
+        f"Whole rules of {order(family['order'])} nodes on the default threads (median of up to "
+        "7 calls, the fastest in brackets), and their time over `roots_legendre`'s.",
+        "",
+        "| call | time | over roots_legendre | target |",
+        "|---|---:|---:|---|",
+    ]
+    for label, row in calls.items():
+        ratio = row["median"] / base
+        target = FAMILY_TARGETS.get(label)
+        verdict = f"≤ {target:g}: {met(ratio <= target)}" if target else ""
+        lines.append(f"| `{label}` | {seconds(row['median'])} ({seconds(row['min'])}) | "
+                     f"{ratio:.3g} | {verdict} |")
+    peers = family["peers"]
+    lines += ["", f"Against SciPy at {order(family['peer_order'])} nodes:", "",
+              "| call | time |", "|---|---:|"]
+    for label, row in peers.items():
+        lines.append(f"| `{label}` | {seconds(row['median'])} ({seconds(row['min'])}) |")
+    speedup = (peers["scipy.special.roots_jacobi(0.3, -0.4)"]["median"]
+               / peers["lenqua.roots_jacobi(0.3, -0.4)"]["median"])
+    lines += ["", f"- `roots_jacobi` is {speedup:.3g} times as fast as SciPy's at "
+              f"{order(family['peer_order'])} nodes; target ≥ {JACOBI_SPEEDUP_TARGET:g}: "
+              f"{met(speedup >= JACOBI_SPEEDUP_TARGET)}.", ""]
     return lines
 
 
@@ -406,6 +446,8 @@ def performance(results: dict, docs: Path) -> None:
         lines += small_section(results)
     if "memory" in results:
         lines += memory_section(results)
+    if "family" in results:
+        lines += family_section(results)
     lines += load_section(results)
     (docs / "performance.md").write_text("\n".join(lines))
 

@@ -13,6 +13,7 @@ Sections:
               thread team pays off, and that no size is slower on two threads
     small     small calls from Python
     memory    peak resident memory above the interpreter's baseline, one subprocess per case
+    family    every rule's whole rule at 10^6 nodes beside roots_legendre; Jacobi against SciPy
     accuracy  errors against mpmath references (see accuracy.py)
 
 Raw results go to docs/benchmark_results.json; the Markdown pages and the plots are rendered
@@ -39,7 +40,7 @@ from typing import Any
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
-SECTIONS = ("whole", "limit", "team", "small", "memory", "accuracy")
+SECTIONS = ("whole", "limit", "team", "small", "memory", "family", "accuracy")
 
 # Orders of the whole-rule timing. 10^8 is run once, in the memory subprocess.
 WHOLE_ORDERS = [10, 100, 1000, 2000, 10**4, 3 * 10**4, 10**5, 10**6, 10**7]
@@ -77,6 +78,29 @@ TEAM_BUDGET = 0.05  # seconds of calls per call, count and round
 # core is timed again, since the next may find it free.
 TEAM_CALLS_PER_ROUND = (50, 2000)
 FILL_HEADER = HERE.parent / "core" / "common" / "fill.hpp"
+
+# The family section: every rule's whole rule beside roots_legendre at the same order, and the
+# Jacobi rule beside SciPy's at a size SciPy can do. Each call is (label, expression).
+FAMILY_ORDER = 10**6
+FAMILY_CALLS = [
+    ("roots_legendre", "lenqua.roots_legendre(n)"),
+    ("roots_lobatto", "lenqua.roots_lobatto(n)"),
+    ("roots_radau", "lenqua.roots_radau(n)"),
+    ("roots_radau end=+1", "lenqua.roots_radau(n, end=1)"),
+    ("roots_jacobi(0.3, -0.4)", "lenqua.roots_jacobi(n, 0.3, -0.4)"),
+    ("roots_gegenbauer(1.25)", "lenqua.roots_gegenbauer(n, 1.25)"),
+    ("roots_chebyt", "lenqua.roots_chebyt(n)"),
+    ("roots_chebyu", "lenqua.roots_chebyu(n)"),
+    ("roots_chebyv", "lenqua.roots_chebyv(n)"),
+    ("roots_chebyw", "lenqua.roots_chebyw(n)"),
+]
+FAMILY_PEER_ORDER = 10**4
+FAMILY_PEER_CALLS = [
+    ("lenqua.roots_jacobi(0.3, -0.4)", "lenqua.roots_jacobi(n, 0.3, -0.4)"),
+    ("scipy.special.roots_jacobi(0.3, -0.4)", "scipy.special.roots_jacobi(n, 0.3, -0.4)"),
+    ("lenqua.roots_legendre", "lenqua.roots_legendre(n)"),
+    ("scipy.special.roots_legendre", "scipy.special.roots_legendre(n)"),
+]
 
 
 def load() -> list[float]:
@@ -392,6 +416,23 @@ MEMORY_CASES = [
 ]
 
 
+def section_family() -> dict:
+    import scipy.special
+
+    import lenqua
+
+    def timed(calls: list[tuple[str, str]], n: int) -> dict:
+        out = {}
+        for label, expression in calls:
+            call = eval(f"lambda: {expression}", {"lenqua": lenqua, "scipy": scipy, "n": n})
+            out[label] = measure(call)
+            print(f"  family n={n} {label}: {out[label]['median']:.4g} s", file=sys.stderr)
+        return out
+
+    return {"order": FAMILY_ORDER, "calls": timed(FAMILY_CALLS, FAMILY_ORDER),
+            "peer_order": FAMILY_PEER_ORDER, "peers": timed(FAMILY_PEER_CALLS, FAMILY_PEER_ORDER)}
+
+
 def section_memory(results: dict) -> dict:
     cases = dict(results.get("memory", {}))
     for name, n in MEMORY_CASES:
@@ -500,10 +541,13 @@ def main() -> None:
             results["small"] = section_small()
         elif name == "memory":
             results["memory"] = section_memory(results)
+        elif name == "family":
+            results["family"] = section_family()
         elif name == "accuracy":
             results["accuracy"] = section_accuracy()
         results.setdefault("load", {})[name] = {"start": before, "end": load(),
-                                                 "seconds": round(time.perf_counter() - start, 1)}
+                                                 "seconds": round(time.perf_counter() - start, 1),
+                                                 "date": results["machine"]["date"]}
         store.write_text(json.dumps(results, indent=1) + "\n")
     report.render(results, docs)
 
