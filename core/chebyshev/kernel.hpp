@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/arithmetic.hpp"
 #include "common/constants.hpp"
 #include "common/fill.hpp"
 #include "lenqua/chebyshev.hpp"
@@ -27,82 +28,15 @@
 
 namespace lenqua::chebyshev {
 
-// A double-double value hi + lo with |lo| <= ulp(hi)/2 (about 32 significant digits), from plain
-// double operations only (Knuth's two-sum, Dekker's split product): the same bits on every
-// machine, with or without fused multiply-add.
-struct Wide {
-    double hi;
-    double lo;
-};
+using detail::DD;
+using detail::dd_from_u64;
+using detail::horner;
+using detail::two_sum;
 
-inline Wide two_sum(double a, double b) {
-    const double s = a + b;
-    const double bb = s - a;
-    const double e = (a - (s - bb)) + (b - bb);
-    return {s, e};
-}
-
-// Requires |a| >= |b| or a == 0.
-inline Wide fast_two_sum(double a, double b) {
-    const double s = a + b;
-    const double e = b - (s - a);
-    return {s, e};
-}
-
-inline Wide two_product(double a, double b) {
-    constexpr double kSplitter = 134217729.0;  // 2^27 + 1
-    const double p = a * b;
-    const double ta = kSplitter * a;
-    const double ah = ta - (ta - a);
-    const double al = a - ah;
-    const double tb = kSplitter * b;
-    const double bh = tb - (tb - b);
-    const double bl = b - bh;
-    const double e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
-    return {p, e};
-}
-
-inline Wide add(Wide a, Wide b) {
-    Wide s = two_sum(a.hi, b.hi);
-    const Wide t = two_sum(a.lo, b.lo);
-    s.lo = s.lo + t.hi;
-    s = fast_two_sum(s.hi, s.lo);
-    s.lo = s.lo + t.lo;
-    return fast_two_sum(s.hi, s.lo);
-}
-
-inline Wide add(Wide a, double b) {
-    Wide s = two_sum(a.hi, b);
-    s.lo = s.lo + a.lo;
-    return fast_two_sum(s.hi, s.lo);
-}
-
-inline Wide mul(Wide a, Wide b) {
-    Wide p = two_product(a.hi, b.hi);
-    p.lo = p.lo + (a.hi * b.lo + a.lo * b.hi);
-    return fast_two_sum(p.hi, p.lo);
-}
-
-inline Wide divide(Wide a, Wide b) {
-    const double q1 = a.hi / b.hi;
-    Wide r = add(a, mul(b, Wide{-q1, 0.0}));
-    const double q2 = r.hi / b.hi;
-    r = add(r, mul(b, Wide{-q2, 0.0}));
-    const double q3 = r.hi / b.hi;
-    return add(fast_two_sum(q1, q2), q3);
-}
-
-// i exactly: its upper and lower 32 bits are each exact doubles.
-inline Wide exact(std::uint64_t i) {
-    const auto high = static_cast<double>(i & ~std::uint64_t{0xFFFFFFFF});
-    const auto low = static_cast<double>(i & std::uint64_t{0xFFFFFFFF});
-    return fast_two_sum(high, low);
-}
-
-constexpr Wide kPiWide{detail::kPi, detail::kPiLow};
-constexpr Wide kHalfPiWide{detail::kHalfPi, detail::kPiLow / 2};
+constexpr DD kPiDD{detail::kPi, detail::kPiLow};
+constexpr DD kHalfPiDD{detail::kHalfPi, detail::kPiLow / 2};
 constexpr double kQuarterPi = 0.7853981633974483;
-constexpr Wide kMinusSixth{-0.16666666666666666, -9.25185853854297e-18};
+constexpr DD kMinusSixth{-0.16666666666666666, -9.25185853854297e-18};
 
 // sin(psi)/psi = 1 + z (-1/6 + z S(z)) and cos(psi) = 1 + z (-1/2 + z C(z)), z = psi^2, with
 // S(z) = 1/5! - z/7! + ... + z^8/21! and C(z) = 1/4! - z/6! + ... + z^8/20!, highest power first.
@@ -119,30 +53,20 @@ constexpr double kCosTail[] = {
     2.48015873015873e-05,   -0.001388888888888889,   0.041666666666666664,
 };
 
-template <std::size_t N>
-inline double horner(const double (&c)[N], double t) {
-    double p = c[0];
-    for (std::size_t i = 1; i < N; ++i) {
-        p = p * t;
-        p = p + c[i];
-    }
-    return p;
-}
-
 struct SinCos {
-    Wide sin;
-    Wide cos;
+    DD sin;
+    DD cos;
 };
 
 // sin and cos of psi in [0, pi/2]; above pi/4 from the complement pi/2 - psi.
-inline SinCos sincos(Wide psi) {
+inline SinCos sincos(DD psi) {
     const bool complement = psi.hi > kQuarterPi;
-    if (complement) psi = add(kHalfPiWide, Wide{-psi.hi, -psi.lo});
-    const Wide z = mul(psi, psi);
-    const Wide a = add(kMinusSixth, z.hi * horner(kSinTail, z.hi));
-    const Wide b = two_sum(-0.5, z.hi * horner(kCosTail, z.hi));
-    const Wide s = mul(psi, add(mul(z, a), 1.0));
-    const Wide c = add(mul(z, b), 1.0);
+    if (complement) psi = kHalfPiDD - psi;
+    const DD z = psi * psi;
+    const DD a = kMinusSixth + z.hi * horner(kSinTail, z.hi);
+    const DD b = two_sum(-0.5, z.hi * horner(kCosTail, z.hi));
+    const DD s = psi * (z * a + 1.0);
+    const DD c = z * b + 1.0;
     return complement ? SinCos{c, s} : SinCos{s, c};
 }
 
@@ -150,15 +74,15 @@ using Kind = ChebyshevKind;
 
 // The angle step pi / (n + b): b = 0 for T, 1 for U, 1/2 for V and W.
 template <Kind K>
-inline Wide angle_step(std::uint64_t n) {
+inline DD angle_step(std::uint64_t n) {
     const double b = K == Kind::T ? 0.0 : K == Kind::U ? 1.0 : 0.5;
-    return divide(kPiWide, add(exact(n), b));
+    return kPiDD / (dd_from_u64(n) + b);
 }
 
 template <Kind K>
 struct Kernel {
     std::uint64_t n;
-    Wide step;
+    DD step;
 
     explicit Kernel(std::uint64_t order) : n(order), step(angle_step<K>(order)) {}
 
@@ -166,8 +90,8 @@ struct Kernel {
 
     QuadPair pair(std::uint64_t k) const {
         // T and V: theta_k = (k - 1/2) c; U and W: k c.
-        const Wide index = (K == Kind::T || K == Kind::V) ? add(exact(k - 1), 0.5) : exact(k);
-        const double theta = mul(step, index).hi;
+        const DD index = (K == Kind::T || K == Kind::V) ? dd_from_u64(k - 1) + 0.5 : dd_from_u64(k);
+        const double theta = (step * index).hi;
         if (K == Kind::T) return {theta, step.hi};
         if (K == Kind::U) return {theta, symmetric(k).weight};
         if (K == Kind::W) return {theta, fourth_kind(k).weight};
@@ -190,20 +114,20 @@ private:
         const bool near = k - 1 <= n - k;
         const std::uint64_t i = near ? k - 1 : n - k;
         const double offset = K == Kind::T ? 0.5 : 1.0;
-        const SinCos t = sincos(mul(step, add(exact(i), offset)));
+        const SinCos t = sincos(step * (dd_from_u64(i) + offset));
         const double x = k - 1 == n - k ? 0.0 : near ? t.cos.hi : -t.cos.hi;
         if (K == Kind::T) return {x, step.hi};
-        return {x, mul(step, mul(t.sin, t.sin)).hi};
+        return {x, (step * (t.sin * t.sin)).hi};
     }
 
     // W, node k: x = 1 - 2 sin^2(theta/2), w = 2c sin^2(theta/2), theta/2 below pi/2.
     detail::Node fourth_kind(std::uint64_t k) const {
-        const Wide index = exact(k);
-        const Wide half_angle = mul(step, Wide{0.5 * index.hi, 0.5 * index.lo});
+        const DD index = dd_from_u64(k);
+        const DD half_angle = step * DD{0.5 * index.hi, 0.5 * index.lo};
         const SinCos t = sincos(half_angle);
-        const Wide s2 = mul(t.sin, t.sin);
-        const double x = add(Wide{-2.0 * s2.hi, -2.0 * s2.lo}, 1.0).hi;
-        const double w = 2.0 * mul(step, s2).hi;
+        const DD s2 = t.sin * t.sin;
+        const double x = (DD{-2.0 * s2.hi, -2.0 * s2.lo} + 1.0).hi;
+        const double w = 2.0 * (step * s2).hi;
         return {x, w};
     }
 };

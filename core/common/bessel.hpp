@@ -14,22 +14,14 @@
 #include <cstdint>
 
 #include "common/bessel_tables.inc"
+#include "common/arithmetic.hpp"
 #include "common/constants.hpp"
 #include "lenqua/rule.hpp"
 
 namespace lenqua::bessel {
 namespace {
 
-// Horner chain from the highest coefficient down: p = p * t + c, each step rounded twice.
-template <std::size_t N>
-inline double horner(const double (&c)[N], double t) {
-    double p = c[0];
-    for (std::size_t i = 1; i < N; ++i) {
-        p = p * t;
-        p = p + c[i];
-    }
-    return p;
-}
+using detail::horner;
 
 constexpr double kTwoOverPi = 0.6366197723675814;
 

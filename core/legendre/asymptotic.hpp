@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/arithmetic.hpp"
+#include "common/bessel_tables.inc"
 #include "common/constants.hpp"
 #include "legendre/bessel_j0.inc"
 #include "lenqua/rule.hpp"
@@ -21,18 +23,8 @@
 namespace lenqua::legendre {
 namespace {
 
+using detail::horner;
 using detail::kPi;
-
-// Horner chain from the highest coefficient down: p = p * t + c, each step rounded twice.
-template <std::size_t N>
-inline double horner(const double (&c)[N], double t) {
-    double p = c[0];
-    for (std::size_t i = 1; i < N; ++i) {
-        p = p * t;
-        p = p + c[i];
-    }
-    return p;
-}
 
 // Odd-power coefficients of McMahon's expansion of the k-th zero of J0 in 1/beta,
 // beta = pi * (k - 1/4), from the 1/beta^17 term down to 1/beta.
@@ -88,7 +80,7 @@ constexpr double kWeightPoly3[] = {
 // 64-bit so that near-half nodes of orders above 2^32 keep their value; k - 0.25 is exact
 // for every k below 2^53.
 inline double J0Zero(std::uint64_t k) {
-    if (k <= 20) return bessel_j0::JZ[k - 1];
+    if (k <= 20) return bessel::J0Zeros[k - 1];
     const double f = static_cast<double>(k) - 0.25;
     const double beta = kPi * f;
     const double g = 1.0 / beta;

@@ -14,6 +14,7 @@ REPO_ROOT = Path(__file__).resolve().parents[2]
 GENERATOR = REPO_ROOT / "tools" / "tables" / "generate.py"
 FILES = {
     "bessel": REPO_ROOT / "core" / "legendre" / "bessel_j0.inc",
+    "bessel_zeros": REPO_ROOT / "core" / "common" / "bessel_tables.inc",
     "legendre": REPO_ROOT / "core" / "legendre" / "tables.inc",
     "lobatto": REPO_ROOT / "core" / "lobatto" / "tables.inc",
     "radau": REPO_ROOT / "core" / "radau" / "tables.inc",
@@ -44,9 +45,9 @@ def test_generated_files_match_generator():
 
 
 @pytest.mark.parametrize(("kind", "table", "index", "expected"), [
-    ("bessel", "JZ", 0, 2.404825557695773),
-    ("bessel", "JZ", 1, 5.520078110286311),
-    ("bessel", "JZ", 19, 62.048469190227166),
+    ("bessel_zeros", "J0Zeros", 0, 2.404825557695773),
+    ("bessel_zeros", "J0Zeros", 1, 5.520078110286311),
+    ("bessel_zeros", "J0Zeros", 19, 62.048469190227166),
     ("bessel", "J1", 0, 0.2695141239419169),
     ("bessel", "J1", 1, 0.11578013858220369),
     ("bessel", "J1", 19, 0.010260372926280762),

@@ -1,4 +1,5 @@
-"""The Bessel constants of the asymptotic expansions: zeros of J0 and J1 squared at them."""
+"""The Bessel constants of the Legendre expansion: J1 squared at the zeros of J0 (the zeros
+themselves are common/bessel_tables.inc's, from gen_asymptotic.py)."""
 
 from mpmath import mp, mpf
 
@@ -12,10 +13,10 @@ ZEROS = 20
 J1_SQUARES = 21
 
 DESCRIPTION = [
-    "The first positive zeros j_{0,k} of the Bessel function J0 and the squares J1(j_{0,k})^2 for",
-    "the asymptotic expansion of the Gauss-Legendre pairs (asymptotic.hpp). Include at file scope.",
+    "The squares J1(j_{0,k})^2 at the first positive zeros j_{0,k} of the Bessel function J0, for",
+    "the asymptotic expansion of the Gauss-Legendre pairs (asymptotic.hpp; the zeros themselves",
+    "are common/bessel_tables.inc's). Include at file scope.",
     "",
-    "    JZ[20]   j_{0,k}, k = 1 ... 20, ascending",
     "    J1[21]   J1(j_{0,k})^2, k = 1 ... 21, descending",
 ]
 
@@ -48,10 +49,8 @@ def validate(tables):
 def generate():
     tables, ties = round_tables(values)
     validate(tables)
-    body = ["// First 20 positive zeros of the Bessel function J0, ascending."]
-    body += double_array("JZ", tables["JZ"])
-    body += ["", "// J1(j0k)^2, the squared Bessel function J1 at the k-th positive zero j0k of "
-             "J0, k = 1..21."]
+    body = ["// J1(j0k)^2, the squared Bessel function J1 at the k-th positive zero j0k of J0, "
+            "k = 1..21."]
     body += double_array("J1", tables["J1"])
     check(not ties, "JZ and J1 hold no exact rationals")
     return render_file(NAMESPACE, DESCRIPTION, body)

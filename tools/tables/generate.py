@@ -6,7 +6,7 @@
 
 Files (each names this command in its first line):
 
-    core/legendre/bessel_j0.inc zeros of J0 and J1 squared there (tools/tables/bessel.py)
+    core/legendre/bessel_j0.inc J1 squared at the zeros of J0 (tools/tables/bessel.py)
     core/legendre/tables.inc    Gauss-Legendre rules, orders 1 ... 100 (tools/tables/legendre.py)
     core/lobatto/tables.inc     Gauss-Lobatto rules, orders 2 ... 100 (tools/tables/lobatto.py)
     core/radau/tables.inc       Gauss-Radau rules, end -1, orders 1 ... 100 (tools/tables/radau.py)
