@@ -22,12 +22,14 @@ of each section is recorded beside its numbers.
 from __future__ import annotations
 
 import argparse
+import contextlib
 import json
 import math
 import os
 import platform
 import sys
 import time
+from collections.abc import Iterator
 from pathlib import Path
 from typing import Any
 
@@ -44,7 +46,8 @@ PAGE = DOCS / "cluster.md"
 
 OMEGA = 1000.0
 CHUNK_SIZES = [10**6, 3 * 10**6, 10**7, 3 * 10**7]
-CHUNK_NODES = 3 * 10**8
+CHUNK_NODES = 2 * 10**8
+CHUNK_ROUNDS = 3
 
 
 def oscillating(x: Any) -> Any:
@@ -86,7 +89,7 @@ def loop(n: int, chunk: int) -> tuple[float, float, float, int]:
         parts = []
         for first in range(0, n, chunk):
             x, w = rule.piece(first, min(first + chunk, n))
-            parts.append(np.sum(w * oscillating(x), axis=-1))
+            parts.append(np.sum(np.multiply(w, oscillating(x), out=w), axis=-1))
         while len(parts) > 1:
             parts = [ld._combine(*parts[i : i + ld.TREE_WIDTH])
                      for i in range(0, len(parts), ld.TREE_WIDTH)]
@@ -95,8 +98,10 @@ def loop(n: int, chunk: int) -> tuple[float, float, float, int]:
     return float(parts[0]), seconds, cpu, memory_status("VmHWM") - before
 
 
-def on_cluster(n: int, chunk: int, workers: int) -> dict[str, Any]:
-    """The integral on a fresh LocalCluster of `workers` processes with one thread each."""
+@contextlib.contextmanager
+def local_cluster(workers: int) -> Iterator[tuple[Any, float]]:
+    """A fresh LocalCluster of `workers` processes with one thread each, warmed up: its client
+    and the seconds it took to start."""
     from distributed import Client, LocalCluster
 
     started = time.perf_counter()
@@ -106,24 +111,29 @@ def on_cluster(n: int, chunk: int, workers: int) -> dict[str, Any]:
         Client(cluster) as client,
     ):
         client.wait_for_workers(workers)
-        ready = time.perf_counter()
-        ld.integrate(oscillating, -1.0, 1.0, 1000, chunks=100, compute=True)  # warm workers
-        before = client.run(reset_peak)
-        cpu_before = client.run(time.process_time)
-        start = time.perf_counter()
-        graph = ld.integrate(oscillating, -1.0, 1.0, n, chunks=chunk)
-        built = time.perf_counter()
-        value = client.compute(graph).result()
-        seconds = time.perf_counter() - start
-        cpu_after = client.run(time.process_time)
-        after = client.run(memory_status, "VmHWM")
+        ready = time.perf_counter() - started
+        ld.integrate(oscillating, -1.0, 1.0, 1000, chunks=100, compute=True)  # lenqua loaded
+        yield client, ready
+
+
+def on_cluster(client: Any, n: int, chunk: int) -> dict[str, Any]:
+    """The integral on the client's cluster: value, time, the workers' processor time (all
+    their threads) and each worker's peak memory above its memory before."""
+    before = client.run(reset_peak)
+    cpu_before = client.run(time.process_time)
+    start = time.perf_counter()
+    graph = ld.integrate(oscillating, -1.0, 1.0, n, chunks=chunk)
+    built = time.perf_counter()
+    value = client.compute(graph).result()
+    seconds = time.perf_counter() - start
+    cpu_after = client.run(time.process_time)
+    after = client.run(memory_status, "VmHWM")
     return {
-        "workers": workers,
+        "workers": len(before),
         "value": float(value).hex(),
         "seconds": seconds,
         "cpu_seconds": sum(cpu_after[k] - cpu_before[k] for k in cpu_before),
         "graph_seconds": built - start,
-        "start_seconds": ready - started,
         "peak_growth": sorted(after[k] - before[k] for k in before),
     }
 
@@ -143,21 +153,31 @@ def section_graph() -> dict[str, Any]:
     return out
 
 
-def section_chunks(n: int) -> list[dict[str, Any]]:
+def section_chunks(n: int) -> dict[str, Any]:
+    """On one worker: Dask's cost per task (an integral of 1000 chunks of 100 nodes, whose
+    arithmetic takes microseconds), then the integral of n nodes in chunks of each size against
+    the loop, the two interleaved for CHUNK_ROUNDS rounds, the fastest of each kept."""
     rows = []
-    for chunk in CHUNK_SIZES:
-        value, seconds, cpu, growth = loop(n, chunk)
-        cluster = on_cluster(n, chunk, 1)
-        if cluster["value"] != value.hex():
-            raise AssertionError(f"chunk {chunk}: the cluster and the loop differ")
-        rows.append({"chunk": chunk, "loop_seconds": seconds, "loop_cpu_seconds": cpu,
-                     "loop_peak_growth": growth,
-                     **{k: cluster[k] for k in ("seconds", "cpu_seconds", "peak_growth",
-                                                "start_seconds")}})
-        print(f"chunk {chunk:.0e}: loop {seconds:.2f} s, 1 worker {cluster['seconds']:.2f} s "
-              f"({cluster['seconds'] / seconds:.3f}), peak {max(cluster['peak_growth']) / 2**20:.0f} MiB",
-              flush=True)
-    return rows
+    with local_cluster(1) as (client, _):
+        tiny = on_cluster(client, 10**5, 100)
+        tasks = len(ld.integrate(oscillating, -1.0, 1.0, 10**5, chunks=100).__dask_graph__())
+        task = {"tasks": tasks, "seconds": tiny["seconds"], "per_task": tiny["seconds"] / tasks}
+        print(f"{1000 * task['per_task']:.2f} ms per task", flush=True)
+        for chunk in CHUNK_SIZES:
+            loops, runs = [], []
+            for _ in range(CHUNK_ROUNDS):
+                loops.append(loop(n, chunk))
+                runs.append(on_cluster(client, n, chunk))
+            value, seconds, cpu, growth = min(loops, key=lambda r: r[1])
+            best = min(runs, key=lambda r: r["seconds"])
+            if {r["value"] for r in runs} != {value.hex()}:
+                raise AssertionError(f"chunk {chunk}: the cluster and the loop differ")
+            rows.append({"chunk": chunk, "loop_seconds": seconds, "loop_cpu_seconds": cpu,
+                         "loop_peak_growth": growth,
+                         **{k: best[k] for k in ("seconds", "cpu_seconds", "peak_growth")}})
+            print(f"chunk {chunk:.0e}: loop {seconds:.2f} s, 1 worker {best['seconds']:.2f} s "
+                  f"({best['seconds'] / seconds:.3f})", flush=True)
+    return {"n": n, "task": task, "rows": rows}
 
 
 def section_main(n: int, chunk: int) -> dict[str, Any]:
@@ -165,7 +185,8 @@ def section_main(n: int, chunk: int) -> dict[str, Any]:
     print(f"loop: {seconds:.1f} s", flush=True)
     runs = []
     for workers in (1, 2):
-        runs.append(on_cluster(n, chunk, workers))
+        with local_cluster(workers) as (client, ready):
+            runs.append({**on_cluster(client, n, chunk), "start_seconds": ready})
         print(f"{workers} worker(s): {runs[-1]['seconds']:.1f} s", flush=True)
     if {r["value"] for r in runs} != {value.hex()}:
         raise AssertionError("the loop and the clusters give different bits")
@@ -240,7 +261,8 @@ this: every rule gives the same bits on any number of threads.
 - The default chunk is 10^7 nodes (`lenqua.dask.DEFAULT_CHUNK`): the measurements below show the
   time Dask adds per task is small against the half second or so a chunk of that size takes on
   one thread, while a worker thread needs about 32 bytes per node of its chunk for an integrand
-  like `cos` (the chunk's x and w, f(x) and w f(x)). Above 10^12 nodes the default grows so that
+  like `cos(1000 x)` (the chunk's x and w, and f's 1000 x and cos(1000 x); the products are
+  written into w). Above 10^12 nodes the default grows so that
   a graph keeps 10^5 chunks.
 - `rule` takes orders up to 2^53: Dask computes the shapes of slices in double precision, which
   is exact up to there, while a chunk longer than 2^53 already gets wrong shapes. `integrate`
@@ -276,15 +298,17 @@ def render(results: dict[str, Any]) -> str:
             f"Load {main['load'][0]} at the start, {main['load'][1]} at the end.",
             "",
             "| run | time (s) | against the loop | speed-up | processor time (s) | against "
-            "the loop | peak memory per worker (MiB) |",
-            "|---|---|---|---|---|---|---|",
+            "the loop | cores obtained | peak memory per worker (MiB) |",
+            "|---|---|---|---|---|---|---|---|",
             f"| loop, one process, one thread | {loop_s:.1f} | 1 | | "
-            f"{main['loop_cpu_seconds']:.1f} | 1 | {mib(main['loop_peak_growth'])} |",
+            f"{main['loop_cpu_seconds']:.1f} | 1 | {main['loop_cpu_seconds'] / loop_s:.2f} | "
+            f"{mib(main['loop_peak_growth'])} |",
             *[
                 f"| cluster, {run['workers']} worker{'s' if run['workers'] > 1 else ''} | "
                 f"{run['seconds']:.1f} | {run['seconds'] / loop_s:.3f} | "
                 f"{one['seconds'] / run['seconds']:.2f} | {run['cpu_seconds']:.1f} | "
                 f"{run['cpu_seconds'] / main['loop_cpu_seconds']:.3f} | "
+                f"{run['cpu_seconds'] / run['seconds']:.2f} | "
                 f"{', '.join(mib(v) for v in run['peak_growth'])} |"
                 for run in (one, two)
             ],
@@ -292,7 +316,8 @@ def render(results: dict[str, Any]) -> str:
             "Goals: the cluster of one worker within 10 % of the loop; two workers at least "
             "1.8 times as fast as one. Processor time is that of the worker processes (all their "
             "threads) and of the loop's process, which a loaded machine disturbs less than the "
-            "time. Peak memory is each worker's peak resident size during "
+            "time; the cores obtained are processor time over time, which the speed-up cannot "
+            "exceed: other jobs on the machine take the rest. Peak memory is each worker's peak resident size during "
             "the integral above its size before it (Linux VmHWM, reset first). Starting a "
             f"cluster took {one['start_seconds']:.1f} s (1 worker) and "
             f"{two['start_seconds']:.1f} s (2 workers), not counted above.",
@@ -302,10 +327,13 @@ def render(results: dict[str, Any]) -> str:
     if chunks:
         rows = chunks["rows"]
         lines += [
-            f"### Chunk size: {chunks['n']:.0e} nodes on one worker",
+            f"### Chunk size: {chunks['n']:.0e} nodes on one worker, fastest of {CHUNK_ROUNDS}",
             "",
             "What the default chunk of 10^7 nodes is based on: the time Dask adds per task "
-            "against the loop, and the memory a worker thread needs per chunk. "
+            "against the loop, and the memory a worker thread needs per chunk. Dask's own cost "
+            f"per task: {1000 * chunks['task']['per_task']:.1f} ms (an integral of "
+            f"{chunks['task']['tasks']} tasks over chunks of 100 nodes took "
+            f"{chunks['task']['seconds']:.2f} s on one worker). "
             f"Load {chunks['load'][0]} at the start, {chunks['load'][1]} at the end.",
             "",
             "| chunk | tasks | loop (s) | 1 worker (s) | against the loop | processor time "
@@ -352,7 +380,7 @@ def main() -> None:
     parser.add_argument("--chunk", type=float, default=ld.DEFAULT_CHUNK,
                         help="chunk of the main integral (default lenqua.dask.DEFAULT_CHUNK)")
     parser.add_argument("--chunk-nodes", type=float, default=CHUNK_NODES,
-                        help="nodes of the chunk-size runs (default 3e8)")
+                        help="nodes of the chunk-size runs (default 2e8)")
     args = parser.parse_args()
     sections = args.sections.split(",")
     unknown = set(sections) - {"graph", "chunks", "main"}
@@ -360,14 +388,16 @@ def main() -> None:
         parser.error(f"unknown sections: {', '.join(sorted(unknown))}")
 
     results: dict[str, Any] = json.loads(RESULTS.read_text()) if RESULTS.exists() else {}
-    results["machine"] = f"{platform.machine()}, {os.cpu_count()} cores, Python {platform.python_version()}"
+    results["machine"] = (
+        f"{platform.machine()}, {os.cpu_count()} cores, Python {platform.python_version()}"
+    )
     if "graph" in sections:
         start = load()
         results["graph"] = {**section_graph(), "load": [start, load()]}
     if "chunks" in sections:
         start = load()
         n = int(args.chunk_nodes)
-        results["chunks"] = {"n": n, "rows": section_chunks(n), "load": [start, load()]}
+        results["chunks"] = {**section_chunks(n), "load": [start, load()]}
     if "main" in sections:
         start = load()
         results["main"] = {**section_main(int(args.nodes), int(args.chunk)),

@@ -50,8 +50,9 @@ if TYPE_CHECKING:
 __all__ = ["DEFAULT_CHUNK", "MAX_ARRAY_ORDER", "default_chunk", "integrate", "rule"]
 
 # Measured on 2 cores (docs/cluster.md, benchmarks/dask_bench.py): a chunk of 10**7 nodes takes
-# about half a second on one thread, against the few milliseconds Dask spends on a task, while a
-# worker thread holds 32 bytes a node (x, w, f(x), w * f(x)), 320 MB, for it.
+# about half a second on one thread, against the 1.4 ms Dask spends on a task, while a worker
+# thread holds about 32 bytes a node (x, w and what f makes, e.g. 1000 x and cos(1000 x)), 320 MB,
+# for it.
 DEFAULT_CHUNK = 10**7
 # Above 10**12 nodes the default chunk grows so that a graph keeps at most this many chunks.
 DEFAULT_MAX_CHUNKS = 10**5
@@ -201,7 +202,8 @@ def _piece(
 ) -> tuple[FloatArray, FloatArray]:
     """Slots start ... stop - 1 of the rule on [a, b]: the task of one chunk."""
     with _one_thread():
-        return cast("tuple[FloatArray, FloatArray]", _on_interval(_make(spec, n), start, stop, a, b))
+        x, w = _on_interval(_make(spec, n), start, stop, a, b)
+    return x, w
 
 
 def _partial_sum(
@@ -222,7 +224,11 @@ def _partial_sum(
                 "f must return an array whose last axis has the length of its argument "
                 f"(got shape {values.shape} for {stop - start} nodes)"
             )
-        return np.sum(w * values, axis=-1)
+        # Into w, which is this task's own, when the shape and type allow (not for complex
+        # values): one chunk-sized array less to allocate, the same products.
+        in_place = values.shape == w.shape and np.result_type(w, values) == w.dtype
+        product = np.multiply(w, values, out=w) if in_place else w * values
+        return np.sum(product, axis=-1)
 
 
 def _combine(*parts: Any) -> Any:

@@ -7,8 +7,8 @@ fails instead of stalling the suite and the cluster is started once."""
 
 import json
 import math
-import operator
 import os
+import re
 import subprocess
 import sys
 import time
@@ -123,8 +123,8 @@ def test_rule_is_lazy_with_known_chunks_and_small_tasks():
     assert len(pieces) == 10**4
     assert not any(arrays_in(t) for t in graph.values())
     # The last chunk's task: the rule, its order, its interval and its slots, nothing more.
-    spec, n, a, b, start, stop = pieces[(next(iter(pieces))[0], 10**4 - 1)][1:]
-    assert (spec, n, a, b, start, stop) == (("legendre", ()), 10**12, 0.0, 2.0, 10**12 - 10**8, 10**12)
+    task = pieces[(next(iter(pieces))[0], 10**4 - 1)]
+    assert task[1:] == (("legendre", ()), 10**12, 0.0, 2.0, 10**12 - 10**8, 10**12)
 
 
 @pytest.mark.parametrize(
@@ -210,14 +210,8 @@ ERRORS = [
 
 @pytest.mark.parametrize("function, args, kwargs, exception, message", ERRORS)
 def test_errors(function, args, kwargs, exception, message):
-    with pytest.raises(exception, match=re_escape(message)):
+    with pytest.raises(exception, match=re.escape(message)):
         function(*args, **kwargs)
-
-
-def re_escape(text):
-    import re
-
-    return re.escape(text)
 
 
 def test_integrand_of_the_wrong_length_is_an_error_when_computed():
@@ -225,6 +219,20 @@ def test_integrand_of_the_wrong_length_is_an_error_when_computed():
     with pytest.raises(ValueError, match="f must return an array whose last axis"):
         total.compute(scheduler="synchronous")
 
+
+
+@pytest.mark.parametrize("f, exact", [
+    # Complex and integer values cannot be multiplied into the float weights in place.
+    (lambda x: np.exp(1j * x), complex(2 * math.sin(1.0), 0.0)),
+    (lambda x: np.ones(x.shape, dtype=np.int64), 2.0),
+    # Values of more dimensions than the nodes: one integral per row.
+    (lambda x: np.stack([x * x, np.ones_like(x)]), np.array([2.0 / 3.0, 2.0])),
+])
+def test_integrands_of_other_types_and_shapes(f, exact):
+    total = ld.integrate(f, -1.0, 1.0, 1000, chunks=300).compute(scheduler="synchronous")
+    whole = lenqua.integrate(f, -1.0, 1.0, 1000)
+    assert np.asarray(total).dtype == np.asarray(whole).dtype
+    assert np.allclose(total, exact, rtol=4 * EPS, atol=4 * EPS)
 
 # ---------------------------------------------------------------------------------------------
 # The cluster run: this file as a script. Its integrands are plain functions, which reach the
