@@ -210,6 +210,8 @@ def limit_section(results: dict) -> list[str]:
 # Two threads count as slower than one when their fastest call exceeds one thread's by more than
 # this factor: the spread between two processes running the same serial code.
 TEAM_NOISE = 1.05
+# The Newton rule starts its team from this order (core/legendre/legendre.cpp).
+BRUTE_TEAM_FROM = 64
 TEAM_LEGENDRE = {
     "roots_legendre": "`roots_legendre(n)`",
     "piece": "`Legendre(10**9).piece(0, n)`",
@@ -280,21 +282,30 @@ def team_section(results: dict) -> list[str]:
         "| call | ns per node, 1 thread | largest ratio, two over one | break-even |",
         "|---|---:|---:|---:|",
     ] if others else [""]
-    # The target covers the whole rules and their pieces (nodes x); angles are listed apart.
-    worst = {"rules": (0.0, "", 0), "angles": (0.0, "", 0)}
+    # The target covers the whole rules and their pieces (nodes x) from the team threshold on,
+    # where the two columns run different code; below it both run the same serial loop, and
+    # their largest ratio is the spread between two processes. Angles are listed apart.
+    worst = {"rules": (0.0, "", 0), "angles": (0.0, "", 0), "serial": (0.0, "", 0)}
     worst_median = (0.0, "", 0)
     for name in names:
         mine = measured(name)
         own = max((ratio(name, n), n) for n in mine)
         kind = "angles" if name.endswith("angles") else "rules"
-        worst[kind] = max(worst[kind], (own[0], name, own[1]))
+        team_sizes = [n for n in mine if n >= (BRUTE_TEAM_FROM if name == "roots_legendre_brute"
+                                                 else team_from)]
+        if kind == "rules" and team_sizes:
+            worst[kind] = max(worst[kind], max((ratio(name, n), name, n) for n in team_sizes))
+        elif kind == "angles":
+            worst[kind] = max(worst[kind], (own[0], name, own[1]))
+        worst["serial"] = max([worst["serial"]] + [(ratio(name, n), name, n) for n in mine
+                                                   if n not in team_sizes])
         worst_median = max(worst_median,
                            max((ratio(name, n, "median"), name, n) for n in mine))
         if others:
             per_node = min(calls[f"{name}/{n}"]["1"]["min"] / n for n in mine if n >= 1000) * 1e9
             lines.append(f"| {label(name)} | {per_node:.3g} | {own[0]:.2f} at n = {order(own[1])} "
                          f"| {break_even(name)} |")
-    rules, angles = worst["rules"], worst["angles"]
+    rules, angles, serial = worst["rules"], worst["angles"], worst["serial"]
     # Larger whole rules: the medians of the whole-rule section, one thread against the default.
     whole = results.get("whole", {}).get("orders", {})
     larger = [(row["roots_legendre"]["median"] / row["roots_legendre/1"]["median"], int(n))
@@ -309,11 +320,16 @@ def team_section(results: dict) -> list[str]:
     lines += [
         "",
         f"- No whole-rule size slower on two threads than on one (whole rules and pieces of "
-        f"every rule): the largest ratio of the fastest calls, two over one, is {rules[0]:.3f} "
+        f"every rule, n ≥ kTeamFrom, where the two columns run different code): the largest "
+        f"ratio of the fastest calls, two over one, is {rules[0]:.3f} "
         f"({label(rules[1])}, n = {order(rules[2])}){beyond}; target ≤ {TEAM_NOISE:.2f}, the "
         f"spread of the same serial code between two processes: {met(ok)}.",
-        f"- Angles, whose nodes can cost far less than a cosine: the largest ratio of the fastest "
-        f"calls is {angles[0]:.3f} ({label(angles[1])}, n = {order(angles[2])}).",
+        f"- Below kTeamFrom, where both columns run the same serial loop, the largest ratio is "
+        f"{serial[0]:.3f} ({label(serial[1])}, n = {order(serial[2])}): the spread between two "
+        "processes on this machine.",
+        f"- Angles, whose nodes can cost far less than a cosine (Chebyshev T's angles start the "
+        f"team only from 1024 nodes): the largest ratio of the fastest calls is {angles[0]:.3f} "
+        f"({label(angles[1])}, n = {order(angles[2])}).",
         f"- The largest ratio of the median calls is {worst_median[0]:.3f} "
         f"({label(worst_median[1])}, n = {order(worst_median[2])}).",
         "",

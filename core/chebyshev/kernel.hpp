@@ -81,6 +81,10 @@ inline DD angle_step(std::uint64_t n) {
 
 template <Kind K>
 struct Kernel {
+    // The first kind's angles cost some 5 ns a node against 50 for a node x: a team pays off
+    // from some 1000 of them (tools/bench team: two threads 1.50 times slower at 128).
+    static constexpr std::uint64_t kAnglesTeamFrom = K == Kind::T ? 1024 : detail::kTeamFrom;
+
     std::uint64_t n;
     DD step;
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "lenqua/rule.hpp"
@@ -32,9 +33,21 @@ struct Node {
 // 6.4 / 6.2 us at 96, 7.8 / 7.0 us at 128 and 47.6 / 26.9 us at 1024; roots_legendre(n), whose
 // orders up to 100 come from tables, 3.3 / 4.6 us at 96 and 7.4 / 5.9 us at 128. Costlier nodes
 // (Jacobi) pay off from some 32 nodes on; angles in closed form (Chebyshev T, 5 ns per node) only
-// from some 1000. `tools/bench team` makes this measurement with the constant set to 1, and with
-// it as it is checks that no whole rule or piece is slower on two threads than on one.
+// from some 1000, which their kernel declares (AnglesTeamFrom). `tools/bench team` makes this
+// measurement with the constant set to 1, and with it as it is checks that no whole rule or
+// piece is slower on two threads than on one.
 constexpr std::uint64_t kTeamFrom = 128;
+
+// The threshold of a kernel's angles: kTeamFrom, or the kernel's own kAnglesTeamFrom where its
+// pairs cost far less than a cosine (Chebyshev T: the angle and the weight in closed form).
+template <class Kernel, class = void>
+struct AnglesTeamFrom {
+    static constexpr std::uint64_t value = kTeamFrom;
+};
+template <class Kernel>
+struct AnglesTeamFrom<Kernel, std::void_t<decltype(Kernel::kAnglesTeamFrom)>> {
+    static constexpr std::uint64_t value = Kernel::kAnglesTeamFrom;
+};
 
 // False in a process forked from another after lenqua was loaded: GCC's OpenMP runtime does not
 // survive fork (a team started in the child waits for the parent's threads forever), so such a
@@ -92,7 +105,7 @@ void fill_angles_into(const Kernel& kernel, std::uint64_t start, std::uint64_t s
     check_piece(kernel.size(), start, stop);
     const std::uint64_t count = stop - start;
     const Kernel k = kernel;
-    parallel_for(count, count >= kTeamFrom, [=](std::int64_t c) {
+    parallel_for(count, count >= AnglesTeamFrom<Kernel>::value, [=](std::int64_t c) {
         const QuadPair p = k.pair(start + 1 + static_cast<std::uint64_t>(c));
         ts[c] = p.theta;
         ws[c] = p.weight;
