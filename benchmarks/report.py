@@ -210,8 +210,6 @@ def limit_section(results: dict) -> list[str]:
 # Two threads count as slower than one when their fastest call exceeds one thread's by more than
 # this factor: the spread between two processes running the same serial code.
 TEAM_NOISE = 1.05
-# The Newton rule starts its team from this order (core/legendre/legendre.cpp).
-BRUTE_TEAM_FROM = 64
 TEAM_LEGENDRE = {
     "roots_legendre": "`roots_legendre(n)`",
     "piece": "`Legendre(10**9).piece(0, n)`",
@@ -222,7 +220,7 @@ TEAM_LEGENDRE = {
 
 def team_section(results: dict) -> list[str]:
     team = results["team"]
-    calls, team_from = team["calls"], team["team_from"]
+    calls, team_from, brute_from = team["calls"], team["team_from"], team["brute_team_from"]
     names = list(dict.fromkeys(key.rsplit("/", 1)[0] for key in calls))
     legendre = [name for name in TEAM_LEGENDRE if name in names]
     others = [name for name in names if name not in TEAM_LEGENDRE]
@@ -256,7 +254,8 @@ def team_section(results: dict) -> list[str]:
         "(`core/common/fill.hpp`) on the calling thread, so below that both columns run the same "
         "serial code; from it on, one parallel region with the runtime's default threads. The "
         "Newton rule `roots_legendre_brute`, whose nodes each cost O(n), has a lower threshold of "
-        "its own (`core/legendre/legendre.cpp`). Pieces and angles are those of the order 10^9.",
+        f"its own, {brute_from} (`core/legendre/legendre.cpp`). Pieces and angles are those of "
+        "the order 10^9.",
         "",
         "| n | " + " | ".join(label(name) for name in legendre) + " |",
         "|---:|" + "---:|" * len(legendre),
@@ -291,8 +290,8 @@ def team_section(results: dict) -> list[str]:
         mine = measured(name)
         own = max((ratio(name, n), n) for n in mine)
         kind = "angles" if name.endswith("angles") else "rules"
-        team_sizes = [n for n in mine if n >= (BRUTE_TEAM_FROM if name == "roots_legendre_brute"
-                                                 else team_from)]
+        first = brute_from if name == "roots_legendre_brute" else team_from
+        team_sizes = [n for n in mine if n >= first]
         if kind == "rules" and team_sizes:
             worst[kind] = max(worst[kind], max((ratio(name, n), name, n) for n in team_sizes))
         elif kind == "angles":
@@ -324,12 +323,12 @@ def team_section(results: dict) -> list[str]:
         f"ratio of the fastest calls, two over one, is {rules[0]:.3f} "
         f"({label(rules[1])}, n = {order(rules[2])}){beyond}; target ≤ {TEAM_NOISE:.2f}, the "
         f"spread of the same serial code between two processes: {met(ok)}.",
-        f"- Below kTeamFrom, where both columns run the same serial loop, the largest ratio is "
+        "- Below kTeamFrom, where both columns run the same serial loop, the largest ratio is "
         f"{serial[0]:.3f} ({label(serial[1])}, n = {order(serial[2])}): the spread between two "
         "processes on this machine.",
-        f"- Angles, whose nodes can cost far less than a cosine (Chebyshev T's angles start the "
-        f"team only from 1024 nodes): the largest ratio of the fastest calls is {angles[0]:.3f} "
-        f"({label(angles[1])}, n = {order(angles[2])}).",
+        "- Angles, whose nodes can cost far less than a cosine (Chebyshev T's angles start the "
+        "team later, from their kernel's kAnglesTeamFrom): the largest ratio of the fastest "
+        f"calls is {angles[0]:.3f} ({label(angles[1])}, n = {order(angles[2])}).",
         f"- The largest ratio of the median calls is {worst_median[0]:.3f} "
         f"({label(worst_median[1])}, n = {order(worst_median[2])}).",
         "",

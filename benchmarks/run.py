@@ -78,6 +78,7 @@ TEAM_BUDGET = 0.05  # seconds of calls per call, count and round
 # core is timed again, since the next may find it free.
 TEAM_CALLS_PER_ROUND = (50, 2000)
 FILL_HEADER = HERE.parent / "core" / "common" / "fill.hpp"
+LEGENDRE_SOURCE = HERE.parent / "core" / "legendre" / "legendre.cpp"
 
 # The family section: every rule's whole rule beside roots_legendre at the same order, and the
 # Jacobi rule beside SciPy's at a size SciPy can do. Each call is (label, expression).
@@ -335,11 +336,12 @@ def team_calls() -> dict:
     return rows
 
 
-def team_from() -> int:
-    """The library's kTeamFrom: loops of fewer nodes run on the calling thread."""
-    match = re.search(r"constexpr std::uint64_t kTeamFrom = (\d+);", FILL_HEADER.read_text())
+def team_from(path: Path, name: str) -> int:
+    """The library's threshold `name` in `path`: loops of fewer nodes run on the calling
+    thread."""
+    match = re.search(rf"constexpr (?:std::uint64_t|int) {name} = (\d+);", path.read_text())
     if match is None:
-        raise RuntimeError(f"no kTeamFrom in {FILL_HEADER}")
+        raise RuntimeError(f"no {name} in {path}")
     return int(match.group(1))
 
 
@@ -363,7 +365,8 @@ def section_team() -> dict:
                    for threads, e in entry.items()}
              for key, entry in rounds.items()}
     return {"calls": calls, "rounds": TEAM_ROUNDS, "budget": TEAM_BUDGET,
-            "team_from": team_from()}
+            "team_from": team_from(FILL_HEADER, "kTeamFrom"),
+            "brute_team_from": team_from(LEGENDRE_SOURCE, "kBruteTeamFrom")}
 
 
 SMALL_CALLS = [

@@ -38,14 +38,17 @@ Rule Legendre::angles(std::uint64_t start, std::uint64_t stop) const {
     return detail::fill_angles(legendre::Kernel{n_}, start, stop);
 }
 
+// Orders from which the Newton rule starts the thread team: each pair costs O(n), so a team pays
+// off from a few dozen nodes on.
+constexpr int kBruteTeamFrom = 64;
+
 void roots_legendre_brute(int n, double* x, double* w) {
     using detail::kPi;
     // (n + 1) / 2 without forming n + 1, which overflows at n = INT_MAX; 0 or less for n <= 0.
     const int m = n / 2 + n % 2;
     if (m <= 0) return;
     const double order = static_cast<double>(n);
-    // Each pair costs O(n): a team pays off from a few dozen nodes on.
-    detail::parallel_for(static_cast<std::uint64_t>(m), n >= 64, [=](std::int64_t jj) {
+    detail::parallel_for(static_cast<std::uint64_t>(m), n >= kBruteTeamFrom, [=](std::int64_t jj) {
         const auto j = static_cast<int>(jj);
         const double t = static_cast<double>(j) + 0.75;
         double z = std::cos((t * kPi) / (order + 0.5));
