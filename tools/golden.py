@@ -83,7 +83,7 @@ def table() -> dict[str, str]:
             if n >= 3:
                 out[key + ":piece"] = digest(*r.piece(1, n - 1))
                 out[key + ":anglepiece"] = digest(*r.angles(1, n - 1))
-            ks = sorted({1, 2, (n + 1) // 2, n}) if n else []
+            ks = sorted({1, min(2, n), (n + 1) // 2, n}) if n else []
             out[key + ":pairs"] = digest([v for k in ks for v in r.pair(k)])
         for n in BIG:
             if name == "Jacobi" and n > 10**12:
@@ -104,7 +104,7 @@ def table() -> dict[str, str]:
             out[f"{name}{params}:{n}"] = digest(*res[:2])
     for n in ORDERS + BIG:
         if n:
-            ks = sorted({1, 2, (n + 1) // 2, n})
+            ks = sorted({1, min(2, n), (n + 1) // 2, n})
             vals = []
             for k in ks:
                 p = _lenqua.GLPair(n, k)
