@@ -9,9 +9,11 @@
 #include <pybind11/typing.h>
 
 #include <cstdint>
+#include <tuple>
 #include <utility>
 
 #include <lenqua/lenqua.hpp>
+#include <lenqua/rule_list.hpp>
 #include <lenqua/threads.hpp>
 #include "rule_arrays.hpp"
 
@@ -36,39 +38,6 @@ constexpr const char* kPieceDoc =
 constexpr const char* kAnglesDoc =
     "Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit "
     "pair(k). ValueError unless 0 <= start <= stop <= n.";
-
-constexpr const char* kLegendreDoc = "The n-point Gauss-Legendre rule (weight 1 on [-1, 1]).";
-
-constexpr const char* kLobattoDoc =
-    "The n-point Gauss-Lobatto-Legendre rule (weight 1 on [-1, 1], nodes -1 and +1 included, "
-    "exact for degree 2n - 3). ValueError unless n >= 2.";
-
-constexpr const char* kRadauDoc =
-    "The n-point Gauss-Radau-Legendre rule (weight 1 on [-1, 1], one node fixed at x = end, "
-    "exact for degree 2n - 2); end +1 is the mirror image of end -1. ValueError unless n >= 1 "
-    "and end is -1 or +1.";
-
-constexpr const char* kChebyshevTDoc =
-    "The n-point Gauss-Chebyshev rule of the first kind (weight 1/sqrt(1 - x^2)); n = 0 gives "
-    "the empty rule.";
-constexpr const char* kChebyshevUDoc =
-    "The n-point Gauss-Chebyshev rule of the second kind (weight sqrt(1 - x^2)); n = 0 gives "
-    "the empty rule.";
-constexpr const char* kChebyshevVDoc =
-    "The n-point Gauss-Chebyshev rule of the third kind (weight sqrt((1 + x)/(1 - x))); n = 0 "
-    "gives the empty rule.";
-constexpr const char* kChebyshevWDoc =
-    "The n-point Gauss-Chebyshev rule of the fourth kind (weight sqrt((1 - x)/(1 + x))); n = 0 "
-    "gives the empty rule.";
-
-constexpr const char* kJacobiDoc =
-    "The n-point Gauss-Jacobi rule, weight (1 - x)^alpha (1 + x)^beta on [-1, 1], alpha, beta > -1. "
-    "ValueError for other alpha, beta; OverflowError when the total mass exceeds the largest "
-    "double.";
-
-constexpr const char* kGegenbauerDoc =
-    "The n-point Gauss-Gegenbauer rule, weight (1 - x^2)^(alpha - 1/2) on [-1, 1], alpha > -1/2: "
-    "the Jacobi rule with both exponents alpha - 1/2.";
 
 namespace {
 
@@ -132,9 +101,40 @@ py::class_<R> bind_rule(py::module_& m, const char* name, const char* doc) {
     return cls;
 }
 
-// Constructors run without the interpreter lock: setting up a rule (Jacobi's tables) can take
-// long.
-using Unlocked = py::call_guard<py::gil_scoped_release>;
+// The Python names (and defaults) of a constructor's parameters after n; their types come from
+// the list of rules. A rule whose constructor takes parameters adds its overload here.
+template <class R>
+std::tuple<> parameter_names(const R*) {
+    return {};
+}
+inline std::tuple<py::arg_v> parameter_names(const lenqua::Radau*) {
+    return {py::arg("end") = -1};
+}
+inline std::tuple<py::arg, py::arg> parameter_names(const lenqua::Jacobi*) {
+    return {py::arg("alpha"), py::arg("beta")};
+}
+inline std::tuple<py::arg> parameter_names(const lenqua::Gegenbauer*) {
+    return {py::arg("alpha")};
+}
+
+// The constructor runs without the interpreter lock: setting up a rule (Jacobi's tables) can
+// take long.
+template <class R, class Make>
+void bind_constructor(py::class_<R>& cls, Make make) {
+    std::apply(
+        [&](auto... names) {
+            cls.def(py::init(make), py::call_guard<py::gil_scoped_release>(), py::arg("n"),
+                    names...);
+        },
+        parameter_names(static_cast<const R*>(nullptr)));
+}
+
+// Members of one class alone.
+template <class R>
+void bind_extras(py::class_<R>&) {}
+inline void bind_extras(py::class_<lenqua::Radau>& cls) {
+    cls.def_property_readonly("end", &lenqua::Radau::end, "The fixed node, -1 or 1.");
+}
 
 }  // namespace
 
@@ -145,26 +145,14 @@ PYBIND11_MODULE(_rules, m) {
     m.attr("CHEBYSHEV_T_ANGLES_TEAM_FROM") = lenqua::kChebyshevTAnglesTeamFrom;
     m.attr("BRUTE_TEAM_FROM") = lenqua::kBruteTeamFrom;
 
-    bind_rule<lenqua::Legendre>(m, "Legendre", kLegendreDoc)
-        .def(py::init<std::uint64_t>(), Unlocked(), py::arg("n"));
-    bind_rule<lenqua::Lobatto>(m, "Lobatto", kLobattoDoc)
-        .def(py::init<std::uint64_t>(), Unlocked(), py::arg("n"));
-    bind_rule<lenqua::Radau>(m, "Radau", kRadauDoc)
-        .def(py::init<std::uint64_t, int>(), Unlocked(), py::arg("n"), py::arg("end") = -1)
-        .def_property_readonly("end", &lenqua::Radau::end, "The fixed node, -1 or +1.");
-    bind_rule<lenqua::ChebyshevT>(m, "ChebyshevT", kChebyshevTDoc)
-        .def(py::init<std::uint64_t>(), Unlocked(), py::arg("n"));
-    bind_rule<lenqua::ChebyshevU>(m, "ChebyshevU", kChebyshevUDoc)
-        .def(py::init<std::uint64_t>(), Unlocked(), py::arg("n"));
-    bind_rule<lenqua::ChebyshevV>(m, "ChebyshevV", kChebyshevVDoc)
-        .def(py::init<std::uint64_t>(), Unlocked(), py::arg("n"));
-    bind_rule<lenqua::ChebyshevW>(m, "ChebyshevW", kChebyshevWDoc)
-        .def(py::init<std::uint64_t>(), Unlocked(), py::arg("n"));
-
-    bind_rule<lenqua::Jacobi>(m, "Jacobi", kJacobiDoc)
-        .def(py::init<std::uint64_t, double, double>(), Unlocked(), py::arg("n"), py::arg("alpha"),
-             py::arg("beta"));
-
-    bind_rule<lenqua::Gegenbauer>(m, "Gegenbauer", kGegenbauerDoc)
-        .def(py::init<std::uint64_t, double>(), Unlocked(), py::arg("n"), py::arg("alpha"));
+#define LENQUA_BIND(c_name, Class, form, declared, passed, description)                        \
+    {                                                                                             \
+        auto cls = bind_rule<lenqua::Class>(m, #Class, description);                              \
+        bind_constructor(cls, [](std::uint64_t n LENQUA_SPLICE(declared)) {                       \
+            return lenqua::Class(n LENQUA_SPLICE(passed));                                        \
+        });                                                                                       \
+        bind_extras(cls);                                                                         \
+    }
+    LENQUA_RULES(LENQUA_BIND)
+#undef LENQUA_BIND
 }

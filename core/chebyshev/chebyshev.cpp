@@ -45,6 +45,12 @@ Rule Chebyshev<Kind>::angles(std::uint64_t start, std::uint64_t stop) const {
     return detail::fill_angles(chebyshev::Kernel<Kind>(n_), start, stop);
 }
 
+template <ChebyshevKind Kind>
+void Chebyshev<Kind>::angles_into(std::uint64_t start, std::uint64_t stop, double* theta,
+                                  double* w) const {
+    detail::fill_angles_into(chebyshev::Kernel<Kind>(n_), start, stop, theta, w);
+}
+
 template class Chebyshev<ChebyshevKind::T>;
 template class Chebyshev<ChebyshevKind::U>;
 template class Chebyshev<ChebyshevKind::V>;

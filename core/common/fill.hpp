@@ -33,11 +33,13 @@
 namespace lenqua::detail {
 
 // Whether a kernel has the angle form: a member pair(k) returning QuadPair.
+template <class Kernel>
+using pair_of = decltype(std::declval<const Kernel&>().pair(std::uint64_t{1}));
 template <class Kernel, class = void>
 struct has_angles : std::false_type {};
 template <class Kernel>
-struct has_angles<Kernel, std::void_t<decltype(std::declval<const Kernel&>().pair(std::uint64_t{1}))>>
-    : std::is_same<decltype(std::declval<const Kernel&>().pair(std::uint64_t{1})), QuadPair> {};
+struct has_angles<Kernel, std::void_t<pair_of<Kernel>>>
+    : std::is_same<pair_of<Kernel>, QuadPair> {};
 
 // Below this many nodes a loop runs on the calling thread: starting and joining the thread team
 // costs more than two threads save on fewer nodes.

@@ -588,6 +588,10 @@ Rule Jacobi::angles(std::uint64_t start, std::uint64_t stop) const {
     return detail::fill_angles(jacobi::Kernel{data_}, start, stop);
 }
 
+void Jacobi::angles_into(std::uint64_t start, std::uint64_t stop, double* theta, double* w) const {
+    detail::fill_angles_into(jacobi::Kernel{data_}, start, stop, theta, w);
+}
+
 namespace {
 double gegenbauer_exponent(double alpha) {
     if (!(alpha > -0.5) || !std::isfinite(alpha)) {

@@ -45,6 +45,10 @@ Rule Legendre::angles(std::uint64_t start, std::uint64_t stop) const {
     return detail::fill_angles(legendre::Kernel{n_}, start, stop);
 }
 
+void Legendre::angles_into(std::uint64_t start, std::uint64_t stop, double* theta, double* w) const {
+    detail::fill_angles_into(legendre::Kernel{n_}, start, stop, theta, w);
+}
+
 void roots_legendre_brute(int n, double* x, double* w) {
     using detail::kPi;
     // (n + 1) / 2 without forming n + 1, which overflows at n = INT_MAX; 0 or less for n <= 0.

@@ -35,4 +35,8 @@ Rule Lobatto::angles(std::uint64_t start, std::uint64_t stop) const {
     return detail::fill_angles(lobatto::Kernel{n_}, start, stop);
 }
 
+void Lobatto::angles_into(std::uint64_t start, std::uint64_t stop, double* theta, double* w) const {
+    detail::fill_angles_into(lobatto::Kernel{n_}, start, stop, theta, w);
+}
+
 }  // namespace lenqua

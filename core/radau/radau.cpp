@@ -38,4 +38,8 @@ Rule Radau::angles(std::uint64_t start, std::uint64_t stop) const {
     return detail::fill_angles(radau::Kernel{n_, end_}, start, stop);
 }
 
+void Radau::angles_into(std::uint64_t start, std::uint64_t stop, double* theta, double* w) const {
+    detail::fill_angles_into(radau::Kernel{n_, end_}, start, stop, theta, w);
+}
+
 }  // namespace lenqua

@@ -45,6 +45,9 @@ public:
     QuadPair pair(std::uint64_t k) const;
     // Nodes k = start + 1 ... stop as (theta ascending, weight), bit for bit pair(k).
     Rule angles(std::uint64_t start, std::uint64_t stop) const;
+    // The same written into theta[0 ... stop - start - 1] and w[...], buffers the caller owns;
+    // std::invalid_argument unless start <= stop <= n, and then nothing is written.
+    void angles_into(std::uint64_t start, std::uint64_t stop, double* theta, double* w) const;
     Rule rule() const { return piece(0, n_); }
 
 private:

@@ -19,7 +19,8 @@ struct Node {
     double weight = 0.0;
 };
 
-// One node of a rule on [-1, 1] in angle form: the node angle theta in radians (x = cos(theta)) and its weight.
+// One node of a rule on [-1, 1] in angle form: the node angle theta in radians (x = cos(theta))
+// and its weight.
 struct QuadPair {
     double theta = 0.0;
     double weight = 0.0;
