@@ -9,7 +9,7 @@ import typing
 __all__: list[str] = ['BRUTE_TEAM_FROM', 'CHEBYSHEV_T_ANGLES_TEAM_FROM', 'ChebyshevT', 'ChebyshevU', 'ChebyshevV', 'ChebyshevW', 'Gegenbauer', 'Jacobi', 'Legendre', 'Lobatto', 'Radau', 'TEAM_FROM']
 class Legendre:
     """
-    The n-point Gauss-Legendre rule (weight 1 on [-1, 1]).
+    The n-point Gauss-Legendre rule (weight 1 on [-1, 1]), exactly symmetric.
     """
     def __init__(self, n: typing.SupportsInt | typing.SupportsIndex) -> None:
         ...
@@ -73,7 +73,7 @@ class Lobatto:
         """
 class Radau:
     """
-    The n-point Gauss-Radau-Legendre rule (weight 1 on [-1, 1], one node fixed at x = end, exact for degree 2n - 2); end +1 is the mirror image of end -1. ValueError unless n >= 1 and end is -1 or +1.
+    The n-point Gauss-Radau-Legendre rule (weight 1 on [-1, 1], one node fixed at x = end, exact for degree 2n - 2); end 1 is the mirror image of end -1. ValueError unless n >= 1 and end is -1 or 1.
     """
     def __init__(self, n: typing.SupportsInt | typing.SupportsIndex, end: typing.SupportsInt | typing.SupportsIndex = -1) -> None:
         ...
@@ -96,135 +96,7 @@ class Radau:
     @property
     def end(self) -> int:
         """
-        The fixed node, -1 or +1.
-        """
-    @property
-    def mass(self) -> float:
-        """
-        Integral of the weight function: the sum of the exact weights.
-        """
-    @property
-    def size(self) -> int:
-        """
-        Number of nodes n.
-        """
-class ChebyshevT:
-    """
-    The n-point Gauss-Chebyshev rule of the first kind (weight 1/sqrt(1 - x^2)); n = 0 gives the empty rule.
-    """
-    def __init__(self, n: typing.SupportsInt | typing.SupportsIndex) -> None:
-        ...
-    def angles(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
-        """
-        Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
-        """
-    def node(self, i: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
-        """
-        Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i of the whole rule. IndexError unless 0 <= i < n.
-        """
-    def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
-        """
-        Node k = 1 ... n by ascending angle, as (theta, weight), x = cos(theta). IndexError unless 1 <= k <= n.
-        """
-    def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
-        """
-        Slots start ... stop - 1 of the whole rule: (x, w) with x ascending, bit for bit the slice [start:stop] of the whole rule. ValueError unless 0 <= start <= stop <= n.
-        """
-    @property
-    def mass(self) -> float:
-        """
-        Integral of the weight function: the sum of the exact weights.
-        """
-    @property
-    def size(self) -> int:
-        """
-        Number of nodes n.
-        """
-class ChebyshevU:
-    """
-    The n-point Gauss-Chebyshev rule of the second kind (weight sqrt(1 - x^2)); n = 0 gives the empty rule.
-    """
-    def __init__(self, n: typing.SupportsInt | typing.SupportsIndex) -> None:
-        ...
-    def angles(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
-        """
-        Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
-        """
-    def node(self, i: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
-        """
-        Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i of the whole rule. IndexError unless 0 <= i < n.
-        """
-    def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
-        """
-        Node k = 1 ... n by ascending angle, as (theta, weight), x = cos(theta). IndexError unless 1 <= k <= n.
-        """
-    def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
-        """
-        Slots start ... stop - 1 of the whole rule: (x, w) with x ascending, bit for bit the slice [start:stop] of the whole rule. ValueError unless 0 <= start <= stop <= n.
-        """
-    @property
-    def mass(self) -> float:
-        """
-        Integral of the weight function: the sum of the exact weights.
-        """
-    @property
-    def size(self) -> int:
-        """
-        Number of nodes n.
-        """
-class ChebyshevV:
-    """
-    The n-point Gauss-Chebyshev rule of the third kind (weight sqrt((1 + x)/(1 - x))); n = 0 gives the empty rule.
-    """
-    def __init__(self, n: typing.SupportsInt | typing.SupportsIndex) -> None:
-        ...
-    def angles(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
-        """
-        Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
-        """
-    def node(self, i: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
-        """
-        Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i of the whole rule. IndexError unless 0 <= i < n.
-        """
-    def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
-        """
-        Node k = 1 ... n by ascending angle, as (theta, weight), x = cos(theta). IndexError unless 1 <= k <= n.
-        """
-    def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
-        """
-        Slots start ... stop - 1 of the whole rule: (x, w) with x ascending, bit for bit the slice [start:stop] of the whole rule. ValueError unless 0 <= start <= stop <= n.
-        """
-    @property
-    def mass(self) -> float:
-        """
-        Integral of the weight function: the sum of the exact weights.
-        """
-    @property
-    def size(self) -> int:
-        """
-        Number of nodes n.
-        """
-class ChebyshevW:
-    """
-    The n-point Gauss-Chebyshev rule of the fourth kind (weight sqrt((1 - x)/(1 + x))); n = 0 gives the empty rule.
-    """
-    def __init__(self, n: typing.SupportsInt | typing.SupportsIndex) -> None:
-        ...
-    def angles(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
-        """
-        Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
-        """
-    def node(self, i: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
-        """
-        Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i of the whole rule. IndexError unless 0 <= i < n.
-        """
-    def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
-        """
-        Node k = 1 ... n by ascending angle, as (theta, weight), x = cos(theta). IndexError unless 1 <= k <= n.
-        """
-    def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
-        """
-        Slots start ... stop - 1 of the whole rule: (x, w) with x ascending, bit for bit the slice [start:stop] of the whole rule. ValueError unless 0 <= start <= stop <= n.
+        The fixed node, -1 or 1.
         """
     @property
     def mass(self) -> float:
@@ -273,6 +145,134 @@ class Gegenbauer:
     The n-point Gauss-Gegenbauer rule, weight (1 - x^2)^(alpha - 1/2) on [-1, 1], alpha > -1/2: the Jacobi rule with both exponents alpha - 1/2.
     """
     def __init__(self, n: typing.SupportsInt | typing.SupportsIndex, alpha: typing.SupportsFloat | typing.SupportsIndex) -> None:
+        ...
+    def angles(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
+        """
+        Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
+        """
+    def node(self, i: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i of the whole rule. IndexError unless 0 <= i < n.
+        """
+    def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Node k = 1 ... n by ascending angle, as (theta, weight), x = cos(theta). IndexError unless 1 <= k <= n.
+        """
+    def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
+        """
+        Slots start ... stop - 1 of the whole rule: (x, w) with x ascending, bit for bit the slice [start:stop] of the whole rule. ValueError unless 0 <= start <= stop <= n.
+        """
+    @property
+    def mass(self) -> float:
+        """
+        Integral of the weight function: the sum of the exact weights.
+        """
+    @property
+    def size(self) -> int:
+        """
+        Number of nodes n.
+        """
+class ChebyshevT:
+    """
+    The n-point Gauss-Chebyshev rule of the first kind (weight 1/sqrt(1 - x^2)).
+    """
+    def __init__(self, n: typing.SupportsInt | typing.SupportsIndex) -> None:
+        ...
+    def angles(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
+        """
+        Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
+        """
+    def node(self, i: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i of the whole rule. IndexError unless 0 <= i < n.
+        """
+    def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Node k = 1 ... n by ascending angle, as (theta, weight), x = cos(theta). IndexError unless 1 <= k <= n.
+        """
+    def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
+        """
+        Slots start ... stop - 1 of the whole rule: (x, w) with x ascending, bit for bit the slice [start:stop] of the whole rule. ValueError unless 0 <= start <= stop <= n.
+        """
+    @property
+    def mass(self) -> float:
+        """
+        Integral of the weight function: the sum of the exact weights.
+        """
+    @property
+    def size(self) -> int:
+        """
+        Number of nodes n.
+        """
+class ChebyshevU:
+    """
+    The n-point Gauss-Chebyshev rule of the second kind (weight sqrt(1 - x^2)).
+    """
+    def __init__(self, n: typing.SupportsInt | typing.SupportsIndex) -> None:
+        ...
+    def angles(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
+        """
+        Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
+        """
+    def node(self, i: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i of the whole rule. IndexError unless 0 <= i < n.
+        """
+    def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Node k = 1 ... n by ascending angle, as (theta, weight), x = cos(theta). IndexError unless 1 <= k <= n.
+        """
+    def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
+        """
+        Slots start ... stop - 1 of the whole rule: (x, w) with x ascending, bit for bit the slice [start:stop] of the whole rule. ValueError unless 0 <= start <= stop <= n.
+        """
+    @property
+    def mass(self) -> float:
+        """
+        Integral of the weight function: the sum of the exact weights.
+        """
+    @property
+    def size(self) -> int:
+        """
+        Number of nodes n.
+        """
+class ChebyshevV:
+    """
+    The n-point Gauss-Chebyshev rule of the third kind (weight sqrt((1 + x)/(1 - x))).
+    """
+    def __init__(self, n: typing.SupportsInt | typing.SupportsIndex) -> None:
+        ...
+    def angles(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
+        """
+        Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
+        """
+    def node(self, i: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i of the whole rule. IndexError unless 0 <= i < n.
+        """
+    def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Node k = 1 ... n by ascending angle, as (theta, weight), x = cos(theta). IndexError unless 1 <= k <= n.
+        """
+    def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
+        """
+        Slots start ... stop - 1 of the whole rule: (x, w) with x ascending, bit for bit the slice [start:stop] of the whole rule. ValueError unless 0 <= start <= stop <= n.
+        """
+    @property
+    def mass(self) -> float:
+        """
+        Integral of the weight function: the sum of the exact weights.
+        """
+    @property
+    def size(self) -> int:
+        """
+        Number of nodes n.
+        """
+class ChebyshevW:
+    """
+    The n-point Gauss-Chebyshev rule of the fourth kind (weight sqrt((1 - x)/(1 + x))).
+    """
+    def __init__(self, n: typing.SupportsInt | typing.SupportsIndex) -> None:
         ...
     def angles(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
         """
