@@ -2,20 +2,14 @@
 #include "lenqua/lobatto.hpp"
 
 #include <cstdint>
-#include <stdexcept>
-#include <string>
 
+#include "common/checks.hpp"
 #include "common/fill.hpp"
 #include "lobatto/kernel.hpp"
 
 namespace lenqua {
 
-Lobatto::Lobatto(std::uint64_t n) : n_(n) {
-    if (n < 2) {
-        throw std::invalid_argument("n must satisfy n >= 2 for a Lobatto rule (got n=" +
-                                    std::to_string(n) + ")");
-    }
-}
+Lobatto::Lobatto(std::uint64_t n) : n_(n) { detail::check_order(n, 2, "Lobatto"); }
 
 QuadPair Lobatto::pair(std::uint64_t k) const {
     return detail::checked_pair(lobatto::Kernel{n_}, k);

@@ -2,22 +2,16 @@
 #include "lenqua/radau.hpp"
 
 #include <cstdint>
-#include <stdexcept>
-#include <string>
 
+#include "common/checks.hpp"
 #include "common/fill.hpp"
 #include "radau/kernel.hpp"
 
 namespace lenqua {
 
 Radau::Radau(std::uint64_t n, int end) : n_(n), end_(end) {
-    if (n < 1) {
-        throw std::invalid_argument("n must satisfy n >= 1 for a Radau rule (got n=0)");
-    }
-    if (end != -1 && end != 1) {
-        throw std::invalid_argument("end must be -1 or +1 for a Radau rule (got end=" +
-                                    std::to_string(end) + ")");
-    }
+    detail::check_order(n, 1, "Radau");
+    detail::check_end(end);
 }
 
 QuadPair Radau::pair(std::uint64_t k) const {

@@ -372,10 +372,10 @@ const BadCall kBadCalls[] = {
      LENQUA_OVERFLOW, "alpha"},
     {"gegenbauer_alpha_minus_half",
      [](double* x, double* w) { return lenqua_gegenbauer_rule(5, -0.5, x, w); },
-     LENQUA_BAD_ARGUMENT, "-1/2"},
+     LENQUA_BAD_ARGUMENT, "alpha must be finite and > -0.5 (got alpha=-0.5)"},
     {"gegenbauer_alpha_nan",
      [](double* x, double* w) { return lenqua_gegenbauer_piece(5, kNaN, 0, 5, x, w); },
-     LENQUA_BAD_ARGUMENT, "-1/2"},
+     LENQUA_BAD_ARGUMENT, "(got alpha=nan)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryFamily, CInterfaceParameters, ::testing::ValuesIn(kBadCalls),

@@ -539,11 +539,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{"Radau(0, 1)", [] { lenqua::Radau(0, 1); },
                      "n must satisfy n >= 1 for a Radau rule (got n=0)"},
         BadArguments{"Radau(5, 0)", [] { lenqua::Radau(5, 0); },
-                     "end must be -1 or +1 for a Radau rule (got end=0)"},
+                     "end must be -1 or 1 (got end=0)"},
         BadArguments{"Radau(5, 2)", [] { lenqua::Radau(5, 2); },
-                     "end must be -1 or +1 for a Radau rule (got end=2)"},
+                     "end must be -1 or 1 (got end=2)"},
         BadArguments{"Radau(5, -2)", [] { lenqua::Radau(5, -2); },
-                     "end must be -1 or +1 for a Radau rule (got end=-2)"}));
+                     "end must be -1 or 1 (got end=-2)"}));
 
 // The rules without a fixed node take n = 0: the empty rule, which has no node to ask for.
 class EmptyRules : public ::testing::TestWithParam<Case> {};
