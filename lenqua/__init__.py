@@ -4,8 +4,10 @@ Gauss-Chebyshev rules, whole, in pieces or one node at a time.
 
 Every rule is a class (``lenqua.Legendre(n)``, ``lenqua.Jacobi(n, alpha, beta)``, ...; see
 lenqua.GaussRule) with a SciPy-compatible function for the whole rule
-(``lenqua.roots_legendre(n)``, ...). The accuracy of each rule is measured in docs/accuracy.md
-and docs/family_accuracy.md.
+(``lenqua.roots_legendre(n)``, ...). Every Gauss-Legendre node and weight checked against
+70-digit references (every node of orders 1 to 102 and of six more up to 2000, samples of orders
+up to 10^9; docs/accuracy.md) lies within 6.2e-16 of the exact rule, the angle and x absolute,
+the weight relative; docs/family_accuracy.md measures the other rules.
 """
 
 from lenqua._lenqua import GLPair as GLPair

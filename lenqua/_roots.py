@@ -89,13 +89,21 @@ The integral of exp over [-1, 1]:
 True""",
 )
 def roots_legendre(n: _Order, mu: bool = False) -> _Pair | _Triple:
-    # The compiled rule without a rule object: small calls stay quick.
+    # The compiled rule without a rule object, and for small orders without making it again
+    # (the compiled objects are immutable): small calls stay quick.
     n = _checks.scipy_order(n, 1, MAX_RULE_ORDER)
-    x, w = _rules.Legendre(n).piece(0, n)
+    compiled = _SMALL_LEGENDRE.get(n)
+    if compiled is None:
+        compiled = _rules.Legendre(n)
+        if n <= _SMALL_ORDER:
+            _SMALL_LEGENDRE[n] = compiled
+    x, w = compiled.piece(0, n)
     return (x, w, _LEGENDRE_MASS) if mu else (x, w)
 
 
 _LEGENDRE_MASS: float = _rules.Legendre(1).mass
+_SMALL_ORDER = 128
+_SMALL_LEGENDRE: dict[int, Any] = {}
 
 
 @overload
