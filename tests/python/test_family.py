@@ -648,3 +648,24 @@ def test_empty_rules_alike(name, parameters):
                 match=rf"n must satisfy n >= {len(fixed)} for a {title} rule \(got n={n}\)",
             ):
                 make(name, n, parameters)
+
+
+# Pickles as the package wrote them before its modules were split (protocol 0, by __reduce__:
+# the class in lenqua.family and the constructor's arguments): they must keep loading.
+OLD_PICKLES = [
+    (b"clenqua.family\nLegendre\np0\n(I7\ntp1\nRp2\n.", "Legendre(7)"),
+    (b"clenqua.family\nLobatto\np0\n(I7\ntp1\nRp2\n.", "Lobatto(7)"),
+    (b"clenqua.family\nRadau\np0\n(I7\nI1\ntp1\nRp2\n.", "Radau(7, end=1)"),
+    (b"clenqua.family\nJacobi\np0\n(I7\nF0.5\nF-0.25\ntp1\nRp2\n.",
+     "Jacobi(7, alpha=0.5, beta=-0.25)"),
+    (b"clenqua.family\nGegenbauer\np0\n(I7\nF1.5\ntp1\nRp2\n.", "Gegenbauer(7, alpha=1.5)"),
+    (b"clenqua.family\nChebyshevT\np0\n(I7\ntp1\nRp2\n.", "ChebyshevT(7)"),
+    (b"clenqua.family\nChebyshevW\np0\n(I7\ntp1\nRp2\n.", "ChebyshevW(7)"),
+]
+
+
+@pytest.mark.parametrize("data, shown", OLD_PICKLES, ids=[s for _, s in OLD_PICKLES])
+def test_pickles_written_before_the_split_load(data, shown):
+    rule = pickle.loads(data)
+    assert repr(rule) == shown and type(rule).__module__ == "lenqua.family"
+    assert pickle.dumps(rule, protocol=0) == data
