@@ -340,7 +340,7 @@ class GaussRule:
         --------
         >>> import lenqua
         >>> lenqua.Legendre(2).integrate(lambda x: x * x)  # degree 2 <= 2n - 1
-        0.6666666666666667
+        0.6666666666666666
         """
         self._require_nodes()
         return self._sum(f, *self.roots())

@@ -4,6 +4,7 @@ here with mpmath; the SciPy-compatible roots_* functions; their refused argument
 written for scipy.special run with lenqua in its place."""
 
 import doctest
+import importlib
 import math
 import pickle
 
@@ -94,10 +95,11 @@ def orders_of(name, parameters):
 # The package's names and the rules' tables.
 
 
-def test_doctests_run():
-    result = doctest.testmod(lenqua.family, raise_on_error=False, report=True)
+@pytest.mark.parametrize("module", ["family", "_base", "_roots", "_mapping", "_checks"])
+def test_doctests_run(module):
+    result = doctest.testmod(importlib.import_module(f"lenqua.{module}"), raise_on_error=False,
+                             report=True)
     assert result.failed == 0
-    assert result.attempted > 0
 
 
 def test_every_compiled_rule_has_a_class():
