@@ -132,15 +132,10 @@ class GaussRule:
         return self._n
 
     @property
-    def fixed_nodes(self) -> tuple[int, ...]:
-        """The nodes that belong to the rule whatever its order."""
-        return self._info.fixed_nodes(*self._parameters)
-
-    @property
     def degree(self) -> int:
-        """The degree of exactness: 2n - 1 less the number of fixed nodes. The rule integrates
-        every polynomial of this degree or less exactly against its weight function."""
-        return 2 * self._n - 1 - len(self.fixed_nodes)
+        """The degree of exactness: the rule integrates every polynomial of this degree or
+        less exactly against its weight function (2n - 1 for a Gauss rule)."""
+        return 2 * self._n - 1
 
     @property
     def mass(self) -> float:
@@ -395,6 +390,17 @@ class IntervalRule(GaussRule):
     def exponents(self) -> tuple[float, float]:
         """(alpha, beta): the weight function is (1 - x)**alpha * (1 + x)**beta on [-1, 1]."""
         return self._info.exponents(*self._parameters)
+
+    @property
+    def fixed_nodes(self) -> tuple[int, ...]:
+        """The ends of [-1, 1] that are nodes of the rule whatever its order."""
+        return self._info.fixed_nodes(*self._parameters)
+
+    @property
+    def degree(self) -> int:
+        """The degree of exactness: 2n - 1 less the number of fixed nodes. The rule integrates
+        every polynomial of this degree or less exactly against its weight function."""
+        return 2 * self._n - 1 - len(self.fixed_nodes)
 
     def _mirror(self) -> IntervalRule:
         """The rule for the mirrored weight function x -> -x: the same rule when symmetric."""
