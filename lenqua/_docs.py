@@ -18,8 +18,7 @@ def _indent(text: str, prefix: str = "    ") -> str:
 def _parameter_lines(info: RuleInfo) -> str:
     lines = []
     for p in info.parameters:
-        kind = "{-1, 1}, optional" if not p.required else "float"
-        lines.append(f"{p.name} : {kind}\n    {p.doc}")
+        lines.append(f"{p.name} : {p.kind}\n    {p.doc}")
     return "\n".join(lines)
 
 

@@ -25,11 +25,12 @@ __all__ = ["REGISTRY", "Parameter", "RuleInfo", "rule_class"]
 @dataclass(frozen=True)
 class Parameter:
     """A parameter of a rule beside n: its name, the check that returns its value (or raises
-    with its message), its default if it has one, and the text for documentation."""
+    with its message), the text and type for documentation, and its default if it has one."""
 
     name: str
     check: Callable[[Any, str], Any]
     doc: str
+    kind: str = "float"
     default: Any = None
     required: bool = True
 
@@ -129,7 +130,7 @@ REGISTRY: dict[str, RuleInfo] = {
             function="roots_radau", mass="2",
             parameters=(
                 Parameter("end", _checks.end, "The fixed node, -1 or +1; -1 by default.",
-                          default=-1, required=False),
+                          kind="{-1, 1}, optional", default=-1, required=False),
             ),
             fixed_nodes=lambda end=-1: (end,), symmetric=lambda end=-1: False,
         ),
