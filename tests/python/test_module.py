@@ -174,7 +174,8 @@ def test_package_roots_legendre_is_the_module_rule_made_symmetric():
     assert "roots_legendre" in lenqua.__all__
     assert lenqua.roots_legendre is not L.roots_legendre
     for n in [0, 1, 5, 101, 1000]:
-        x, w = lenqua.roots_legendre(n)
+        # n = 0 through the class: the SciPy-named function refuses it, as SciPy's does.
+        x, w = lenqua.roots_legendre(n) if n else lenqua.Legendre(n).roots()
         module_x, module_w = L.roots_legendre(n)
         upper = n // 2
         expected = module_x.copy()
