@@ -1,19 +1,20 @@
 """The map of a rule from its own domain to another place, written once for every rule.
 
 A rule t_i, v_i for the weight function rho(t) is moved by the affine change of variable
-y = shift + scale * t. Its weight function moves with it: when rho is a product of powers,
-rho(t) = prod |t - c_j|**e_j (times a factor that does not change, such as exp(-t**2)), the
-rule for the moved weight prod |y - (shift + scale * c_j)|**e_j has the nodes
-x_i = shift + scale * t_i and the weights w_i = v_i * sign(scale) * |scale|**(1 + sum(e_j)).
+y = shift + scale * t. Its weight function moves with it: when rho is a product of powers
+times another factor, rho(t) = g(t) prod |t - c_j|**e_j (g such as exp(-t**2) or exp(-t)), the
+rule for the moved weight g((y - shift) / scale) prod |y - (shift + scale * c_j)|**e_j has the
+nodes x_i = shift + scale * t_i and the weights w_i = v_i * sign(scale) * |scale|**(1 + sum(e_j)).
 
 - Rules on [-1, 1] with weight (1 - t)**alpha (1 + t)**beta go to [a, b] with
   shift = (a + b) / 2, scale = (b - a) / 2 and exponents (alpha, beta): see :func:`to_interval`.
-- A rule on the real line with weight exp(-t**2) goes to location mu and scale sigma with
-  ``map_rule(x, w, shift=mu, scale=sigma, exponents=())``: nodes mu + sigma t, weights
-  sigma v.
+- A rule on the real line with weight exp(-t**2) goes to location mu and scale sigma (weight
+  exp(-((y - mu) / sigma)**2)) with ``map_rule(x, w, shift=mu, scale=sigma, exponents=())``:
+  nodes mu + sigma t, weights sigma v.
 - A rule on [0, inf) with weight t**alpha exp(-t) goes to [shift, inf) with weight
   (y - shift)**alpha exp(-rate (y - shift)) with scale = 1 / rate and exponents (alpha,):
-  nodes shift + t / rate, weights v / rate**(1 + alpha).
+  nodes shift + t / rate, weights v / rate**(1 + alpha) (as (1 / rate)**(1 + alpha), 1 / rate
+  rounded once).
 
 Each operation is rounded on its own, in a fixed order, element by element, so a piece of a
 rule maps to bit for bit the slice of the mapped whole rule. The arrays are changed in place

@@ -589,7 +589,8 @@ def test_nodes_are_the_slots_of_the_whole_rule(name, parameters):
             assert type(node) is lenqua.Node and node == (node.x, node.weight)
             assert (node.x.hex(), node.weight.hex()) == (x[i].hex(), w[i].hex()), (n, i)
         for i in [-1, n, 2**64]:
-            with pytest.raises(IndexError, match=rf"i must satisfy 0 <= i < n \(got n={n}, i={i}\)"):
+            message = rf"i must satisfy 0 <= i < n \(got n={n}, i={i}\)"
+            with pytest.raises(IndexError, match=message):
                 rule.node(i)
         with pytest.raises(TypeError, match=r"i must be an integer \(got float\)"):
             rule.node(0.0)
@@ -602,7 +603,8 @@ def test_nodes_of_orders_beyond_the_whole_rule(name, parameters):
         for start, stop in [(0, 3), (n // 2 - 1, n // 2 + 2), (n - 3, n)]:
             x, w = rule.piece(start, stop)
             nodes = [rule.node(i) for i in range(start, stop)]
-            assert hexes(x) == [v.x.hex() for v in nodes] and hexes(w) == [v.weight.hex() for v in nodes]
+            assert hexes(x) == [v.x.hex() for v in nodes]
+            assert hexes(w) == [v.weight.hex() for v in nodes]
 
 
 @pytest.mark.parametrize("name, parameters", CASES)
