@@ -20,8 +20,8 @@
 namespace py = pybind11;
 
 constexpr const char* kModuleDoc =
-    "Every rule of lenqua computed in C++: pairs, pieces and angles. Use them through the "
-    "rule classes of the lenqua package.";
+    "Every rule of lenqua computed in C++: nodes and pieces of the whole rule, and the angle "
+    "form of the rules on [-1, 1]. Use them through the rule classes of the lenqua package.";
 
 constexpr const char* kNodeDoc =
     "Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i "

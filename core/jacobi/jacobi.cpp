@@ -181,9 +181,9 @@ DD poly_root(const std::vector<DD>& d, DD p0, DD p1) {
 // binary exponent, so that it may grow or decay past the double range. Marching towards the
 // middle of the interval follows the dominant solution, so errors do not grow. Stops after
 // `count` zeros or at the first zero with rho * theta >= reach.
-static std::vector<EndNode> march(std::uint64_t n, double a, double b, std::uint64_t count,
+static std::vector<NodeFromEnd> march(std::uint64_t n, double a, double b, std::uint64_t count,
                                   double reach, DD rho, Scaled weight_const) {
-    std::vector<EndNode> zeros;
+    std::vector<NodeFromEnd> zeros;
     if (count == 0) return zeros;
     const DD nd = dd_from_u64(n);
     const DD lambda = nd * (nd + (two_sum(a, b) + 1.0));
@@ -313,7 +313,7 @@ struct Recurrence {
     }
 };
 
-static std::vector<EndNode> recurrence_zeros(std::uint64_t n64, double a, double b,
+static std::vector<NodeFromEnd> recurrence_zeros(std::uint64_t n64, double a, double b,
                                              std::uint64_t count, DD log_mass) {
     const int n = static_cast<int>(n64);
     const Recurrence r(n, a, b);
@@ -331,7 +331,7 @@ static std::vector<EndNode> recurrence_zeros(std::uint64_t n64, double a, double
     h = h * mass.mant;
     h_exp += mass.exponent;
 
-    std::vector<EndNode> zeros;
+    std::vector<NodeFromEnd> zeros;
     DD upper{1.0, 0.0};  // no zero of index >= k lies above
     for (std::uint64_t k = 1; k <= count; ++k) {
         const int want = static_cast<int>(k);
@@ -526,7 +526,7 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
         // order of a steps to cross the region where the solution grows).
         const bool by_recurrence = !expansion && n <= 2000 &&
                                    std::fmax(alpha, beta) > 20.0 * static_cast<double>(n) + 1000.0;
-        std::vector<EndNode> zeros = by_recurrence
+        std::vector<NodeFromEnd> zeros = by_recurrence
                                          ? recurrence_zeros(n, a, b, count, log_mass)
                                          : march(n, a, b, count, reach, rho, gconst);
         if (!expansion && zeros.size() != want) {

@@ -1,7 +1,8 @@
 // Properties every rule of the family shares, one test body each, parametrised over the rules:
 // slots agree with pairs, pieces join to the whole rule, the same bits for any thread count,
 // the rule's own symmetry, exactness on monomials, sane pairs at the largest orders, errors.
-// Adding a rule is one more entry in kFamilies (and its constructors' errors in kBadArguments).
+// Adding a rule is one more entry in families() (and its constructors' errors in the Errors
+// table); a test below fails until every rule of lenqua/rule_list.hpp has its entry.
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -16,8 +17,10 @@
 #include <utility>
 #include <vector>
 
+#include "common/fill.hpp"
 #include "exact.hpp"
 #include <lenqua/lenqua.hpp>
+#include <lenqua/rule_list.hpp>
 
 using lenqua_test::Bits;
 
@@ -188,6 +191,39 @@ const std::vector<Family>& families() {
          [](std::uint64_t j) { return jacobi_moment(j, 0.75L, 0.75L); }},
     };
     return all;
+}
+
+// The angle form exactly where the list of rules says, checked at compile time; and the
+// kernel contract's trait tells a kernel with pair(k) from one without.
+#define LENQUA_CHECK_FORM(c_name, Class, form, declared, passed, description)                   \
+    static_assert(lenqua::has_angle_form_v<lenqua::Class> ==                                    \
+                      (false LENQUA_IF_ANGLES(form, || true)),                                  \
+                  #Class " has the angle form exactly when the list says so");
+LENQUA_RULES(LENQUA_CHECK_FORM)
+#undef LENQUA_CHECK_FORM
+
+struct NodesOnlyKernel {
+    std::uint64_t size() const { return 1; }
+    lenqua::Node slot(std::uint64_t) const { return {0.0, 2.0}; }
+};
+struct AngleKernel : NodesOnlyKernel {
+    lenqua::QuadPair pair(std::uint64_t) const { return {0.0, 2.0}; }
+};
+struct NodesOnlyRule {
+    lenqua::Node node(std::uint64_t) const;
+    lenqua::Rule piece(std::uint64_t, std::uint64_t) const;
+};
+static_assert(!lenqua::detail::has_angles<NodesOnlyKernel>::value);
+static_assert(lenqua::detail::has_angles<AngleKernel>::value);
+static_assert(!lenqua::has_angle_form_v<NodesOnlyRule>);
+
+// The generic fill serves a kernel without angles.
+TEST(KernelContract, NodeFormNeedsOnlySizeAndSlot) {
+    const lenqua::Rule r = lenqua::detail::fill_slots(NodesOnlyKernel{}, 0, 1);
+    EXPECT_EQ(Bits(r.first[0]), Bits(0.0));
+    EXPECT_EQ(Bits(r.second[0]), Bits(2.0));
+    EXPECT_EQ(Bits(lenqua::detail::checked_node(NodesOnlyKernel{}, 0).weight), Bits(2.0));
+    EXPECT_THROW(lenqua::detail::checked_node(NodesOnlyKernel{}, 1), std::out_of_range);
 }
 
 struct Case {
@@ -561,6 +597,19 @@ TEST_P(EmptyRules, OrderZeroIsTheEmptyRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, EmptyRules, ::testing::ValuesIn(cases({0})), case_name);
+
+TEST(Families, EveryRuleOfTheListHasAnEntry) {
+    const char* classes[] = {
+#define LENQUA_CLASS_NAME(c_name, Class, form, declared, passed, description) #Class,
+        LENQUA_RULES(LENQUA_CLASS_NAME)
+#undef LENQUA_CLASS_NAME
+    };
+    for (const std::string name : classes) {
+        bool found = false;
+        for (const Family& f : families()) found = found || f.name.rfind(name, 0) == 0;
+        EXPECT_TRUE(found) << name << " has no entry in families()";
+    }
+}
 
 class IndexErrors : public ::testing::TestWithParam<Case> {};
 

@@ -15,9 +15,10 @@
 //   differential equation from each end in double-double (Taylor steps);
 // - n <= 2000 with max(alpha, beta) > 20 n + 1000: every zero by bisection and Newton's method
 //   on the three-term recurrence in double-double, O(n^2).
-// Measured against a 40-digit reference (benchmarks/jacobi_accuracy.py): for -1 < alpha,
-// beta <= 5 nodes within 2e-15 absolute and weights within 1e-14 relative, for
-// max(alpha, beta) <= 30 nodes within 1e-14 and weights within 1e-12 (docs/accuracy.md).
+// Measured against a 40-digit reference (benchmarks/jacobi_accuracy.py, every node of orders
+// up to 1000 and sampled nodes up to 10^6): for -1 < alpha, beta <= 30 nodes within 3.1e-16
+// absolute and weights within 1.65e-14 relative (docs/family_accuracy.md has the figures per
+// range).
 //
 // Rules for (alpha, beta) and (beta, alpha) are exact mirrors (x -> -x, weights reversed) and
 // rules with alpha = beta are exactly symmetric, bit for bit. Weights below the smallest double
@@ -36,9 +37,9 @@ namespace jacobi {
 struct JacobiData;
 }
 
-// The n-point Gauss-Jacobi rule. The constructor does the per-rule work (about 1 ms for
-// alpha, beta <= 5; O(n) or O(n^2) when the whole rule is tabulated, see above), after which
-// each pair is a table look-up or a constant amount of work.
+// The n-point Gauss-Jacobi rule. The constructor does the per-rule work (O(1) in n when the
+// expansion serves most nodes; O(n) or O(n^2) when the whole rule is tabulated, see above),
+// after which each node is a table look-up or a constant amount of work.
 //   std::invalid_argument: alpha or beta not finite or not > -1.
 //   std::overflow_error: the total mass exceeds the largest double (e.g. alpha >= 1038 with
 //                        beta = 1/2); every weight is at most the mass, so none can overflow
