@@ -167,8 +167,8 @@ const char* lenqua_strerror(int status) noexcept {
         case LENQUA_BAD_ARGUMENT:
             return "a rule parameter is outside the rule's domain";
         case LENQUA_OUT_OF_RANGE:
-            return "index out of range: k must satisfy 1 <= k <= n, start and stop "
-                   "0 <= start <= stop <= n";
+            return "index out of range: i must satisfy 0 <= i < n, k 1 <= k <= n, start and "
+                   "stop 0 <= start <= stop <= n";
         case LENQUA_NULL_POINTER:
             return "a buffer is NULL where there are values to write";
         case LENQUA_OVERFLOW:

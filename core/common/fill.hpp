@@ -17,8 +17,9 @@
 // thread computes a slot: each slot is a function of s alone.
 //
 // A new rule's class then implements each method in one line: node(i) as checked_node, piece
-// and piece_into as fill_slots and fill_slots_into, and on [-1, 1] pair and angles as
-// checked_pair and fill_angles.
+// and piece_into as fill_slots and fill_slots_into, and on [-1, 1] pair, angles and angles_into
+// as checked_pair, fill_angles and fill_angles_into; lenqua/rule_list.hpp says what else adding
+// a rule takes.
 #pragma once
 
 #include <cstdint>

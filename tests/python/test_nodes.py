@@ -1,6 +1,9 @@
 """The node form of every class of lenqua._rules: node(i) is element i of the whole rule bit for
 bit, refusals name i and n, and the angle form exists exactly on the rules on [-1, 1]."""
 
+import threading
+import time
+
 import pytest
 
 from lenqua import _rules
@@ -56,3 +59,25 @@ def test_thread_thresholds_are_exposed():
     thresholds = [_rules.TEAM_FROM, _rules.CHEBYSHEV_T_ANGLES_TEAM_FROM, _rules.BRUTE_TEAM_FROM]
     assert all(type(t) is int and t > 0 for t in thresholds)
     assert _rules.CHEBYSHEV_T_ANGLES_TEAM_FROM >= _rules.TEAM_FROM
+
+
+def test_constructors_release_the_interpreter_lock():
+    """While one thread sets up a slow rule (a Jacobi rule small against its exponent, some
+    0.2 s: every zero from the recurrence), another keeps running Python code through most of
+    that time; holding the lock would stop it for all but one switch interval."""
+    window = {}
+
+    def build():
+        window["start"] = time.perf_counter()
+        _rules.Jacobi(2000, 500.0, 0.5)
+        window["stop"] = time.perf_counter()
+
+    thread = threading.Thread(target=build)
+    stamps = []
+    thread.start()
+    while thread.is_alive():
+        stamps.append(time.perf_counter())
+    thread.join()
+    inside = [t for t in stamps if window["start"] < t < window["stop"]]
+    span = window["stop"] - window["start"]
+    assert inside and inside[-1] - inside[0] > 0.5 * span, (span, len(inside))
