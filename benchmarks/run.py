@@ -126,6 +126,22 @@ def method(name: str):
     raise ValueError(name)
 
 
+# How long each method runs before the first timing of a sweep, so that the first order is not
+# charged what any first calls pay (caches, lazy binding, the processor's clock ramping up).
+WARMUP_SECONDS = 0.5
+
+
+def warm_up(call, seconds: float = WARMUP_SECONDS) -> int:
+    """Calls call repeatedly for about `seconds`; returns the number of calls."""
+    calls = 0
+    end = time.perf_counter() + seconds
+    while True:
+        call()
+        calls += 1
+        if time.perf_counter() >= end:
+            return calls
+
+
 def measure(call, budget: float = CELL_BUDGET, runs: int = RUNS) -> dict:
     """Seconds per call: the median of `runs` timings, batched when one call is short, and
     fewer runs when they would exceed `budget`."""
@@ -153,7 +169,7 @@ def worker(spec: dict) -> dict:
         return team_calls()
     if "orders" in spec:
         f = method(spec["method"])
-        f(10)
+        warm_up(lambda: f(spec["orders"][0]))
         return {str(n): measure(lambda: f(n)) for n in spec["orders"]}
     import numpy  # noqa: F401  (part of the baseline: every method returns NumPy arrays)
 
@@ -213,7 +229,8 @@ def in_subprocess(spec: dict, threads: int | None = None) -> dict:
 
 def section_whole(results: dict) -> dict:
     for name in ("roots_legendre", *PEERS):
-        method(name)(10)  # imports and first-use costs stay out of the timings
+        f = method(name)
+        warm_up(lambda: f(WHOLE_ORDERS[0]))  # imports and first-call costs stay out of the sweep
     rows = {}
     last: dict[str, tuple[int, float]] = {}
     for n in WHOLE_ORDERS:

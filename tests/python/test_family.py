@@ -14,6 +14,7 @@ import pytest
 import lenqua
 import lenqua.family
 from lenqua import _rules
+from lenqua._registry import REGISTRY
 from lenqua.family import MAX_ORDER, MAX_RULE_ORDER, RULES, GaussRule
 
 EPS = np.finfo(np.float64).eps
@@ -42,10 +43,10 @@ TABLE = {
     "radau": (lambda end: (0.0, 0.0), lambda end: (end,), 1, "roots_radau"),
     "jacobi": (lambda a, b: (a, b), (), 0, "roots_jacobi"),
     "gegenbauer": (lambda a: (a - 0.5, a - 0.5), (), 0, "roots_gegenbauer"),
-    "chebyt": (lambda: (-0.5, -0.5), (), 1, "roots_chebyt"),
-    "chebyu": (lambda: (0.5, 0.5), (), 1, "roots_chebyu"),
-    "chebyv": (lambda: (-0.5, 0.5), (), 1, "roots_chebyv"),
-    "chebyw": (lambda: (0.5, -0.5), (), 1, "roots_chebyw"),
+    "chebyt": (lambda: (-0.5, -0.5), (), 0, "roots_chebyt"),
+    "chebyu": (lambda: (0.5, 0.5), (), 0, "roots_chebyu"),
+    "chebyv": (lambda: (-0.5, 0.5), (), 0, "roots_chebyv"),
+    "chebyw": (lambda: (0.5, -0.5), (), 0, "roots_chebyw"),
 }
 
 
@@ -55,7 +56,7 @@ def case_id(name, parameters):
 
 CASES = [
     pytest.param(name, parameters, id=case_id(name, parameters))
-    for name in PARAMETERS
+    for name in REGISTRY
     for parameters in PARAMETERS[name]
 ]
 
@@ -105,7 +106,8 @@ def test_every_compiled_rule_has_a_class():
 
 
 def test_public_names():
-    assert list(RULES) == list(TABLE)
+    # A rule added to the registry needs its rows in the tables here.
+    assert list(REGISTRY) == list(RULES) == list(TABLE) == list(PARAMETERS)
     for name, cls in RULES.items():
         assert getattr(lenqua, cls.__name__) is cls and cls.__name__ in lenqua.__all__
         assert getattr(lenqua, TABLE[name][3]).__name__ == TABLE[name][3]
@@ -256,7 +258,7 @@ def test_masses(name, parameters):
     rule = make(name, 1000, parameters)
     assert abs(rule.mass - exact) <= math.ulp(rule.mass) / 2 * (1 + 1e-9)
     roots = getattr(lenqua, TABLE[name][3])
-    for n in orders_of(name, parameters):
+    for n in [n for n in orders_of(name, parameters) if n >= 1]:  # SciPy's functions: n >= 1
         x, w, mu = roots(n, *parameters, mu=True)
         assert mu == rule.mass and type(mu) is float
         assert same_bits(x, make(name, n, parameters).roots()[0])
@@ -434,33 +436,28 @@ def test_barycentric_weights_interpolate(name, parameters):
 ORDER = r"n must satisfy {} <= n <= {} \(got n={}\)"
 
 
-def callers(name, parameters):
-    """Ways to make the rule, each with the largest order it takes: whole (roots_*, .roots()) or
-    as an object of any order."""
-    roots = getattr(lenqua, TABLE[name][3])
-    low = described(name, parameters)[3]
-    return [
-        (lambda n: roots(n, *parameters), lambda n: MAX_RULE_ORDER),
-        # The object refuses what it cannot be first, then .roots() what cannot be whole.
-        (lambda n: make(name, n, parameters).roots(),
-         lambda n: MAX_RULE_ORDER if low <= n <= MAX_ORDER else MAX_ORDER),
-        (lambda n: make(name, n, parameters), lambda n: MAX_ORDER),
-    ]
-
-
 @pytest.mark.parametrize("name, parameters", CASES)
 def test_orders_refused_alike(name, parameters):
+    """The classes take orders by operator.index, from their least order (one message form for
+    every rule) to 2**64 - 1; whole rules up to 2**60 - 1. (The roots_* functions take orders as
+    SciPy does: tests/python/test_scipy_orders.py.)"""
     low = described(name, parameters)[3]
-    for call, high in callers(name, parameters):
-        for n in [low - 1, -1, -(2**70), MAX_RULE_ORDER + 1, MAX_ORDER + 1]:
-            if not low <= n <= high(n):
-                with pytest.raises(ValueError, match=ORDER.format(low, high(n), n)):
-                    call(n)
-        for n in [2.0, 3.5, "3", None, np.float64(3), 1j]:
-            with pytest.raises(TypeError, match=rf"n must be an integer \(got {type(n).__name__}\)"):
-                call(n)
-        call(np.int64(max(low, 3)))
-        call(np.uint8(max(low, 3)))
+    title = RULES[name].__name__
+    for n in sorted({low - 1, -1, -(2**70)}):
+        if n < low:
+            message = rf"n must satisfy n >= {low} for a {title} rule \(got n={n}\)"
+            with pytest.raises(ValueError, match=message):
+                make(name, n, parameters)
+    with pytest.raises(ValueError, match=ORDER.format(low, MAX_ORDER, MAX_ORDER + 1)):
+        make(name, MAX_ORDER + 1, parameters)
+    huge = make(name, MAX_RULE_ORDER + 1, parameters)
+    with pytest.raises(ValueError, match=ORDER.format(low, MAX_RULE_ORDER, MAX_RULE_ORDER + 1)):
+        huge.roots()
+    for n in [2.0, 3.5, "3", None, np.float64(3), 1j]:
+        with pytest.raises(TypeError, match=rf"n must be an integer \(got {type(n).__name__}\)"):
+            make(name, n, parameters)
+    make(name, np.int64(max(low, 3)), parameters)
+    make(name, np.uint8(max(low, 3)), parameters)
 
 
 @pytest.mark.parametrize(
@@ -471,8 +468,8 @@ def test_orders_refused_alike(name, parameters):
         ("radau", (True,), ValueError, r"end must be -1 or 1 \(got end=True\)"),
         ("radau", ("x",), ValueError, r"end must be -1 or 1 \(got end='x'\)"),
         ("radau", (math.nan,), ValueError, r"end must be -1 or 1 \(got end=nan\)"),
-        ("jacobi", (-1.0, 0.0), ValueError, r"alpha must be finite and > -1.0 \(got alpha=-1.0\)"),
-        ("jacobi", (0.0, -2), ValueError, r"beta must be finite and > -1.0 \(got beta=-2.0\)"),
+        ("jacobi", (-1.0, 0.0), ValueError, r"alpha must be finite and > -1 \(got alpha=-1.0\)"),
+        ("jacobi", (0.0, -2), ValueError, r"beta must be finite and > -1 \(got beta=-2.0\)"),
         ("jacobi", (math.nan, 0.0), ValueError, r"alpha must be finite .* \(got alpha=nan\)"),
         ("jacobi", (0.0, math.inf), ValueError, r"beta must be finite .* \(got beta=inf\)"),
         ("jacobi", (10**400, 0.0), ValueError, r"alpha must be finite .* \(got alpha=inf\)"),
@@ -573,3 +570,81 @@ def test_scipy_style_code_runs_with_lenqua_in_place_of_scipy():
         for a, b in zip(as_arrays(ours[key]), as_arrays(theirs[key]), strict=True):
             assert a.shape == b.shape and a.dtype == b.dtype, key
             assert np.allclose(a, b, rtol=1e-13, atol=1e-14), key
+
+
+# ---------------------------------------------------------------------------------------------
+# The node form, symmetry and empty rules, for every rule of the registry.
+
+
+@pytest.mark.parametrize("name, parameters", CASES)
+def test_nodes_are_the_slots_of_the_whole_rule(name, parameters):
+    for n in orders_of(name, parameters) + [10**5 + 1]:
+        rule = make(name, n, parameters)
+        x, w = rule.roots()
+        slots = sorted({0, 1, n // 2, n - 2, n - 1} & set(range(n))) if n > 200 else range(n)
+        for i in slots:
+            node = rule.node(i)
+            assert type(node) is lenqua.Node and node == (node.x, node.weight)
+            assert (node.x.hex(), node.weight.hex()) == (x[i].hex(), w[i].hex()), (n, i)
+        for i in [-1, n, 2**64]:
+            with pytest.raises(IndexError, match=rf"i must satisfy 0 <= i < n \(got n={n}, i={i}\)"):
+                rule.node(i)
+        with pytest.raises(TypeError, match=r"i must be an integer \(got float\)"):
+            rule.node(0.0)
+
+
+@pytest.mark.parametrize("name, parameters", CASES)
+def test_nodes_of_orders_beyond_the_whole_rule(name, parameters):
+    for n in [2**40 + 1, MAX_ORDER]:
+        rule = make(name, n, parameters)
+        for start, stop in [(0, 3), (n // 2 - 1, n // 2 + 2), (n - 3, n)]:
+            x, w = rule.piece(start, stop)
+            nodes = [rule.node(i) for i in range(start, stop)]
+            assert hexes(x) == [v.x.hex() for v in nodes] and hexes(w) == [v.weight.hex() for v in nodes]
+
+
+@pytest.mark.parametrize("name, parameters", CASES)
+def test_symmetric_rules_are_exactly_symmetric(name, parameters):
+    """x == -x[::-1] and w == w[::-1] bit for bit (so a middle node is exactly 0.0), for every
+    rule whose weight function is even."""
+    alpha, beta, fixed, _ = described(name, parameters)
+    if not (alpha == beta and sorted(fixed) == sorted(-e for e in fixed)):
+        assert not REGISTRY[name].symmetric(*parameters)
+        pytest.skip("not a symmetric rule")
+    assert REGISTRY[name].symmetric(*parameters)
+    for n in orders_of(name, parameters) + [10**5, 10**5 + 1]:
+        x, w = make(name, n, parameters).roots()
+        # Equal doubles other than zeros are equal bits; the middle zero is checked apart.
+        assert np.array_equal(x, -x[::-1]), n
+        assert hexes(w) == hexes(w[::-1]), n
+        if n % 2:
+            assert x[n // 2].hex() == "0x0.0p+0", n
+
+
+def test_package_legendre_is_symmetric_and_the_frozen_module_is_unchanged():
+    x, w = lenqua.roots_legendre(5)
+    assert x[2].hex() == "0x0.0p+0" and np.array_equal(x, -x[::-1])
+    # The frozen module keeps its own arithmetic: every node cos(theta).
+    assert lenqua._lenqua.roots_legendre(5)[0][2] == math.cos(math.pi / 2)
+    assert same_bits(lenqua.roots_legendre(5)[1], lenqua._lenqua.roots_legendre(5)[1])
+
+
+@pytest.mark.parametrize("name, parameters", CASES)
+def test_empty_rules_alike(name, parameters):
+    """n = 0 is two empty arrays for every rule without fixed nodes; a rule with fixed nodes
+    refuses the orders below their number in one form."""
+    fixed = described(name, parameters)[2]
+    if not fixed:
+        rule = make(name, 0, parameters)
+        for arrays in (rule.roots(), rule.piece(), rule.theta(), rule.rule(0.0, 3.0)):
+            assert [a.shape for a in arrays] == [(0,), (0,)]
+            assert all(a.dtype == np.float64 for a in arrays)
+        assert rule.degree == -1 and rule.barycentric().shape == (0,)
+    else:
+        title = RULES[name].__name__
+        for n in range(len(fixed)):
+            with pytest.raises(
+                ValueError,
+                match=rf"n must satisfy n >= {len(fixed)} for a {title} rule \(got n={n}\)",
+            ):
+                make(name, n, parameters)

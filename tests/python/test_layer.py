@@ -11,7 +11,7 @@ import pytest
 
 import lenqua
 import lenqua.rules
-from lenqua import GLPair, _rules, integrate, roots_legendre, rule, rule_piece, rule_theta
+from lenqua import GLPair, Legendre, _rules, integrate, rule, rule_piece, rule_theta
 
 EPS = np.finfo(np.float64).eps  # one unit in the last place of 1.0
 LARGEST = 2**64 - 1
@@ -67,9 +67,9 @@ def test_public_names():
 
 
 @pytest.mark.parametrize("n", ORDERS)
-def test_rule_on_the_default_interval_is_roots_legendre(n):
+def test_rule_on_the_default_interval_is_the_whole_rule(n):
     x, w = rule(n)
-    rx, rw = roots_legendre(n)
+    rx, rw = Legendre(n).roots()
     assert same_bits(x, rx) and same_bits(w, rw)
 
 
@@ -99,7 +99,7 @@ def test_rule_maps_roots_legendre_to_the_interval(n, a, b):
     and midpoint, the product and the sum each err by half an ulp at most: each node lies within
     2 ulps of the interval's larger end, each weight within 2 ulps of itself."""
     x, w = rule(n, a, b)
-    t, v = roots_legendre(n)
+    t, v = Legendre(n).roots()
     scale = max(abs(a), abs(b))
     with mpmath.workdps(40):
         a_, b_ = mpmath.mpf(a), mpmath.mpf(b)
@@ -229,9 +229,9 @@ def test_rule_theta_is_glpair_node_for_node(n):
 
 
 @pytest.mark.parametrize("n", ORDERS)
-def test_rule_theta_reversed_gives_roots_legendre(n):
+def test_rule_theta_reversed_gives_the_whole_rule(n):
     theta, w = rule_theta(n)
-    x, rw = roots_legendre(n)
+    x, rw = Legendre(n).roots()
     upper = n // 2  # slots n // 2 ... n - 1: cos(theta) itself, but the middle node 0.0
     cosines = np.cos(theta[::-1])
     if n % 2:
@@ -292,7 +292,7 @@ PIECES = [
 @pytest.mark.parametrize("n, start, stop", PIECES)
 def test_rule_piece_is_the_slice_of_the_whole_rule(n, start, stop):
     x, w = rule_piece(n, start, stop)
-    rx, rw = roots_legendre(n)
+    rx, rw = Legendre(n).roots()
     assert same_bits(x, rx[start:stop]) and same_bits(w, rw[start:stop])
 
 
@@ -301,7 +301,7 @@ def test_seeded_random_pieces_join_to_the_whole_rule(n):
     rng = np.random.default_rng(n)
     cuts = np.unique(np.concatenate([[0, n], rng.integers(0, n + 1, size=6)])).tolist()
     pieces = [rule_piece(n, lo, hi) for lo, hi in zip(cuts, cuts[1:])]
-    rx, rw = roots_legendre(n)
+    rx, rw = Legendre(n).roots()
     assert same_bits(np.concatenate([p[0] for p in pieces]), rx)
     assert same_bits(np.concatenate([p[1] for p in pieces]), rw)
 

@@ -174,7 +174,9 @@ def test_typed_example_passes_mypy_strict(tmp_path):
 @mypy_missing
 def test_typed_modules_pass_mypy_strict(tmp_path):
     # The typed part of the package; the command-line tool is not annotated.
-    modules = ["lenqua", "lenqua.family", "lenqua.rules", "lenqua._lenqua", "lenqua._rules"]
+    modules = ["lenqua", "lenqua.family", "lenqua.rules", "lenqua._lenqua", "lenqua._rules",
+               "lenqua._base", "lenqua._checks", "lenqua._docs", "lenqua._mapping",
+               "lenqua._registry", "lenqua._roots", "lenqua._version"]
     run_mypy(tmp_path, *[arg for name in modules for arg in ("-m", name)])
 
 
