@@ -409,7 +409,7 @@ static std::vector<EndNode> recurrence_zeros(std::uint64_t n64, double a, double
     std::vector<EndNode> zeros;
     zeros.reserve(count);
     double upper = 1.0;   // zeros 1 ... k - 1 lie at or above it, zero k below
-    double theta_prev = 0.0, theta_prev2 = 0.0;
+    double theta_prev = 0.0, theta_prev2 = 0.0, theta_prev3 = 0.0;
     const double spacing = detail::kPi / rho;
     // Zeros lie at least about 1 / n^2 apart, and Newton's error after a step h is about
     // n^2 h^2: a step below `tolerance` leaves an error that the double-double step takes below
@@ -421,18 +421,21 @@ static std::vector<EndNode> recurrence_zeros(std::uint64_t n64, double a, double
         const int want = static_cast<int>(k);
         double lo = -1.0;
         double hi = upper;
-        // Start from the angles of the zeros before: their spacing carried on; the first from
-        // the leading term of the expansion.
+        // Start from the angles of the zeros before, extrapolated (quadratically from the
+        // fourth on); the first from the leading term of the expansion.
         double theta_guess;
         if (k == 1) {
             theta_guess = (0.75 + 0.5 * a) * spacing;
         } else if (k == 2) {
             theta_guess = theta_prev + spacing;
-        } else {
+        } else if (k == 3) {
             theta_guess = theta_prev + (theta_prev - theta_prev2);
+        } else {
+            theta_guess = 3.0 * (theta_prev - theta_prev2) + theta_prev3;
         }
         double x = theta_guess < detail::kPi ? std::cos(theta_guess) : -1.0;
         if (!(x > lo && x < hi)) x = 0.5 * (lo + hi);
+        double last_step = HUGE_VAL;
         for (int it = 0; it < 200; ++it) {
             const Recurrence::Sturm v = r.sturm(x);
             if (v.above >= want) {
@@ -442,18 +445,21 @@ static std::vector<EndNode> recurrence_zeros(std::uint64_t n64, double a, double
             }
             if (v.q == 0.0) break;
             const double step = v.q / v.dq;
-            // A converged step from above zero k ends; from below it might be zero k + 1 that
-            // Newton's method found: the count just above tells.
-            if (std::fabs(step) <= tolerance &&
-                (v.above == want - 1 ||
-                 (v.above == want &&
-                  r.sturm(x + std::fmax(4.0 * std::fabs(step), 0x1p-60)).above == want - 1))) {
+            // Near x, with zero k or k + 1 above or zero k - 1 below: the sign of the slope at a
+            // zero alternates, (-1)^(k-1) at zero k, and tells which one Newton's method found.
+            if (std::fabs(step) <= tolerance && (v.above == want - 1 || v.above == want) &&
+                (v.dq > 0.0) == (want % 2 == 1)) {
                 x = x - step;
                 break;
             }
+            // Bisection when Newton's step leaves the bracket or fails to halve (far outside
+            // the zeros it shrinks by only about 1/n).
             double next = x - step;
-            if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+            if (!(next > lo && next < hi) || std::fabs(step) > 0.5 * last_step) {
+                next = 0.5 * (lo + hi);
+            }
             if (!(next > lo && next < hi)) break;
+            last_step = std::fabs(step);
             x = next;
         }
         // The double-double step squares the error left; a second one guards the rare start
@@ -480,6 +486,7 @@ static std::vector<EndNode> recurrence_zeros(std::uint64_t n64, double a, double
                          : ex < -4000 ? 0.0
                                       : std::ldexp(ratio.hi, static_cast<int>(ex));
         zeros.push_back({theta, xs.hi, w});
+        theta_prev3 = theta_prev2;
         theta_prev2 = theta_prev;
         theta_prev = theta;
         upper = x;
