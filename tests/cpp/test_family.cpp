@@ -65,19 +65,24 @@ struct Family {
     std::function<long double(std::uint64_t j)> moment = nullptr;
 };
 
-// Legendre and Lobatto: the near half is cos(theta), the middle of an odd order 0, the far half
-// the negated near half.
+// Legendre and Lobatto: the near half is cos(theta) above the tables (n > 100; tabulated orders
+// hold the node itself, so node k is the slot computed on its own), the middle of an odd order
+// 0, the far half the negated near half.
 template <class R>
 double symmetric_x(std::uint64_t n, std::uint64_t k) {
     if (k - 1 == n - k) return 0.0;
+    if (n <= 100 && k - 1 < n - k) return R(n).piece(n - k, n - k + 1).first[0];
+    if (n <= 100) return -R(n).piece(k - 1, k).first[0];
     if (k - 1 < n - k) return std::cos(R(n).pair(k).theta);
     return -std::cos(R(n).pair(n + 1 - k).theta);
 }
 
-// Radau with the fixed node -1: tabulated orders and nodes nearer x = +1 are cos(theta); the
-// others are computed from x = -1, where the rule with the fixed node +1 holds their angle.
+// Radau with the fixed node -1: tabulated orders hold the node itself (node k is the slot
+// computed on its own); above them nodes nearer x = +1 are cos(theta), the others are computed
+// from x = -1, where the rule with the fixed node +1 holds their angle.
 double radau_minus_x(std::uint64_t n, std::uint64_t k) {
-    if (n <= 100 || k <= n - k) return std::cos(lenqua::Radau(n, -1).pair(k).theta);
+    if (n <= 100) return lenqua::Radau(n, -1).piece(n - k, n - k + 1).first[0];
+    if (k <= n - k) return std::cos(lenqua::Radau(n, -1).pair(k).theta);
     return -std::cos(lenqua::Radau(n, 1).pair(n + 1 - k).theta);
 }
 
