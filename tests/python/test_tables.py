@@ -169,29 +169,40 @@ def lobatto_zero(n, x):
     return mpmath.findroot(lambda t: mpmath.diff(lambda u: mpmath.legendre(n - 1, u), t), x)
 
 
+def legendre_zero(n, x):
+    """The zero of P_n next to x, at 40 digits."""
+    return mpmath.findroot(lambda t: mpmath.legendre(n, t), x)
+
+
 def radau_zero(n, x):
     """The zero of P_(n-1) + P_n next to x (x = -1 is the fixed end), at 40 digits."""
     return mpmath.findroot(lambda t: mpmath.legendre(n - 1, t) + mpmath.legendre(n, t), x)
 
 
-# Whole tabulated rules as the package serves them: every node the double nearest the exact one
-# (the ends exact), checked against mpmath's Legendre functions for a sample of orders.
+# Whole tabulated rules as the package serves them (lenqua.roots_legendre is the class Legendre's
+# rule): every node the double nearest the exact one (the ends and the middle 0 exact), checked
+# against mpmath's Legendre functions for a sample of orders.
 @pytest.mark.parametrize(("rule", "n", "end"), [
     ("Lobatto", 5, None), ("Lobatto", 12, None), ("Lobatto", 57, None), ("Lobatto", 100, None),
     ("Radau", 2, -1), ("Radau", 9, -1), ("Radau", 64, -1), ("Radau", 100, -1),
     ("Radau", 9, 1), ("Radau", 100, 1),
+    ("Legendre", 1, None), ("Legendre", 6, None), ("Legendre", 33, None), ("Legendre", 99, None),
+    ("Legendre", 100, None),
 ])
 def test_served_nodes_are_the_nearest_doubles(rule, n, end):
     import lenqua
 
-    made = lenqua.Lobatto(n) if rule == "Lobatto" else lenqua.Radau(n, end=end)
+    made = {"Lobatto": lambda: lenqua.Lobatto(n), "Radau": lambda: lenqua.Radau(n, end=end),
+            "Legendre": lambda: lenqua.Legendre(n)}[rule]()
     x, _ = made.roots()
     with mpmath.workdps(40):
         for i, xi in enumerate(x):
             xi = float(xi)
             if abs(xi) == 1.0:
                 continue
-            if rule == "Lobatto":
+            if rule == "Legendre":
+                exact = legendre_zero(n, xi) if xi != 0.0 else mpmath.mpf(0)
+            elif rule == "Lobatto":
                 exact = lobatto_zero(n, xi)
             else:
                 exact = -radau_zero(n, -xi) if end == 1 else radau_zero(n, xi)
