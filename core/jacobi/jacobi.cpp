@@ -32,8 +32,11 @@ constexpr double kMaxParameter = 1e15;
 constexpr std::uint64_t kMaxTable = std::uint64_t{1} << 23;
 // The march takes at most this many Taylor steps per end (about a minute).
 constexpr std::uint64_t kMaxSteps = std::uint64_t{1} << 25;
-// Tables come from the recurrence (O(n) per zero) up to this order, from the march above it.
-constexpr std::uint64_t kMaxRecurrenceOrder = 2048;
+// Tables come from the recurrence (O(n) per zero) up to the first order, or up to the second
+// when they hold the whole rule; from the march above (whose cost grows with the zeros it
+// passes, not with n). The crossovers are measured, not derived.
+constexpr std::uint64_t kMaxRecurrenceOrder = 600;
+constexpr std::uint64_t kMaxWholeRecurrenceOrder = 2048;
 // Every node is tabulated up to this order: the recurrence gives them to the last bit.
 constexpr std::uint64_t kMaxTabulatedOrder = 100;
 // Parameters above kLargeParameter are taken up to order kMaxLargeParameterOrder, where the
@@ -631,7 +634,7 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
                 std::to_string(n) + ": this order needs more than 2^23 tabulated zeros per end");
         }
         std::vector<EndNode> zeros;
-        if (n <= kMaxRecurrenceOrder) {
+        if (n <= kMaxRecurrenceOrder || (!expansion && n <= kMaxWholeRecurrenceOrder)) {
             zeros = recurrence_zeros(n, a, b, want, reach, rho_d, log_mass);
         } else {
             // Weights w = G' / ((1 - x^2) (dF/dx)^2) for F = P_n / P_n(1), with

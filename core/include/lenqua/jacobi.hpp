@@ -14,9 +14,9 @@
 //   an exponent a <= 30 at an end, max(900, a^2/4) above): the zeros within rho theta < Z of
 //   each end are tabulated once (a few dozen for a <= 5), the others come from Newton's method
 //   on Darboux's asymptotic expansion, a constant amount of work per node;
-// - otherwise every zero is tabulated. Tables come from the recurrence up to n = 2048 (O(n) per
-//   zero), above it from integrating the Jacobi differential equation from each end in
-//   double-double (Taylor steps).
+// - otherwise every zero is tabulated. Tables come from the recurrence (O(n) per zero) up to
+//   n = 600, and up to n = 2048 when they hold the whole rule; otherwise from integrating the
+//   Jacobi differential equation from each end in double-double (Taylor steps).
 // Parameters above 30 are supported up to n = 400.
 // Measured against a 40-digit reference (benchmarks/jacobi_accuracy.py): for -1 < alpha,
 // beta <= 5 nodes within 2e-15 absolute and weights within 1e-14 relative, for

@@ -139,8 +139,8 @@ int lenqua_chebyshev_w_angles(uint64_t n, uint64_t start, uint64_t stop, double 
                               double *w) LENQUA_NOEXCEPT;
 
 /* Gauss-Jacobi: weight (1 - x)^alpha (1 + x)^beta on [-1, 1], exact for degree 2n - 1. Any
- * n >= 0; alpha and beta finite and > -1 (at most 1e15, and not so large that the weights'
- * sum overflows: LENQUA_OVERFLOW). Setting up a rule (the zeros nearest each end, or all of
+ * n >= 0; alpha and beta finite and > -1 (above 30 only up to n = 400, at most 1e15, and not so
+ * large that the weights' sum overflows: LENQUA_OVERFLOW). Setting up a rule (the zeros nearest each end, or all of
  * them for small orders) costs far more than a pair, so each thread keeps the last Jacobi rule
  * it set up: further calls with the same n, alpha and beta cost only their pairs. */
 int lenqua_jacobi_pair(uint64_t n, double alpha, double beta, uint64_t k, double *theta,
