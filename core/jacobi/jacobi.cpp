@@ -283,6 +283,8 @@ struct Recurrence {
     DD dn;               // d_n
     int n;
 
+    // Each coefficient with one division, and d_j symmetric in a and b (double-double products
+    // commute bit for bit), so that the recurrence of (b, a) is this one with c_j negated.
     Recurrence(int n_, double a, double b) : n(n_) {
         c2.resize(n);
         e.resize(n);
@@ -299,25 +301,33 @@ struct Recurrence {
             } else if (j == 1) {
                 // 4 (1 + a)(1 + b) / ((2 + a + b)^2 (3 + a + b))
                 const DD s2 = ab + 2.0;
-                dj_value = (((two_sum(a, 1.0) * two_sum(b, 1.0)) * 4.0 / s2) / s2) / (ab + 3.0);
+                dj_value = ((two_sum(a, 1.0) * two_sum(b, 1.0)) * 4.0) / ((s2 * s2) * (ab + 3.0));
             } else {
                 // 4 j (j + a)(j + b)(j + a + b) / ((2j + a + b)^2 (2j + a + b + 1)(2j + a + b - 1))
-                const DD t1 = (two_sum(a, dj) / s) * (4.0 * dj);
-                const DD t2 = two_sum(b, dj) / s;
-                const DD t3 = (ab + dj) / (s + 1.0);
-                dj_value = ((t1 * t2) * t3) / (s - 1.0);
+                const DD num = (two_sum(a, dj) * two_sum(b, dj)) * ((ab + dj) * (4.0 * dj));
+                dj_value = num / ((s * s) * ((s + 1.0) * (s - 1.0)));
             }
             if (j == n) {
                 dn = dj_value;
                 break;
             }
             // c_j = (b^2 - a^2) / ((2j + a + b)(2j + a + b + 2)) = (b - a)(b + a) / ...
-            const DD cj = j == 0 ? diff / (ab + 2.0) : ((diff * ab) / s) / (s + 2.0);
+            const DD cj = j == 0 ? diff / (ab + 2.0) : (diff * ab) / (s * (s + 2.0));
             c2[j] = cj * 2.0;
             e[j] = dj_value * 4.0;
             c2d[j] = c2[j].hi;
             ed[j] = e[j].hi;
         }
+    }
+
+    // The recurrence of P_n^(b,a), whose zeros are those of P_n^(a,b) negated.
+    Recurrence mirrored() const {
+        Recurrence m = *this;
+        for (int j = 0; j < n; ++j) {
+            m.c2[j] = -c2[j];
+            m.c2d[j] = -c2d[j];
+        }
+        return m;
     }
 
     // q_n(x), q_n'(x) (a common power of two apart) and the number of zeros above x, in double.
@@ -390,11 +400,10 @@ struct Recurrence {
 
 // The `count` largest zeros of P_n^(a,b) (fewer when one reaches rho * theta >= reach), each
 // with its angle and weight, as seen from x = +1.
-static std::vector<EndNode> recurrence_zeros(std::uint64_t n64, double a, double b,
+static std::vector<EndNode> recurrence_zeros(const Recurrence& r, double a, double b,
                                              std::uint64_t count, double reach, double rho,
                                              DD log_mass) {
-    const int n = static_cast<int>(n64);
-    const Recurrence r(n, a, b);
+    const int n = r.n;
     // mass 4^(n-1) d_1 ... d_(n-1) / (d_n (2n + a + b + 1)) as a mantissa and a binary exponent.
     DD h{1.0, 0.0};
     long h_exp = 0;
@@ -614,6 +623,7 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
 
     // The tables of each end: by the recurrence where its O(n) work per zero is small, else by
     // the march. Both ends see the same problem when alpha = beta: the - end copies the + end's.
+    std::unique_ptr<Recurrence> recurrence;
     for (End* e : {&plus, &minus}) {
         const bool plus_end = e == &plus;
         const std::uint64_t own = plus_end ? split_plus : split_minus;
@@ -635,7 +645,13 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
         }
         std::vector<EndNode> zeros;
         if (n <= kMaxRecurrenceOrder || (!expansion && n <= kMaxWholeRecurrenceOrder)) {
-            zeros = recurrence_zeros(n, a, b, want, reach, rho_d, log_mass);
+            // The - end's recurrence is the + end's mirrored, bit for bit the one of (beta, alpha).
+            if (plus_end || !recurrence) {
+                recurrence = std::make_unique<Recurrence>(static_cast<int>(n), a, b);
+            } else {
+                recurrence = std::make_unique<Recurrence>(recurrence->mirrored());
+            }
+            zeros = recurrence_zeros(*recurrence, a, b, want, reach, rho_d, log_mass);
         } else {
             // Weights w = G' / ((1 - x^2) (dF/dx)^2) for F = P_n / P_n(1), with
             // G' = 2^(a+b+1) Gamma(n+b+1) n! Gamma(a+1)^2 / (Gamma(n+a+b+1) Gamma(n+a+1)).
