@@ -497,6 +497,12 @@ static std::vector<EndNode> recurrence_zeros(const Recurrence& r, double a, doub
         const double w = ex > 4000    ? HUGE_VAL
                          : ex < -4000 ? 0.0
                                       : std::ldexp(ratio.hi, static_cast<int>(ex));
+        // Zeros found in order, each below the one before: anything else is a fault, never an
+        // answer.
+        if (!(k == 1 ? xs.hi <= 1.0 : xs.hi < upper) || !(xs.hi >= -1.0)) {
+            throw std::runtime_error("Jacobi rule: the recurrence did not separate zero " +
+                                     std::to_string(k) + " of n=" + std::to_string(n));
+        }
         zeros.push_back({theta, xs.hi, w});
         theta_prev3 = theta_prev2;
         theta_prev2 = theta_prev;
