@@ -184,7 +184,7 @@ def test_package_roots_legendre_is_the_module_rule_made_symmetric():
             expected[upper] = 0.0
         expected[:upper] = -expected[::-1][:upper]
         assert w.tobytes() == module_w.tobytes()
-        if n <= 100:
+        if 0 < n <= 100:
             assert np.max(np.abs(x - expected)) <= 2.0**-50
             assert np.array_equal(x, -x[::-1])
         else:
