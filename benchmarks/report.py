@@ -363,6 +363,66 @@ def small_section(results: dict) -> list[str]:
     return lines
 
 
+# lenqua's time over SciPy's for the same call: at most this from the given order on.
+SCIPY_TARGETS = [(1, 0.5), (101, 1.0), (1000, 0.05)]
+
+
+def scipy_target(n: int) -> float:
+    return [target for first, target in SCIPY_TARGETS if n >= first][-1]
+
+
+def scipy_section(results: dict) -> list[str]:
+    rows = results["scipy"]
+    orders = sorted({int(n) for cells in rows.values() if "skipped" not in cells for n in cells})
+    lines = [
+        "## Against SciPy, call by call",
+        "",
+        "Every `roots_*` function that `scipy.special` also has, called with the same arguments "
+        "as SciPy's, the two calls alternating (up to 40 of each per cell, fewer when SciPy's "
+        "take seconds): lenqua's time over SciPy's, for the fastest calls and, after the slash, "
+        "the medians. Targets: at most "
+        + ", ".join(f"{t:g} from n = {order(n)}" for n, t in SCIPY_TARGETS)
+        + ". A bold ratio misses its target.",
+        "",
+        "| call | " + " | ".join(f"n = {order(n)}" for n in orders) + " |",
+        "|---|" + "---:|" * len(orders),
+    ]
+    missed = []
+    for label, cells in rows.items():
+        if "skipped" in cells:
+            lines.append(f"| `{label}` | " + " | ".join(["skipped"] * len(orders)) + " |")
+            continue
+        row = []
+        for n in orders:
+            cell = cells.get(str(n))
+            if cell is None:
+                row.append("")
+                continue
+            fast = cell["lenqua"]["min"] / cell["scipy"]["min"]
+            mid = cell["lenqua"]["median"] / cell["scipy"]["median"]
+            target = scipy_target(n)
+            text = f"{fast:.3g} / {mid:.3g}"
+            if max(fast, mid) > target:
+                text = f"**{text}**"
+                missed.append((max(fast, mid) / target, label, n, max(fast, mid), target))
+            row.append(text)
+        lines.append(f"| `{label}` | " + " | ".join(row) + " |")
+    lines.append("")
+    skipped = [label for label, cells in rows.items() if "skipped" in cells]
+    if missed:
+        worst = sorted(missed, reverse=True)
+        lines.append(f"- Targets met in {sum(len(c) for c in rows.values() if 'skipped' not in c) - len(missed)} "
+                     f"cells, missed in {len(missed)}; the worst: " + "; ".join(
+                         f"`{label}` at n = {order(n)}, {ratio:.3g} against ≤ {target:g}"
+                         for _, label, n, ratio, target in worst[:5]) + ".")
+    else:
+        lines.append("- Every target met.")
+    if skipped:
+        lines.append("- Skipped until lenqua has them: " + ", ".join(f"`{s}`" for s in skipped) + ".")
+    lines.append("")
+    return lines
+
+
 def memory_section(results: dict) -> list[str]:
     cases = results["memory"]
     lines = [
@@ -460,6 +520,8 @@ def performance(results: dict, docs: Path) -> None:
         lines += team_section(results)
     if "small" in results:
         lines += small_section(results)
+    if "scipy" in results:
+        lines += scipy_section(results)
     if "memory" in results:
         lines += memory_section(results)
     if "family" in results:

@@ -12,6 +12,8 @@ Sections:
     team      1 against 2 threads for rules, pieces and angles of 5 to 10^6 nodes: where the
               thread team pays off, and that no size is slower on two threads
     small     small calls from Python
+    scipy     every roots_* function that scipy.special also has, beside SciPy's same call, at
+              1 to 10^4 nodes: fastest and median calls
     memory    peak resident memory above the interpreter's baseline, one subprocess per case
     family    every rule's whole rule at 10^6 nodes beside roots_legendre; Jacobi against SciPy
     accuracy  errors against mpmath references (see accuracy.py)
@@ -39,7 +41,7 @@ from typing import Any
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
-SECTIONS = ("whole", "limit", "team", "small", "memory", "family", "accuracy")
+SECTIONS = ("whole", "limit", "team", "small", "scipy", "memory", "family", "accuracy")
 
 # Orders of the whole-rule timing. 10^8 is run once, in the memory subprocess.
 WHOLE_ORDERS = [10, 100, 1000, 2000, 10**4, 3 * 10**4, 10**5, 10**6, 10**7]
@@ -165,6 +167,8 @@ def worker(spec: dict) -> dict:
     """Runs in a subprocess: times calls and measures peak resident memory of one method."""
     if spec.get("small"):
         return small_calls()
+    if spec.get("scipy"):
+        return scipy_calls()
     if spec.get("team"):
         return team_calls()
     if "orders" in spec:
@@ -423,6 +427,63 @@ def section_small() -> dict:
     return {str(threads): in_subprocess({"small": True}, threads) for threads in (1, 2)}
 
 
+# The scipy section: (function, parameters after n) for every roots_* function scipy.special
+# also has; functions lenqua lacks are skipped until it has them. Each call of lenqua and of
+# SciPy alternates with the other's, SCIPY_CALLS times, or fewer past SCIPY_BUDGET seconds per
+# cell (never fewer than SCIPY_LEAST).
+SCIPY_FUNCTIONS = [
+    ("roots_legendre", ()),
+    ("roots_jacobi", (0.3, -0.4)), ("roots_jacobi", (30.0, 0.1)), ("roots_jacobi", (-0.9, -0.9)),
+    ("roots_jacobi", (5.0, 5.0)), ("roots_jacobi", (30.0, 30.0)), ("roots_jacobi", (-0.99, 30.0)),
+    ("roots_gegenbauer", (1.5,)), ("roots_gegenbauer", (-0.4,)), ("roots_gegenbauer", (30.0,)),
+    ("roots_chebyt", ()), ("roots_chebyu", ()),
+    ("roots_hermite", ()), ("roots_hermitenorm", ()),
+    ("roots_laguerre", ()), ("roots_genlaguerre", (0.5,)), ("roots_genlaguerre", (30.0,)),
+]
+SCIPY_ORDERS = [1, 5, 20, 100, 1000, 10**4]
+SCIPY_CALLS = 40
+SCIPY_LEAST = 3
+SCIPY_BUDGET = 20.0
+
+
+def scipy_calls() -> dict:
+    """Runs in a subprocess: lenqua's and SciPy's calls, alternately, fastest and median."""
+    import scipy.special
+
+    import lenqua
+
+    rows = {}
+    for name, params in SCIPY_FUNCTIONS:
+        label = f"{name}(n{''.join(f', {p:g}' for p in params)})"
+        ours = getattr(lenqua, name, None)
+        if ours is None:
+            rows[label] = {"skipped": f"lenqua has no {name} yet"}
+            continue
+        peer = getattr(scipy.special, name)
+        cells = {}
+        for n in SCIPY_ORDERS:
+            ours(n, *params), peer(n, *params)
+            times: dict[str, list[float]] = {"lenqua": [], "scipy": []}
+            start = time.perf_counter()
+            while len(times["lenqua"]) < SCIPY_CALLS and (
+                    len(times["lenqua"]) < SCIPY_LEAST or time.perf_counter() - start < SCIPY_BUDGET):
+                for who, f in (("lenqua", ours), ("scipy", peer)):
+                    t0 = time.perf_counter()
+                    f(n, *params)
+                    times[who].append(time.perf_counter() - t0)
+            cells[str(n)] = {who: {"min": min(t), "median": statistics.median(t), "calls": len(t)}
+                             for who, t in times.items()}
+            print(f"  scipy {label} n={n}: {cells[str(n)]['lenqua']['min'] / cells[str(n)]['scipy']['min']:.3g}",
+                  file=sys.stderr)
+        rows[label] = cells
+    return rows
+
+
+def section_scipy() -> dict:
+    """Small and middle-sized calls beside SciPy's, on the default threads."""
+    return in_subprocess({"scipy": True})
+
+
 MEMORY_CASES = [
     ("roots_legendre", 10**4),
     ("roots_legendre", 10**7),
@@ -556,6 +617,8 @@ def main() -> None:
             results["team"] = section_team()
         elif name == "small":
             results["small"] = section_small()
+        elif name == "scipy":
+            results["scipy"] = section_scipy()
         elif name == "memory":
             results["memory"] = section_memory(results)
         elif name == "family":

@@ -9,8 +9,7 @@ docstrings are composed by lenqua._docs from the rules' registry entries.
 
 from __future__ import annotations
 
-from collections.abc import Callable
-from typing import TYPE_CHECKING, Any, Literal, SupportsIndex, TypeAlias, cast, overload
+from typing import TYPE_CHECKING, Any, Literal, SupportsIndex, TypeAlias, overload
 
 from lenqua import _checks, _docs, _rules
 from lenqua._checks import MAX_RULE_ORDER
@@ -55,8 +54,14 @@ _Order: TypeAlias = "SupportsIndex | float"
 def _roots(cls: type[GaussRule], n: _Order, mu: bool, *parameters: Any) -> _Pair | _Triple:
     # The order first, so that every refused order gets the same message whatever the rule.
     n = _checks.scipy_order(n, max(1, cls._min_order), MAX_RULE_ORDER)
-    make = cast("Callable[..., GaussRule]", cls)
-    return make(n, *parameters).roots(bool(mu))
+    # Then the parameters as the class checks them, and the compiled rule without a rule object,
+    # so that small calls pay for no Python layer they do not use.
+    info = cls._info
+    checked = tuple(p.check(value, p.name)
+                    for p, value in zip(info.parameters, parameters, strict=True))
+    compiled = getattr(_rules, info.compiled)(n, *checked)
+    x, w = compiled.piece(0, n)
+    return (x, w, float(compiled.mass)) if mu else (x, w)
 
 
 # The overloads tell type checkers which of the two results mu gives.

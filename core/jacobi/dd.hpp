@@ -24,6 +24,22 @@ constexpr DD kPiDD{3.141592653589793, 1.2246467991473532e-16};
 constexpr DD kLn2DD{0.6931471805599453, 2.3190468138462996e-17};
 constexpr DD kHalfLog2PiDD{0.9189385332046728, -3.8782941580672414e-17};
 
+// 1/i! for i = 1 ... 12, each to double-double precision (its error below 2^-104 relative).
+constexpr DD kInverseFactorials[12] = {
+    {1.0, 0.0},
+    {0.5, 0.0},
+    {0.16666666666666666, 9.25185853854297e-18},
+    {0.041666666666666664, 2.3129646346357427e-18},
+    {0.008333333333333333, 1.1564823173178714e-19},
+    {0.001388888888888889, -5.300543954373577e-20},
+    {0.0001984126984126984, 1.7209558293420705e-22},
+    {2.48015873015873e-05, 2.1511947866775882e-23},
+    {2.7557319223985893e-06, -1.858393274046472e-22},
+    {2.755731922398589e-07, 2.3767714622250297e-23},
+    {2.505210838544172e-08, -1.448814070935912e-24},
+    {2.08767569878681e-09, -1.20734505911326e-25},
+};
+
 // exp(a) for |a| below about 700 (larger arguments give inf or 0 as exp does), to about 1e-31
 // relative: a = k ln 2 + r with |r| <= ln(2) / 2, r scaled by 2^-10 for a short Taylor series,
 // the result squared back ten times.
@@ -33,14 +49,11 @@ inline DD exp(DD a) {
     const double k = std::nearbyint(a.hi / kLn2DD.hi);
     DD r = a - kLn2DD * k;
     r = ldexp(r, -10);
-    // Taylor series of exp(r) - 1 for |r| < 3.4e-4: terms to r^12 reach 1e-44.
-    DD term = r;
-    DD sum = r;
-    for (int i = 2; i <= 12; ++i) {
-        term = term * r;
-        term = term / static_cast<double>(i);
-        sum = sum + term;
-    }
+    // Taylor series of exp(r) - 1 for |r| < 3.4e-4: terms to r^12 reach 1e-44. Horner's rule
+    // with the coefficients 1/i! as double-doubles: no division.
+    DD sum = kInverseFactorials[11];
+    for (int i = 10; i >= 0; --i) sum = sum * r + kInverseFactorials[i];
+    sum = sum * r;
     // (1 + s)^2 - 1 = s * (2 + s), ten times, keeps the small part exact.
     for (int i = 0; i < 10; ++i) sum = sum * (sum + 2.0);
     sum = sum + 1.0;
@@ -89,14 +102,10 @@ constexpr DD kStirling[] = {
 // 1e-31 times max(1, x log x) absolute: the argument is shifted to at least 40 with the
 // recurrence Gamma(x + 1) = x Gamma(x) (product in double-double), then Stirling's series.
 inline DD lgamma(DD x) {
+    // The product of at most 40 factors in [2^-53, 40] stays far inside the double range.
     DD shift{1.0, 0.0};
-    int shift_exp = 0;
     while (x.hi < 40.0) {
         shift = shift * x;
-        int e = 0;
-        std::frexp(shift.hi, &e);
-        shift = ldexp(shift, -e);
-        shift_exp += e;
         x = x + 1.0;
     }
     const DD lx = log(x);
@@ -110,9 +119,7 @@ inline DD lgamma(DD x) {
         if (std::fabs(t.hi) < 1e-34 * std::fabs(s.hi) + 1e-300) break;
         p = p * inv2;
     }
-    if (shift_exp != 0 || shift.hi != 1.0) {
-        s = s - (log(shift) + kLn2DD * static_cast<double>(shift_exp));
-    }
+    if (shift.hi != 1.0) s = s - log(shift);
     return s;
 }
 

@@ -7,6 +7,7 @@
 // every machine; the targets are built with -ffp-contract=off.
 #include "lenqua/jacobi.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,18 @@ constexpr double kMaxParameter = 1e15;
 constexpr std::uint64_t kMaxTable = std::uint64_t{1} << 23;
 // The march takes at most this many Taylor steps per end, which bounds a rule's set-up time.
 constexpr std::uint64_t kMaxSteps = std::uint64_t{1} << 25;
+// Tables come from the recurrence (O(n) per zero) up to the first order, or up to the second
+// when they hold the whole rule; from the march above (whose cost grows with the zeros it
+// passes, not with n). The crossovers are measured, not derived.
+constexpr std::uint64_t kMaxRecurrenceOrder = 600;
+constexpr std::uint64_t kMaxWholeRecurrenceOrder = 2048;
+// Every node is tabulated up to this order: the recurrence gives them to the last bit.
+constexpr std::uint64_t kMaxTabulatedOrder = 100;
+// Parameters above kLargeParameter are taken up to order kMaxLargeParameterOrder, where the
+// recurrence makes the whole rule in a few milliseconds; above it the tables would take seconds
+// to minutes, so the constructor refuses before any work.
+constexpr double kLargeParameter = 30.0;
+constexpr std::uint64_t kMaxLargeParameterOrder = 400;
 
 // Below rho * theta = Z(a) the expansion would need too many terms or lose digits to its large
 // middle terms (their size grows like exp(a^2 / (2 rho theta))); those zeros go in the table.
@@ -196,8 +209,8 @@ static std::vector<NodeFromEnd> march(std::uint64_t n, double a, double b, std::
     for (std::uint64_t steps = 0;; ++steps) {
         if (steps > kMaxSteps) {
             throw std::domain_error(
-                "alpha=" + detail::repr(a) + ", beta=" + detail::repr(b) +
-                " are too large for n=" + std::to_string(n) + ": the zeros near the ends would take more than 2^25 steps");
+                "alpha=" + detail::repr(a) + ", beta=" + detail::repr(b) + " are too large for n=" +
+                std::to_string(n) + ": the zeros near the ends would take more than 2^25 steps");
         }
         double step;
         if (s0.hi == 0.0) {
@@ -244,147 +257,249 @@ static std::vector<NodeFromEnd> march(std::uint64_t n, double a, double b, std::
     return zeros;
 }
 
-// The three-term recurrence of the monic Jacobi polynomials, p_(j+1) = (x - c_j) p_j - d_j p_(j-1),
-// in double-double, for orders small against the parameters (where the march's steps would be
-// limited by the solution's fast growth): the largest `count` zeros by bisection on the Sturm
-// count (sign changes of p_0 ... p_n equal the number of zeros above x) and Newton's method, the
-// weights from the Christoffel-Darboux form w = h_(n-1) / (p_(n-1)(x) p_n'(x)),
-// h_(n-1) = mass * d_1 ... d_(n-1). O(n) per evaluation, O(n^2) for the table.
+// The zeros of P_n^(a,b) nearest x = +1 from the three-term recurrence of the monic Jacobi
+// polynomials p_(j+1) = (x - c_j) p_j - d_j p_(j-1), carried as q_j = 2^j p_j (the powers of two
+// are exact and keep q_j of order one on [-1, 1]). Each zero is found by Newton's method in
+// double, kept inside a bracket by the Sturm count (the sign changes of q_0 ... q_n are the
+// zeros above x), then corrected by one Newton step whose residual q_n(x) is computed in
+// double-double, which leaves an error far below a unit in the last place. The weight needs
+// only q_(n-1) at the zero: at a zero (1 - x^2) p_n'(x) = d_n (2n + a + b + 1) p_(n-1)(x), and
+// the Christoffel-Darboux form w = h_(n-1) / (p_(n-1) p_n') with h_(n-1) = mass d_1 ... d_(n-1)
+// becomes w = mass 4^(n-1) d_1 ... d_(n-1) (1 - x^2) / (d_n (2n + a + b + 1) q_(n-1)^2).
+// O(n) per evaluation: the route for small orders, where it beats the march by far.
+namespace {
+
 struct Recurrence {
-    std::vector<DD> c, d;
+    std::vector<DD> c2;  // 2 c_j
+    std::vector<DD> e;   // 4 d_j
+    std::vector<double> c2d, ed;
+    DD dn;               // d_n
     int n;
 
+    // Each coefficient with one division, and d_j symmetric in a and b (double-double products
+    // commute bit for bit), so that the recurrence of (b, a) is this one with c_j negated.
     Recurrence(int n_, double a, double b) : n(n_) {
+        c2.resize(n);
+        e.resize(n);
+        c2d.resize(n);
+        ed.resize(n);
         const DD ab = two_sum(a, b);
-        for (int j = 0; j < n; ++j) {
+        const DD diff = two_sum(b, -a);
+        for (int j = 0; j <= n; ++j) {
             const double dj = static_cast<double>(j);
             const DD s = ab + 2.0 * dj;  // 2j + a + b
-            // c_j = (b^2 - a^2) / ((2j + a + b)(2j + a + b + 2)) = (b - a)(b + a) / ...
-            const DD diff = two_sum(b, -a);
-            DD cj = j == 0 ? diff / (ab + 2.0) : ((diff * ab) / s) / (s + 2.0);
-            c.push_back(cj);
+            DD dj_value;
             if (j == 0) {
-                d.push_back(dd(0.0));
+                dj_value = dd(0.0);
             } else if (j == 1) {
                 // 4 (1 + a)(1 + b) / ((2 + a + b)^2 (3 + a + b))
                 const DD s2 = ab + 2.0;
-                d.push_back((((two_sum(a, 1.0) * two_sum(b, 1.0)) * 4.0 / s2) / s2) / (ab + 3.0));
+                dj_value = ((two_sum(a, 1.0) * two_sum(b, 1.0)) * 4.0) / ((s2 * s2) * (ab + 3.0));
             } else {
                 // 4 j (j + a)(j + b)(j + a + b) / ((2j + a + b)^2 (2j + a + b + 1)(2j + a + b - 1))
-                const DD t1 = (two_sum(a, dj) / s) * (4.0 * dj);
-                const DD t2 = two_sum(b, dj) / s;
-                const DD t3 = (ab + dj) / (s + 1.0);
-                d.push_back(((t1 * t2) * t3) / (s - 1.0));
+                const DD num = (two_sum(a, dj) * two_sum(b, dj)) * ((ab + dj) * (4.0 * dj));
+                dj_value = num / ((s * s) * ((s + 1.0) * (s - 1.0)));
             }
+            if (j == n) {
+                dn = dj_value;
+                break;
+            }
+            // c_j = (b^2 - a^2) / ((2j + a + b)(2j + a + b + 2)) = (b - a)(b + a) / ...
+            const DD cj = j == 0 ? diff / (ab + 2.0) : (diff * ab) / (s * (s + 2.0));
+            c2[j] = cj * 2.0;
+            e[j] = dj_value * 4.0;
+            c2d[j] = c2[j].hi;
+            ed[j] = e[j].hi;
         }
     }
 
-    struct Value {
-        DD p, dp, prev;  // p_n, p_n', p_(n-1), all times 2^-exponent
-        long exponent;
-        int above;       // zeros of p_n above x
+    // The recurrence of P_n^(b,a), whose zeros are those of P_n^(a,b) negated.
+    Recurrence mirrored() const {
+        Recurrence m = *this;
+        for (int j = 0; j < n; ++j) {
+            m.c2[j] = -c2[j];
+            m.c2d[j] = -c2d[j];
+        }
+        return m;
+    }
+
+    // q_n(x), q_n'(x) (a common power of two apart) and the number of zeros above x, in double.
+    struct Sturm {
+        double q, dq;
+        int above;
     };
 
-    Value eval(DD x) const {
-        DD p0{0.0, 0.0}, p1{1.0, 0.0}, q0{0.0, 0.0}, q1{0.0, 0.0};
-        long exponent = 0;
+    Sturm sturm(double x) const {
+        const double x2 = 2.0 * x;
+        double q0 = 0.0, q1 = 1.0, r0 = 0.0, r1 = 0.0;
         int changes = 0;
         for (int j = 0; j < n; ++j) {
-            const DD xc = x - c[j];
-            const DD p2 = xc * p1 - d[j] * p0;
-            const DD q2 = xc * q1 + p1 - d[j] * q0;
-            if ((p2.hi < 0.0) != (p1.hi < 0.0) || p2.hi == 0.0) ++changes;
-            p0 = p1;
-            p1 = p2;
+            const double xc = x2 - c2d[j];
+            const double q2 = xc * q1 - ed[j] * q0;
+            const double r2 = (xc * r1 + 2.0 * q1) - ed[j] * r0;
+            if (q2 == 0.0 || ((q2 < 0.0) != (q1 < 0.0))) ++changes;
             q0 = q1;
             q1 = q2;
-            const double big = std::fmax(std::fabs(p1.hi), std::fabs(q1.hi));
-            if (big > 0x1p300 || (big < 0x1p-300 && big > 0.0)) {
-                int e = 0;
-                std::frexp(big, &e);
-                p0 = ldexp(p0, -e);
-                p1 = ldexp(p1, -e);
-                q0 = ldexp(q0, -e);
-                q1 = ldexp(q1, -e);
-                exponent += e;
+            r0 = r1;
+            r1 = r2;
+            const double big = std::fabs(q1) + std::fabs(r1);
+            if (!(big < 0x1p600 && big > 0x1p-600)) {
+                const double scale = big < 1.0 ? 0x1p600 : 0x1p-600;
+                q0 = q0 * scale;
+                q1 = q1 * scale;
+                r0 = r0 * scale;
+                r1 = r1 * scale;
             }
         }
-        return {p1, q1, p0, exponent, changes};
+        return {q1, r1, changes};
+    }
+
+    // q_n and q_(n-1) in double-double, their derivatives in double, all times 2^-exponent.
+    struct Precise {
+        DD q, prev;
+        double dq, dprev;
+        long exponent;
+    };
+
+    Precise precise(double x) const {
+        const double x2 = 2.0 * x;
+        DD q0{0.0, 0.0}, q1{1.0, 0.0};
+        double r0 = 0.0, r1 = 0.0;
+        long exponent = 0;
+        for (int j = 0; j < n; ++j) {
+            DD xc = two_sum(x2, -c2[j].hi);
+            xc = two_sum(xc.hi, xc.lo - c2[j].lo);
+            const DD q2 = xc * q1 - e[j] * q0;
+            const double r2 = (xc.hi * r1 + 2.0 * q1.hi) - ed[j] * r0;
+            q0 = q1;
+            q1 = q2;
+            r0 = r1;
+            r1 = r2;
+            const double big = std::fabs(q1.hi) + std::fabs(r1);
+            if (!(big < 0x1p600 && big > 0x1p-600)) {
+                const int shift = big < 1.0 ? 600 : -600;
+                q0 = ldexp(q0, shift);
+                q1 = ldexp(q1, shift);
+                r0 = std::ldexp(r0, shift);
+                r1 = std::ldexp(r1, shift);
+                exponent -= shift;
+            }
+        }
+        return {q1, q0, r1, r0, exponent};
     }
 };
 
-static std::vector<NodeFromEnd> recurrence_zeros(std::uint64_t n64, double a, double b,
-                                             std::uint64_t count, DD log_mass) {
-    const int n = static_cast<int>(n64);
-    const Recurrence r(n, a, b);
-    // log h_(n-1) = log mass + sum log d_j, kept as a mantissa and a binary exponent.
+}  // namespace
+
+// The `count` largest zeros of P_n^(a,b) (fewer when one reaches rho * theta >= reach), each
+// with its angle and weight, as seen from x = +1.
+static std::vector<NodeFromEnd> recurrence_zeros(const Recurrence& r, double a, double b,
+                                             std::uint64_t count, double reach, double rho,
+                                             DD log_mass) {
+    const int n = r.n;
+    // mass 4^(n-1) d_1 ... d_(n-1) / (d_n (2n + a + b + 1)) as a mantissa and a binary exponent.
     DD h{1.0, 0.0};
     long h_exp = 0;
     for (int j = 1; j < n; ++j) {
-        h = h * r.d[j];
-        int e = 0;
-        std::frexp(h.hi, &e);
-        h = ldexp(h, -e);
-        h_exp += e;
+        h = h * r.e[j];
+        int ex = 0;
+        std::frexp(h.hi, &ex);
+        h = ldexp(h, -ex);
+        h_exp += ex;
     }
     const Scaled mass = exp_scaled(log_mass);
-    h = h * mass.mant;
+    h = (h * mass.mant) / (r.dn * (two_sum(a, b) + (2.0 * static_cast<double>(n) + 1.0)));
     h_exp += mass.exponent;
 
     std::vector<NodeFromEnd> zeros;
-    DD upper{1.0, 0.0};  // no zero of index >= k lies above
+    zeros.reserve(count);
+    double upper = 1.0;   // zeros 1 ... k - 1 lie at or above it, zero k below
+    double theta_prev = 0.0, theta_prev2 = 0.0, theta_prev3 = 0.0;
+    const double spacing = detail::kPi / rho;
+    // Zeros lie at least about 1 / n^2 apart, and Newton's error after a step h is about
+    // n^2 h^2: a step below `tolerance` leaves an error that the double-double step takes below
+    // 1e-22; a double-double step above `redo` is repeated.
+    const double size = static_cast<double>(n + 1);
+    const double tolerance = 0x1p-18 / (size * std::sqrt(size));
+    constexpr double redo = 0x1p-40;
     for (std::uint64_t k = 1; k <= count; ++k) {
         const int want = static_cast<int>(k);
-        // A lower end with at least k zeros above it, stepping down from the last zero.
-        double width = 1.0 / (static_cast<double>(n) * static_cast<double>(n));
-        DD lower = upper - width;
-        while (lower.hi > -1.0 && r.eval(lower).above < want) {
-            width *= 2.0;
-            lower = upper - width;
+        double lo = -1.0;
+        double hi = upper;
+        // Start from the angles of the zeros before, extrapolated (quadratically from the
+        // fourth on); the first from the leading term of the expansion.
+        double theta_guess;
+        if (k == 1) {
+            theta_guess = (0.75 + 0.5 * a) * spacing;
+        } else if (k == 2) {
+            theta_guess = theta_prev + spacing;
+        } else if (k == 3) {
+            theta_guess = theta_prev + (theta_prev - theta_prev2);
+        } else {
+            theta_guess = 3.0 * (theta_prev - theta_prev2) + theta_prev3;
         }
-        if (!(lower.hi > -1.0)) lower = dd(-1.0);
-        DD hi = upper;
-        DD lo = lower;
-        int lo_count = r.eval(lo).above;
-        int hi_count = r.eval(hi).above;
-        // Bisect until zero k is the only zero in (lo, hi], then Newton's method inside the
-        // bracket, which shrinks with every evaluation.
-        for (int it = 0; it < 200 && !(lo_count == want && hi_count == want - 1); ++it) {
-            const DD mid = (lo + hi) * 0.5;
-            const int c = r.eval(mid).above;
-            if (c >= want) {
-                lo = mid;
-                lo_count = c;
-            } else {
-                hi = mid;
-                hi_count = c;
-            }
-        }
-        DD x = (lo + hi) * 0.5;
+        double x = theta_guess < detail::kPi ? std::cos(theta_guess) : -1.0;
+        if (!(x > lo && x < hi)) x = 0.5 * (lo + hi);
+        double last_step = HUGE_VAL;
         for (int it = 0; it < 200; ++it) {
-            const Recurrence::Value v = r.eval(x);
+            const Recurrence::Sturm v = r.sturm(x);
             if (v.above >= want) {
                 lo = x;
             } else {
                 hi = x;
             }
-            DD next = x - v.p / v.dp;
-            if (!(next.hi >= lo.hi && next.hi <= hi.hi) || v.dp.hi == 0.0) next = (lo + hi) * 0.5;
-            const DD change = next - x;
-            x = next;
-            if (std::fabs(change.hi) <= 1e-31 * std::fabs(x.hi) + 1e-300 ||
-                (hi - lo).hi <= 1e-31 * std::fabs(x.hi)) {
+            if (v.q == 0.0) break;
+            const double step = v.q / v.dq;
+            // Near x, with zero k or k + 1 above or zero k - 1 below: the sign of the slope at a
+            // zero alternates, (-1)^(k-1) at zero k, and tells which one Newton's method found.
+            if (std::fabs(step) <= tolerance && (v.above == want - 1 || v.above == want) &&
+                (v.dq > 0.0) == (want % 2 == 1)) {
+                x = x - step;
                 break;
             }
+            // Bisection when Newton's step leaves the bracket or fails to halve (far outside
+            // the zeros it shrinks by only about 1/n).
+            double next = x - step;
+            if (!(next > lo && next < hi) || std::fabs(step) > 0.5 * last_step) {
+                next = 0.5 * (lo + hi);
+            }
+            if (!(next > lo && next < hi)) break;
+            last_step = std::fabs(step);
+            x = next;
         }
-        const Recurrence::Value v = r.eval(x);
-        const DD s = dd(1.0) - x;
-        const DD two_minus = dd(1.0) + x;
-        const double theta = 2.0 * std::atan2(std::sqrt(s.hi), std::sqrt(two_minus.hi));
-        const DD ratio = h / (v.prev * v.dp);
-        const long e = h_exp - 2 * v.exponent;
-        const double w = e > 4000 ? HUGE_VAL : e < -4000 ? 0.0 : std::ldexp(ratio.hi, static_cast<int>(e));
-        zeros.push_back({theta, std::cos(theta), w});
+        // The double-double step squares the error left; a second one guards the rare start
+        // that stopped at the bracket.
+        Recurrence::Precise v = r.precise(x);
+        double delta = v.dq != 0.0 ? -(v.q.hi / v.dq) : 0.0;
+        for (int it = 0; it < 3 && std::fabs(delta) > redo; ++it) {
+            x = x + delta;
+            v = r.precise(x);
+            delta = v.dq != 0.0 ? -(v.q.hi / v.dq) : 0.0;
+        }
+        const DD xs = two_sum(x, delta);
+        DD prev = v.prev + delta * v.dprev;
+        int prev_exp = 0;
+        std::frexp(prev.hi, &prev_exp);
+        prev = ldexp(prev, -prev_exp);
+        const DD s = dd(1.0) - xs;
+        const DD t = dd(1.0) + xs;
+        const double theta = 2.0 * std::atan2(std::sqrt(s.hi), std::sqrt(t.hi));
+        if (theta * rho >= reach) break;
+        const DD ratio = (h * (s * t)) / (prev * prev);
+        const long ex = h_exp - 2 * (v.exponent + prev_exp);
+        const double w = ex > 4000    ? HUGE_VAL
+                         : ex < -4000 ? 0.0
+                                      : std::ldexp(ratio.hi, static_cast<int>(ex));
+        // Zeros found in order, each below the one before: anything else is a fault, never an
+        // answer.
+        if (!(k == 1 ? xs.hi <= 1.0 : xs.hi < upper) || !(xs.hi >= -1.0)) {
+            throw std::runtime_error("Jacobi rule: the recurrence did not separate zero " +
+                                     std::to_string(k) + " of n=" + std::to_string(n));
+        }
+        zeros.push_back({theta, xs.hi, w});
+        theta_prev3 = theta_prev2;
+        theta_prev2 = theta_prev;
+        theta_prev = theta;
         upper = x;
     }
     return zeros;
@@ -423,6 +538,11 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
                 ")) for alpha=" + detail::repr(alpha) + ", beta=" + detail::repr(beta));
         }
     }
+    if (n > kMaxLargeParameterOrder && std::fmax(alpha, beta) > kLargeParameter) {
+        throw std::domain_error("alpha and beta above 30 are supported up to n=400 (got n=" +
+                                std::to_string(n) + ", alpha=" + detail::repr(alpha) +
+                                ", beta=" + detail::repr(beta) + ")");
+    }
     if (n == 0) return;
 
     // Which end computes which node: about half each, shifted by (beta - alpha)/4 (the number
@@ -459,7 +579,7 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
 
     const double reach_plus = table_reach(alpha);
     const double reach_minus = table_reach(beta);
-    expansion = n >= 64 && rho_d >= 2.0 * std::fmax(reach_plus, reach_minus);
+    expansion = n > kMaxTabulatedOrder && rho_d >= 2.0 * std::fmax(reach_plus, reach_minus);
 
     if (expansion) {
         // pi R, R = Gamma(rho+1/2)^2 Gamma(rho+1)^2 / (Gamma(n+a+b+1) n! Gamma(n+a+1) Gamma(n+b+1)).
@@ -498,39 +618,50 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
         }
     }
 
-    // Table weights: w = G' / ((1 - x^2) (dF/dx)^2) for F = P_n / P_n(1), with
-    // G' = 2^(a+b+1) Gamma(n+b+1) n! Gamma(a+1)^2 / (Gamma(n+a+b+1) Gamma(n+a+1)).
+    // The tables of each end: by the recurrence where its O(n) work per zero is small, else by
+    // the march. Both ends see the same problem when alpha = beta: the - end copies the + end's.
+    std::unique_ptr<Recurrence> recurrence;
     for (End* e : {&plus, &minus}) {
         const bool plus_end = e == &plus;
         const std::uint64_t own = plus_end ? split_plus : split_minus;
         // The middle node, when there is one, comes from the + end.
         const std::uint64_t want = own + (plus_end && middle ? 1 : 0);
         if (want == 0) continue;
+        if (!plus_end && alpha == beta) {
+            const std::uint64_t copied = std::min<std::uint64_t>(want, plus.table.size());
+            minus.table.assign(plus.table.begin(), plus.table.begin() + static_cast<long>(copied));
+            continue;
+        }
         const double a = e->a;
         const double b = e->b;
-        const GammaTerm terms[] = {
-            {1.0, two_sum(b, 1.0)}, {1.0, dd(1.0)},
-            {-1.0, two_sum(a, b) + 1.0}, {-1.0, two_sum(a, 1.0)},
-        };
-        const DD lg = log_gamma_balance(n, terms) + lgamma(two_sum(a, 1.0)) * 2.0 +
-                      kLn2DD * (two_sum(a, b) + 1.0).hi + kLn2DD * (two_sum(a, b) + 1.0).lo;
-        const Scaled gconst = exp_scaled(lg);
         const double reach = expansion ? (plus_end ? reach_plus : reach_minus) : HUGE_VAL;
-        const std::uint64_t count = expansion ? want : want;
         if (!expansion && want > kMaxTable) {
             throw std::domain_error(
-                "alpha=" + detail::repr(alpha) + ", beta=" + detail::repr(beta) +
-                " are too large for n=" + std::to_string(n) + ": this order needs more than 2^23 tabulated zeros per end");
+                "alpha=" + detail::repr(alpha) + ", beta=" + detail::repr(beta) + " are too large for n=" +
+                std::to_string(n) + ": this order needs more than 2^23 tabulated zeros per end");
         }
-        // Orders small against the parameters: the recurrence (the march would need of the
-        // order of a steps to cross the region where the solution grows).
-        const bool by_recurrence = !expansion && n <= 2000 &&
-                                   std::fmax(alpha, beta) > 20.0 * static_cast<double>(n) + 1000.0;
-        std::vector<NodeFromEnd> zeros = by_recurrence
-                                         ? recurrence_zeros(n, a, b, count, log_mass)
-                                         : march(n, a, b, count, reach, rho, gconst);
+        std::vector<NodeFromEnd> zeros;
+        if (n <= kMaxRecurrenceOrder || (!expansion && n <= kMaxWholeRecurrenceOrder)) {
+            // The - end's recurrence is the + end's mirrored, bit for bit the one of (beta, alpha).
+            if (plus_end || !recurrence) {
+                recurrence = std::make_unique<Recurrence>(static_cast<int>(n), a, b);
+            } else {
+                recurrence = std::make_unique<Recurrence>(recurrence->mirrored());
+            }
+            zeros = recurrence_zeros(*recurrence, a, b, want, reach, rho_d, log_mass);
+        } else {
+            // Weights w = G' / ((1 - x^2) (dF/dx)^2) for F = P_n / P_n(1), with
+            // G' = 2^(a+b+1) Gamma(n+b+1) n! Gamma(a+1)^2 / (Gamma(n+a+b+1) Gamma(n+a+1)).
+            const GammaTerm terms[] = {
+                {1.0, two_sum(b, 1.0)}, {1.0, dd(1.0)},
+                {-1.0, two_sum(a, b) + 1.0}, {-1.0, two_sum(a, 1.0)},
+            };
+            const DD lg = log_gamma_balance(n, terms) + lgamma(two_sum(a, 1.0)) * 2.0 +
+                          kLn2DD * (two_sum(a, b) + 1.0).hi + kLn2DD * (two_sum(a, b) + 1.0).lo;
+            zeros = march(n, a, b, want, reach, rho, exp_scaled(lg));
+        }
         if (!expansion && zeros.size() != want) {
-            throw std::runtime_error("Jacobi rule: the march found " +
+            throw std::runtime_error("Jacobi rule: the set-up found " +
                                      std::to_string(zeros.size()) + " zeros, expected " +
                                      std::to_string(want));
         }
@@ -539,11 +670,11 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
                 middle_weight = expansion_node(plus, *this, split_plus + 1).weight;
             } else {
                 middle_weight = zeros.back().weight;
-                zeros.pop_back();
             }
         }
         e->table = std::move(zeros);
     }
+    if (middle && !expansion) plus.table.pop_back();
 }
 
 }  // namespace jacobi

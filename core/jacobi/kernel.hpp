@@ -12,9 +12,10 @@
 // - The zeros closest to the end (those with rho * theta < Z(a), rho = n + (alpha + beta + 1)/2,
 //   Z(a) = max(30, a^2) for a <= 30, max(900, a^2/4) above), and every zero when n is too small
 //   for the expansion below (rho < 2 max(Z(alpha), Z(beta))), are found once per rule and kept
-//   in a table: by integrating the differential equation of P_n^(a,b) from the end with Taylor
-//   series in double-double (march in jacobi.cpp), or, for orders small against the parameters,
-//   from the three-term recurrence in double-double (recurrence_zeros in jacobi.cpp).
+//   in a table: up to n = 600 (2048 when the table is the whole rule) by Newton's method on the
+//   three-term recurrence with a double-double correction (recurrence_zeros in jacobi.cpp; every
+//   node when n <= 100), above it by integrating the differential equation of P_n^(a,b) from the end with Taylor series in
+//   double-double (march in jacobi.cpp). Tabulated nodes keep x rounded once from double-double.
 // - The others by Newton's method on Darboux's expansion of P_n^(a,b)(cos theta) in powers of
 //   1/rho, with the angle written theta = t_k + u / rho, t_k = (k + a/2 - 1/4) pi / rho in
 //   double-double: the phase rho * theta is then (k - 1/2) pi + u exactly, so no phase of size n

@@ -61,9 +61,19 @@ inline QuadPair pair(std::uint64_t n, std::uint64_t k) {
 // The middle node of an odd order, x = 0.
 inline bool is_middle(std::uint64_t n, std::uint64_t k) { return k - 1 == n - k; }
 
+// Tabulated orders 1 ... 100: x of node k of the near half, the nearest double of the exact node
+// (the middle node of an odd order 0).
+inline double table_near_x(std::uint64_t n, std::uint64_t k) {
+    const std::uint64_t m = n / 2;  // positive zeros
+    if (k - 1 == m) return 0.0;
+    const double* X = n % 2 == 1 ? small_rules::OddXs[m - 1] : small_rules::EvenXs[m - 1];
+    return X[m - k];
+}
+
 // The rule of the class lenqua::Legendre, exactly symmetric: slot s holds node k = n - s, the
-// near half (k <= ceil(n/2)) as x = cos(theta), the far half as the negated x of its mirror node
-// n + 1 - k = s + 1, with the same weight; the middle node of an odd order is x = 0.
+// near half (k <= ceil(n/2)) as x = cos(theta) (the tabulated x for n <= 100), the far half as
+// the negated x of its mirror node n + 1 - k = s + 1, with the same weight; the middle node of
+// an odd order is x = 0.
 struct Kernel {
     std::uint64_t n;
 
@@ -76,7 +86,9 @@ struct Kernel {
         const bool near = in_near_half(n, k);
         const std::uint64_t m = near ? k : s + 1;
         const QuadPair p = n > 100 ? GLPairS(n, m) : table_pair(n, m);
-        const double x = is_middle(n, m) ? 0.0 : std::cos(p.theta);
+        const double x = n <= 100       ? table_near_x(n, m)
+                         : is_middle(n, m) ? 0.0
+                                           : std::cos(p.theta);
         return {near ? x : -x, p.weight};
     }
 };

@@ -2,7 +2,7 @@
 // generic fill. Internal to the core.
 //
 // Node k = 1 is x = +1 (theta 0), node n is x = -1. The near half, k <= ceil(n/2), comes from the
-// tables (n <= 100) or the asymptotic expansion; the far half is its mirror image, x_k = -x_(n+1-k)
+// tables (n <= 100: angle, node and weight each the nearest double) or the asymptotic expansion; the far half is its mirror image, x_k = -x_(n+1-k)
 // and w_k = w_(n+1-k) bit for bit, and the middle node of an odd order is x = 0 exactly.
 #pragma once
 
@@ -45,13 +45,17 @@ struct Kernel {
     std::uint64_t size() const { return n; }
     QuadPair pair(std::uint64_t k) const { return lobatto::pair(n, k); }
 
-    // Slot s holds node k = n - s: x = cos(theta) in the near half, the negated x of node
-    // n + 1 - k = s + 1 in the far half. One call site of near_pair, so that its order-only
-    // terms are hoisted out of the loop.
+    // Slot s holds node k = n - s: x in the near half (the tables' nearest double of the exact
+    // node for n <= 100, else cos(theta)), the negated x of node n + 1 - k = s + 1 in the far
+    // half. One call site of near_pair, so that its order-only terms are hoisted out of the loop.
     Node slot(std::uint64_t s) const {
         const std::uint64_t k = n - s;
         const bool near = in_near_half(n, k);
         const std::uint64_t m = near ? k : s + 1;
+        if (n <= 100) {
+            const double x = small_rules::Xs[n][m - 1];
+            return {near ? x : -x, small_rules::Weights[n][m - 1]};
+        }
         const QuadPair p = near_pair(n, m);
         const double x = is_middle(n, m) ? 0.0 : std::cos(p.theta);
         return {near ? x : -x, p.weight};

@@ -59,8 +59,14 @@ struct Kernel {
     // Slot s of the rule with the fixed node x = -1 holds node k = n - s; with x = +1 it is
     // slot n - 1 - s of that rule negated, node s + 1. One call site of from_end, so that its
     // order-only terms are hoisted out of the loop.
+    // Tabulated orders take x from the tables (the nearest double of the exact node).
     Node slot(std::uint64_t s) const {
         const bool minus = fixed_end < 0;
+        if (n <= 100) {
+            const std::uint64_t k = minus ? n - s : s + 1;
+            const double x = small_rules::Xs[n][k - 1];
+            return {minus ? x : -x, small_rules::Weights[n][k - 1]};
+        }
         const PairFromEnd p = from_end(n, minus ? n - s : s + 1);
         const double x = minus_x(p);
         return {minus ? x : -x, p.pair.weight};

@@ -68,19 +68,24 @@ struct Family {
     std::function<long double(std::uint64_t j)> moment = nullptr;
 };
 
-// Legendre and Lobatto: the near half is cos(theta), the middle of an odd order 0, the far half
-// the negated near half.
+// Legendre and Lobatto: the near half is cos(theta) above the tables (n > 100; tabulated orders
+// hold the node itself, so node k is the slot computed on its own), the middle of an odd order
+// 0, the far half the negated near half.
 template <class R>
 double symmetric_x(std::uint64_t n, std::uint64_t k) {
     if (k - 1 == n - k) return 0.0;
+    if (n <= 100 && k - 1 < n - k) return R(n).piece(n - k, n - k + 1).first[0];
+    if (n <= 100) return -R(n).piece(k - 1, k).first[0];
     if (k - 1 < n - k) return std::cos(R(n).pair(k).theta);
     return -std::cos(R(n).pair(n + 1 - k).theta);
 }
 
-// Radau with the fixed node -1: tabulated orders and nodes nearer x = +1 are cos(theta); the
-// others are computed from x = -1, where the rule with the fixed node +1 holds their angle.
+// Radau with the fixed node -1: tabulated orders hold the node itself (node k is the slot
+// computed on its own); above them nodes nearer x = +1 are cos(theta), the others are computed
+// from x = -1, where the rule with the fixed node +1 holds their angle.
 double radau_minus_x(std::uint64_t n, std::uint64_t k) {
-    if (n <= 100 || k <= n - k) return std::cos(lenqua::Radau(n, -1).pair(k).theta);
+    if (n <= 100) return lenqua::Radau(n, -1).piece(n - k, n - k + 1).first[0];
+    if (k <= n - k) return std::cos(lenqua::Radau(n, -1).pair(k).theta);
     return -std::cos(lenqua::Radau(n, 1).pair(n + 1 - k).theta);
 }
 
@@ -120,9 +125,11 @@ Family chebyshev(std::string name, std::function<AnyRule(std::uint64_t)> mirror,
             std::move(mirror), std::move(moment)};
 }
 
-// Jacobi (alpha, beta): nodes k <= split from x = +1 as cos(theta), the others the exact mirror
-// of the rule (beta, alpha); the middle of a symmetric odd order is 0. The split is the rule's:
-// n/2 + min(|b - a|/4, n/4) rounded, from the end with the smaller exponent.
+// Jacobi (alpha, beta): nodes k <= split from x = +1 (tabulated nodes carry their x rounded
+// once from double-double, the others cos(theta)), so node k is the slot computed on its own;
+// the others are the exact mirror of the rule (beta, alpha); the middle of a symmetric odd order
+// is 0. The split is the rule's: n/2 + min(|b - a|/4, n/4) rounded, from the end with the
+// smaller exponent.
 double jacobi_x(std::uint64_t n, std::uint64_t k, double a, double b) {
     const double shift = std::fmin(std::fabs(b - a) * 0.25, 0.25 * static_cast<double>(n));
     const std::uint64_t more =
@@ -130,8 +137,8 @@ double jacobi_x(std::uint64_t n, std::uint64_t k, double a, double b) {
         static_cast<std::uint64_t>(std::floor(shift + 0.5 * static_cast<double>(n % 2) + 0.5));
     const std::uint64_t split = a == b ? n / 2 : a < b ? more : n - more;
     if (a == b && n % 2 == 1 && k == n / 2 + 1) return 0.0;
-    if (k <= split) return std::cos(lenqua::Jacobi(n, a, b).pair(k).theta);
-    return 0.0 - std::cos(lenqua::Jacobi(n, b, a).pair(n + 1 - k).theta);
+    if (k <= split) return lenqua::Jacobi(n, a, b).piece(n - k, n - k + 1).first[0];
+    return 0.0 - lenqua::Jacobi(n, b, a).piece(k - 1, k).first[0];
 }
 
 // The integral of x^j (1 - x)^a (1 + x)^b: m_0 the total mass, m_1 = (b - a) m_0 / (a + b + 2),

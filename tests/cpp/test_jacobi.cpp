@@ -174,6 +174,27 @@ TEST(Errors, OverflowingMass) {
     for (double w : rule.second) EXPECT_TRUE(std::isfinite(w) && w > 0.0);
 }
 
+// Parameters above 30 are taken up to n = 400 only: larger orders are refused at once, saying
+// what is supported (their tables would take seconds to minutes).
+TEST(Errors, LargeParametersAtLargeOrders) {
+    for (const Params& p : {Params{401, 30.5, 0.0}, Params{401, 0.0, 31.0},
+                            Params{3000, 1e10, 1e10}, Params{1000000, 1e6, 1e6},
+                            Params{kLargest, 40.0, 40.0}}) {
+        try {
+            lenqua::Jacobi(p.n, p.alpha, p.beta);
+            ADD_FAILURE() << p.n << " " << p.alpha << " " << p.beta;
+        } catch (const std::domain_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("alpha and beta above 30 are supported up to n=400 (got n=" +
+                                                  std::to_string(p.n) + ", alpha=", 0),
+                      0u)
+                << e.what();
+        }
+    }
+    for (const Params& p : {Params{400, 30.5, 0.0}, Params{400, 1e6, 1e6}, Params{100000, 30.0, 30.0}}) {
+        EXPECT_EQ(lenqua::Jacobi(p.n, p.alpha, p.beta).size(), p.n);
+    }
+}
+
 // Extreme parameters and orders: every sampled pair and slot is finite, inside the interval, in
 // order, with a weight that is finite and not negative (weights below the smallest double are 0).
 class Extreme : public ::testing::TestWithParam<Params> {};
@@ -205,7 +226,7 @@ TEST_P(Extreme, NoNaNAndInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Parameters, Extreme,
-    ::testing::Values(Params{10000000, 1000.0, -0.999}, Params{10000000, -0.999, -0.999},
+    ::testing::Values(Params{400, 1000.0, -0.999}, Params{10000000, -0.999, -0.999},
                       Params{10000000, 30.0, 30.0}, Params{kLargest, 0.3, -0.4},
                       Params{kLargest, -0.999, 5.0}, Params{std::uint64_t{1} << 40, 30.0, -0.9},
                       Params{20, 1000.0, 1000.0}, Params{3, 1e12, 1e12},
@@ -215,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
 // distinct, weights summing to the mass.
 TEST(Extreme, WholeRulesSumToTheMass) {
     for (const Params& p : {Params{200, 1000.0, -0.999}, Params{3000, -0.999, -0.999},
-                            Params{500, 60.0, 300.0}, Params{100000, 0.3, -0.4}}) {
+                            Params{400, 60.0, 300.0}, Params{100000, 0.3, -0.4}}) {
         const lenqua::Jacobi r(p.n, p.alpha, p.beta);
         const lenqua::Rule rule = r.rule();
         long double total = 0.0L;

@@ -111,8 +111,10 @@ TEST(RootsLegendre, LastTabulatedAndFirstAsymptoticOrders) {
     EXPECT_GT(r103.first[51], 2e-16);
 }
 
-// The class Legendre is the exactly symmetric rule: its upper half (x >= 0) and every weight are
-// roots_legendre's, its lower half the exact negatives, its middle node of an odd order +0.0.
+// The class Legendre is the exactly symmetric rule: every weight is roots_legendre's, its upper
+// half (x >= 0) too above the tables (n > 100; tabulated orders hold the nearest double of each
+// node, a few units in the last place from the cosine of the stored angle that roots_legendre
+// keeps), its lower half the exact negatives, its middle node of an odd order +0.0.
 class LegendreClass : public ::testing::TestWithParam<std::uint64_t> {};
 
 TEST_P(LegendreClass, ExactlySymmetricWithAZeroMiddleOtherwiseTheFrozenRule) {
@@ -125,7 +127,11 @@ TEST_P(LegendreClass, ExactlySymmetricWithAZeroMiddleOtherwiseTheFrozenRule) {
         if (s == mirror) {
             ASSERT_EQ(Bits{rule.first[s]}, Bits{0.0}) << "n=" << n;
         } else if (s > mirror) {
-            ASSERT_EQ(Bits{rule.first[s]}, Bits{frozen.first[s]}) << "n=" << n << " slot " << s;
+            if (n > 100) {
+                ASSERT_EQ(Bits{rule.first[s]}, Bits{frozen.first[s]}) << "n=" << n << " slot " << s;
+            } else {
+                ASSERT_LE(std::fabs(rule.first[s] - frozen.first[s]), 0x1p-50) << "n=" << n << " slot " << s;
+            }
             ASSERT_EQ(Bits{rule.first[mirror]}, Bits{-rule.first[s]}) << "n=" << n << " slot " << s;
         }
     }

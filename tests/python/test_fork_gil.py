@@ -221,3 +221,28 @@ def test_rules_methods_let_other_threads_run():
         # Released, the other thread waits only for the scheduler, a few milliseconds at a time.
         assert float(stalled) < 0.5, f"{name} stalled the other thread\n{out}"
     assert float(rows[-1][1]) > 0.5, f"the control did not stall the other thread\n{out}"
+
+
+def test_jacobi_set_up_lets_other_threads_run():
+    # The slowest set-ups that the classes accept: all zeros of a large-parameter rule tabulated
+    # by the recurrence, and the end tables of a large order by the march.
+    out = run_script(STALL, """
+        cases = [("Jacobi(2000, 30, 0.1)", lambda: _rules.Jacobi(2000, 30.0, 0.1)),
+                 ("Gegenbauer(2000, 30.5)", lambda: _rules.Gegenbauer(2000, 30.5)),
+                 ("Jacobi(10**4, -0.9, 30)", lambda: _rules.Jacobi(10**4, -0.9, 30.0)),
+                 ("_lenqua.roots_legendre", lambda: _lenqua.roots_legendre(10**7))]
+        for name, make_rule in cases:
+            tries = []
+            while len(tries) < 3 and (not tries or min(tries)[0] >= 0.5):
+                stalled, seconds, counts = longest_stall(make_rule)
+                tries.append((stalled, seconds, counts))
+            stalled, seconds, counts = min(tries)
+            print(f"{name.replace(' ', '')} {stalled:.2f} {seconds:.3f} {counts}")
+        running = False
+        thread.join()
+    """, OMP_NUM_THREADS="1")
+    rows = [line.split() for line in out.splitlines()]
+    assert rows and rows[-1][0] == "_lenqua.roots_legendre", out
+    for name, stalled, *_ in rows[:-1]:
+        assert float(stalled) < 0.5, f"{name} stalled the other thread\n{out}"
+    assert float(rows[-1][1]) > 0.5, f"the control did not stall the other thread\n{out}"

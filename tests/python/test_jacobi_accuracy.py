@@ -45,6 +45,19 @@ def test_every_node_of_small_orders(n, a, b):
     assert node <= node_tol and weight <= weight_tol, (node, weight)
 
 
+# Up to n = 100 every node comes from the recurrence with a double-double correction: each node
+# is within one unit in the last place of the exact zero (the middle 0.0 of symmetric odd orders
+# exactly), each weight within 2e-16 relative.
+@pytest.mark.parametrize("a, b", TIER1 + TIER2)
+def test_small_orders_to_the_last_bit(a, b):
+    for n in [1, 2, 3, 4, 7, 16, 31, 50, 99, 100]:
+        x, w = _rules.Jacobi(n, a, b).piece(0, n)
+        exact = ref.refine_many(n, a, b, [float(v) for v in x])
+        for s, ((X, W), xi, wi) in enumerate(zip(exact, x, w)):
+            assert abs(X - float(xi)) <= math.ulp(float(X)), (n, s, float(xi), X)
+            assert abs(W / float(wi) - 1) <= 2e-16, (n, s, float(wi), W)
+
+
 def end_and_middle_slots(n):
     return sorted({0, 1, 2, 5, 20, n // 2 - 1, n // 2, n - 21, n - 6, n - 3, n - 2, n - 1})
 

@@ -236,7 +236,13 @@ def test_rule_theta_reversed_gives_the_whole_rule(n):
     cosines = np.cos(theta[::-1])
     if n % 2:
         cosines[upper] = 0.0
-    assert same_bits(cosines[upper:], x[upper:]) and same_bits(w[::-1], rw)
+    if 0 < n <= 100:
+        # Tabulated orders hold each node's nearest double (test_tables.py), a few units in the
+        # last place from the cosine of its rounded angle.
+        assert np.max(np.abs(cosines[upper:] - x[upper:])) <= 2.0**-50
+        assert same_bits(w[::-1], rw)
+    else:
+        assert same_bits(cosines[upper:], x[upper:]) and same_bits(w[::-1], rw)
     assert same_bits(-x[::-1][:upper], x[:upper])
 
 

@@ -168,12 +168,13 @@ def test_package_reexports_the_module(name):
 
 def test_package_roots_legendre_is_the_module_rule_made_symmetric():
     # The package's roots_legendre checks its arguments with lenqua's own messages and takes
-    # SciPy's mu flag; its weights and its upper half (x >= 0) are the module's bit for bit, its
-    # lower half their exact negatives, and the middle node of an odd order is 0.0 where the
-    # module has cos(pi/2).
+    # SciPy's mu flag; its weights and its upper half (x >= 0) are the module's bit for bit
+    # (above the tables: tabulated orders, n <= 100, hold the nearest double of each node, within
+    # a few units in the last place of the module's cosines), its lower half their exact
+    # negatives, and the middle node of an odd order is 0.0 where the module has cos(pi/2).
     assert "roots_legendre" in lenqua.__all__
     assert lenqua.roots_legendre is not L.roots_legendre
-    for n in [0, 1, 5, 101, 1000]:
+    for n in [0, 1, 5, 100, 101, 1000]:
         # n = 0 through the class: the SciPy-named function refuses it, as SciPy's does.
         x, w = lenqua.roots_legendre(n) if n else lenqua.Legendre(n).roots()
         module_x, module_w = L.roots_legendre(n)
@@ -184,7 +185,11 @@ def test_package_roots_legendre_is_the_module_rule_made_symmetric():
             expected[upper] = 0.0
         expected[:upper] = -expected[::-1][:upper]
         assert w.tobytes() == module_w.tobytes()
-        assert x.tobytes() == expected.tobytes()
+        if 0 < n <= 100:
+            assert np.max(np.abs(x - expected)) <= 2.0**-50
+            assert np.array_equal(x, -x[::-1])
+        else:
+            assert x.tobytes() == expected.tobytes()
 
 
 def test_class_identity():

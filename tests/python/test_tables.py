@@ -136,6 +136,18 @@ def closed_form(expression):
     ("radau", "W3", 1, "(16 + sqrt(6)) / 18"),
     ("radau", "W3", 2, "mpf(2) / 9"),
     ("radau", "W100", 99, "mpf(2) / 10000"),
+    # The nodes themselves, beside their angles.
+    ("lobatto", "X3", 0, "mpf(1)"),
+    ("lobatto", "X3", 1, "mpf(0)"),
+    ("lobatto", "X4", 1, "1 / sqrt(5)"),
+    ("lobatto", "X5", 1, "sqrt(mpf(3) / 7)"),
+    ("lobatto", "X6", 1, "sqrt(mpf(1) / 3 + 2 * sqrt(7) / 21)"),
+    ("lobatto", "X6", 2, "sqrt(mpf(1) / 3 - 2 * sqrt(7) / 21)"),
+    ("radau", "X1", 0, "mpf(-1)"),
+    ("radau", "X2", 0, "mpf(1) / 3"),
+    ("radau", "X3", 0, "(1 + sqrt(6)) / 5"),
+    ("radau", "X3", 1, "(1 - sqrt(6)) / 5"),
+    ("radau", "X3", 2, "mpf(-1)"),
 ])
 def test_closed_form_entries(tables, kind, table, index, exact):
     assert tables[kind][table][index].hex() == closed_form(exact).hex()
@@ -147,5 +159,51 @@ def test_closed_form_entries(tables, kind, table, index, exact):
 ])
 def test_every_order_present(tables, kind, orders, size):
     assert {name for name in tables[kind]} == (
-        {f"Theta{n}" for n in orders} | {f"W{n}" for n in orders})
-    assert all(len(tables[kind][f"Theta{n}"]) == size(n) for n in orders)
+        {f"Theta{n}" for n in orders} | {f"X{n}" for n in orders} | {f"W{n}" for n in orders})
+    assert all(len(tables[kind][f"Theta{n}"]) == size(n) == len(tables[kind][f"X{n}"])
+               for n in orders)
+
+
+def lobatto_zero(n, x):
+    """The zero of P'_(n-1) next to x, at 40 digits, by mpmath's own Legendre function."""
+    return mpmath.findroot(lambda t: mpmath.diff(lambda u: mpmath.legendre(n - 1, u), t), x)
+
+
+def legendre_zero(n, x):
+    """The zero of P_n next to x, at 40 digits."""
+    return mpmath.findroot(lambda t: mpmath.legendre(n, t), x)
+
+
+def radau_zero(n, x):
+    """The zero of P_(n-1) + P_n next to x (x = -1 is the fixed end), at 40 digits."""
+    return mpmath.findroot(lambda t: mpmath.legendre(n - 1, t) + mpmath.legendre(n, t), x)
+
+
+# Whole tabulated rules as the package serves them (lenqua.roots_legendre is the class Legendre's
+# rule): every node the double nearest the exact one (the ends and the middle 0 exact), checked
+# against mpmath's Legendre functions for a sample of orders.
+@pytest.mark.parametrize(("rule", "n", "end"), [
+    ("Lobatto", 5, None), ("Lobatto", 12, None), ("Lobatto", 57, None), ("Lobatto", 100, None),
+    ("Radau", 2, -1), ("Radau", 9, -1), ("Radau", 64, -1), ("Radau", 100, -1),
+    ("Radau", 9, 1), ("Radau", 100, 1),
+    ("Legendre", 1, None), ("Legendre", 6, None), ("Legendre", 33, None), ("Legendre", 99, None),
+    ("Legendre", 100, None),
+])
+def test_served_nodes_are_the_nearest_doubles(rule, n, end):
+    import lenqua
+
+    made = {"Lobatto": lambda: lenqua.Lobatto(n), "Radau": lambda: lenqua.Radau(n, end=end),
+            "Legendre": lambda: lenqua.Legendre(n)}[rule]()
+    x, _ = made.roots()
+    with mpmath.workdps(40):
+        for i, xi in enumerate(x):
+            xi = float(xi)
+            if abs(xi) == 1.0:
+                continue
+            if rule == "Legendre":
+                exact = legendre_zero(n, xi) if xi != 0.0 else mpmath.mpf(0)
+            elif rule == "Lobatto":
+                exact = lobatto_zero(n, xi)
+            else:
+                exact = -radau_zero(n, -xi) if end == 1 else radau_zero(n, xi)
+            assert xi == float(exact), (rule, n, end, i, xi.hex(), float(exact).hex())

@@ -13,7 +13,8 @@ from mpmath import mp, mpf
 
 from proven import check, check_monomials, converged_zeros, cosine, double_newton
 from proven import legendre_and_previous, legendre_at_zero, legendre_moment, render_file
-from proven import round_tables, strictly_increasing, tables_by_order, tie_notes
+from proven import round_tables, strictly_decreasing, strictly_increasing, tables_by_order
+from proven import tie_notes
 
 OUTPUT = "core/lobatto/tables.inc"
 NAMESPACE = "lenqua::lobatto::small_rules"
@@ -26,14 +27,16 @@ DESCRIPTION = [
     "and the zeros of P'_{n-1}; weights 2 / (n (n - 1) P_{n-1}(x)^2), exact for degree 2n - 3).",
     "Include at file scope.",
     "",
-    "    Theta<n>[h], W<n>[h]     order n, h = ceil(n/2): the near half, nodes k = 1 ... h by",
-    "                             ascending angle. Entry k - 1 is theta_k = arccos(x_k) and the",
-    "                             weight w_k. Entry 0 is the end x = +1: theta 0, weight",
+    "    Theta<n>[h], X<n>[h], W<n>[h]",
+    "                             order n, h = ceil(n/2): the near half, nodes k = 1 ... h by",
+    "                             ascending angle. Entry k - 1 is theta_k = arccos(x_k), the node",
+    "                             x_k and the weight w_k, each the nearest double of the exact",
+    "                             value. Entry 0 is the end x = +1: theta 0, weight",
     "                             2 / (n (n - 1)). For odd n, entry h - 1 is the middle node",
     "                             x = 0: theta pi/2 rounded, weight 2 / (n (n - 1) P_{n-1}(0)^2).",
     "                             The far half mirrors it: x_{n+1-k} = -x_k, w_{n+1-k} = w_k.",
-    "    Thetas[101], Weights[101]",
-    "                             entry n -> Theta<n>, W<n>; null for n < 2",
+    "    Thetas[101], Xs[101], Weights[101]",
+    "                             entry n -> Theta<n>, X<n>, W<n>; null for n < 2",
 ]
 
 
@@ -71,15 +74,17 @@ def values(digits):
     tables = {}
     for n in ORDERS:
         end_weight = Fraction(2, n * (n - 1))
-        angles, weights = [Fraction(0)], [end_weight]
+        angles, nodes, weights = [Fraction(0)], [Fraction(1)], [end_weight]
         for x in interior_positive_zeros(n, digits):
             p, _ = legendre_and_previous(n - 1, x)
             angles.append(mp.acos(x))
+            nodes.append(x)
             weights.append(2 / (n * (n - 1) * p * p))
         if n % 2:
             angles.append(mp.pi / 2)
+            nodes.append(Fraction(0))
             weights.append(end_weight / legendre_at_zero(n - 1) ** 2)
-        tables[f"Theta{n}"], tables[f"W{n}"] = angles, weights
+        tables[f"Theta{n}"], tables[f"X{n}"], tables[f"W{n}"] = angles, nodes, weights
     return tables
 
 
@@ -96,12 +101,18 @@ def validate(tables):
         check(angles[-1] == HALF_PI_DOUBLE if n % 2 else angles[-1] < HALF_PI_DOUBLE,
               f"{where}: the near half ends in the wrong place")
         check(all(0 < w and math.isfinite(w) for w in weights), f"{where}: weight not > 0")
+        xs = tables[f"X{n}"]
+        check(len(xs) == h and xs[0] == 1.0 and strictly_decreasing(xs) and xs[-1] >= 0.0,
+              f"X{n}: nodes not descending from 1 to at least 0")
+        check(xs[-1] == 0.0 if n % 2 else xs[-1] > 0.0, f"X{n}: the near half ends in the wrong place")
+        # The nodes and the cosines of the angles agree within a few units in the last place.
+        check(all(abs(cosine(angle) - x) <= 4 * math.ulp(1.0) for angle, x in zip(angles, xs)),
+              f"X{n}: nodes and angles disagree")
         nodes = []
-        for index, (angle, weight) in enumerate(zip(angles, weights)):
+        for index, (x, weight) in enumerate(zip(xs, weights)):
             if n % 2 and index == h - 1:
                 nodes.append((0, weight))
             else:
-                x = cosine(angle)
                 nodes += [(x, weight), (-x, weight)]
         check(len(nodes) == n, f"{where}: the mirrored rule has {len(nodes)} nodes")
         check_monomials(nodes, 2 * n - 3, legendre_moment, f"{where} (n = {n})")

@@ -332,22 +332,31 @@ def differences(path, text):
 
 
 def tables_by_order(orders, size, comment, tables):
-    """Arrays Theta<n>[size(n)] and W<n>[size(n)] for each order n, a comment line before each
-    order's pair (comment(n), or nothing when None), then the pointer tables Thetas[N] and
-    Weights[N], N = max(orders) + 1, indexed by n (null for orders not generated)."""
+    """Arrays Theta<n>[size(n)], X<n>[size(n)] (when the tables have nodes x) and W<n>[size(n)]
+    for each order n, a comment line before each order's arrays (comment(n), or nothing when
+    None), then the pointer tables Thetas[N], Xs[N] and Weights[N], N = max(orders) + 1, indexed
+    by n (null for orders not generated)."""
     lines = []
+    with_x = any(name.startswith("X") for name in tables)
     for n in orders:
         check(len(tables[f"Theta{n}"]) == size(n) == len(tables[f"W{n}"]),
               f"Theta{n}/W{n}: expected {size(n)} entries")
+        if with_x:
+            check(len(tables[f"X{n}"]) == size(n), f"X{n}: expected {size(n)} entries")
         if comment is not None:
             lines.append(f"// {comment(n)}")
         lines += double_array(f"Theta{n}", tables[f"Theta{n}"])
+        if with_x:
+            lines += double_array(f"X{n}", tables[f"X{n}"])
         lines += double_array(f"W{n}", tables[f"W{n}"])
     count = max(orders) + 1
     names = [f"{n}" if n in orders else None for n in range(count)]
     lines += ["", "// By order n; null where there is no such order."]
     lines += array(f"constexpr const double* Thetas[{count}]",
                    [f"Theta{n}" if n else "nullptr" for n in names])
+    if with_x:
+        lines += array(f"constexpr const double* Xs[{count}]",
+                       [f"X{n}" if n else "nullptr" for n in names])
     lines += array(f"constexpr const double* Weights[{count}]",
                    [f"W{n}" if n else "nullptr" for n in names])
     return lines

@@ -13,7 +13,7 @@ from mpmath import mp
 
 from proven import check, check_monomials, converged_zeros, cosine, double_newton
 from proven import legendre_and_previous, legendre_moment, render_file, round_tables
-from proven import strictly_increasing, tables_by_order, tie_notes
+from proven import strictly_decreasing, strictly_increasing, tables_by_order, tie_notes
 
 OUTPUT = "core/radau/tables.inc"
 NAMESPACE = "lenqua::radau::small_rules"
@@ -26,11 +26,13 @@ DESCRIPTION = [
     "[-1, 1]; nodes -1 and the zeros of (P_{n-1}(x) + P_n(x)) / (1 + x); weights",
     "(1 - x) / (n^2 P_{n-1}(x)^2), exact for degree 2n - 2). Include at file scope.",
     "",
-    "    Theta<n>[n], W<n>[n]     order n: every node k = 1 ... n by ascending angle (descending",
-    "                             x). Entry k - 1 is theta_k = arccos(x_k) and the weight w_k.",
+    "    Theta<n>[n], X<n>[n], W<n>[n]",
+    "                             order n: every node k = 1 ... n by ascending angle (descending",
+    "                             x). Entry k - 1 is theta_k = arccos(x_k), the node x_k and the",
+    "                             weight w_k, each the nearest double of the exact value.",
     "                             Entry n - 1 is the end x = -1: theta pi rounded, weight 2 / n^2.",
-    "    Thetas[101], Weights[101]",
-    "                             entry n -> Theta<n>, W<n>; null for n = 0",
+    "    Thetas[101], Xs[101], Weights[101]",
+    "                             entry n -> Theta<n>, X<n>, W<n>; null for n = 0",
     "",
     "The rule with the fixed end x = +1 is the mirror image: nodes -x_k, the same weights.",
 ]
@@ -68,14 +70,16 @@ def interior_zeros(n, digits):
 def values(digits):
     tables = {}
     for n in ORDERS:
-        angles, weights = [], []
+        angles, nodes, weights = [], [], []
         for x in interior_zeros(n, digits):
             _, p_previous = legendre_and_previous(n, x)
             angles.append(mp.acos(x))
+            nodes.append(x)
             weights.append((1 - x) / (n * n * p_previous * p_previous))
         angles.append(+mp.pi)
+        nodes.append(Fraction(-1))
         weights.append(Fraction(2, n * n))
-        tables[f"Theta{n}"], tables[f"W{n}"] = angles, weights
+        tables[f"Theta{n}"], tables[f"X{n}"], tables[f"W{n}"] = angles, nodes, weights
     return tables
 
 
@@ -89,8 +93,13 @@ def validate(tables):
               f"{where}: the last entry is not the end x = -1")
         check(0 < angles[0] and strictly_increasing(angles), f"{where}: angles not in (0, pi]")
         check(all(0 < w and math.isfinite(w) for w in weights), f"{where}: weight not > 0")
-        nodes = [(cosine(angle), weight) for angle, weight in zip(angles[:-1], weights)]
-        nodes.append((-1, weights[-1]))
+        xs = tables[f"X{n}"]
+        check(len(xs) == n and xs[-1] == -1.0 and xs[0] < 1.0 and strictly_decreasing(xs),
+              f"X{n}: nodes not descending in (-1, 1) to the end -1")
+        # The nodes and the cosines of the angles agree within a few units in the last place.
+        check(all(abs(cosine(angle) - x) <= 4 * math.ulp(1.0) for angle, x in zip(angles, xs)),
+              f"X{n}: nodes and angles disagree")
+        nodes = list(zip(xs, weights))
         check_monomials(nodes, 2 * n - 2, legendre_moment, f"{where} (n = {n})")
         total += n
     check(total == 5050, f"expected 5050 entries per kind, got {total}")

@@ -6,15 +6,18 @@
 // [0, pi], x = cos(theta), with its weight. Each node is computed from the nearer end of the
 // interval, so that angles near 0 and near pi are accurate relative to their size.
 //
-// Three routes, chosen per rule by the constructor:
-// - large n against the parameters (rho = n + (alpha + beta + 1)/2 >= 2 Z, Z = max(30, a^2) for
+// Routes, chosen per rule by the constructor:
+// - n <= 100: every zero by Newton's method on the three-term recurrence, corrected in
+//   double-double; nodes and weights are the nearest doubles of the exact ones or next to them
+//   (tests/python/test_jacobi_accuracy.py);
+// - larger n against the parameters (rho = n + (alpha + beta + 1)/2 >= 2 Z, Z = max(30, a^2) for
 //   an exponent a <= 30 at an end, max(900, a^2/4) above): the zeros within rho theta < Z of
 //   each end are tabulated once (a few dozen for a <= 5), the others come from Newton's method
 //   on Darboux's asymptotic expansion, a constant amount of work per node;
-// - smaller n: every zero is tabulated, O(n) for the rule, by integrating the Jacobi
-//   differential equation from each end in double-double (Taylor steps);
-// - n <= 2000 with max(alpha, beta) > 20 n + 1000: every zero by bisection and Newton's method
-//   on the three-term recurrence in double-double, O(n^2).
+// - otherwise every zero is tabulated. Tables come from the recurrence (O(n) per zero) up to
+//   n = 600, and up to n = 2048 when they hold the whole rule; otherwise from integrating the
+//   Jacobi differential equation from each end in double-double (Taylor steps).
+// Parameters above 30 are supported up to n = 400.
 // Measured against a 40-digit reference (benchmarks/jacobi_accuracy.py, every node of orders
 // up to 1000 and sampled nodes up to 10^6): for -1 < alpha, beta <= 30 nodes within 3.1e-16
 // absolute and weights within 1.65e-14 relative (docs/family_accuracy.md has the figures per
@@ -37,15 +40,15 @@ namespace jacobi {
 struct JacobiData;
 }
 
-// The n-point Gauss-Jacobi rule. The constructor does the per-rule work (O(1) in n when the
-// expansion serves most nodes; O(n) or O(n^2) when the whole rule is tabulated, see above),
-// after which each node is a table look-up or a constant amount of work.
+// The n-point Gauss-Jacobi rule. The constructor does the per-rule work (O(n^2) for the whole
+// rule at n <= 100, the tables near the ends otherwise; see above and docs/performance.md), after
+// which each pair is a table look-up or a constant amount of work.
 //   std::invalid_argument: alpha or beta not finite or not > -1.
 //   std::overflow_error: the total mass exceeds the largest double (e.g. alpha >= 1038 with
 //                        beta = 1/2); every weight is at most the mass, so none can overflow
 //                        once the rule is made.
-//   std::domain_error: alpha or beta above 1e15, or parameters so large against n that the
-//                      tables would need more than 2^23 zeros or 2^25 steps per end.
+//   std::domain_error: alpha or beta above 30 with n above 400 (refused before any work), or
+//                      alpha or beta above 1e15.
 class Jacobi {
 public:
     Jacobi(std::uint64_t n, double alpha, double beta);

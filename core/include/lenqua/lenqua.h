@@ -156,8 +156,8 @@ int lenqua_chebyshev_w_angles(uint64_t n, uint64_t start, uint64_t stop, double 
                               double *w) LENQUA_NOEXCEPT;
 
 /* Gauss-Jacobi: weight (1 - x)^alpha (1 + x)^beta on [-1, 1], exact for degree 2n - 1. Any
- * n >= 0; alpha and beta finite and > -1 (at most 1e15, and not so large that the weights'
- * sum overflows: LENQUA_OVERFLOW). Setting up a rule (the zeros nearest each end, or all of
+ * n >= 0; alpha and beta finite and > -1 (above 30 only up to n = 400; at most 1e15, and not so large
+ * that the weights' sum overflows: LENQUA_OVERFLOW). Setting up a rule (the zeros nearest each end, or all of
  * them for small orders) costs far more than a node, and each call sets up its own. */
 int lenqua_jacobi_node(uint64_t n, double alpha, double beta, uint64_t i, double *x,
                        double *weight) LENQUA_NOEXCEPT;

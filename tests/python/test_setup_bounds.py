@@ -1,0 +1,62 @@
+"""Setting up a Jacobi or Gegenbauer rule is bounded for any parameters: it answers, or refuses at
+once with a ValueError naming the supported range. Each case runs in a fresh interpreter under a
+time limit, so that a set-up that runs away fails the test instead of stopping the suite."""
+
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+TIMEOUT = 30  # seconds, for the whole script; each case takes milliseconds
+
+SCRIPT = """
+import lenqua
+for call in CALLS:
+    try:
+        rule = eval(call)
+    except ValueError as error:
+        print("refused", error)
+    else:
+        print("made", type(rule).__name__)
+"""
+
+
+def run(calls):
+    process = subprocess.run(
+        [sys.executable, "-P", "-c", f"CALLS = {calls!r}\n" + textwrap.dedent(SCRIPT)],
+        capture_output=True, text=True, timeout=TIMEOUT)
+    assert process.returncode == 0 and not process.stderr, process.stderr
+    return process.stdout.splitlines()
+
+
+REFUSED = [
+    "lenqua.Jacobi(3000, 1e10, 1e10)",
+    "lenqua.Jacobi(10**6, 1e6, 1e6)",
+    "lenqua.Jacobi(401, 30.5, 0.0)",
+    "lenqua.Jacobi(2**64 - 1, 0.0, 1e3)",
+    "lenqua.Gegenbauer(10**6, 1e6)",
+    "lenqua.roots_jacobi(10**4, 31.0, 31.0)",
+    "lenqua.roots_gegenbauer(10**4, 100.0)",
+]
+MADE = [
+    "lenqua.Jacobi(400, 1e10, 1e10)",
+    "lenqua.Jacobi(400, 1000.0, -0.5)",
+    "lenqua.Jacobi(3, 1e15, 1e15)",
+    "lenqua.Jacobi(10**6, 30.0, 30.0)",
+    "lenqua.Jacobi(2**64 - 1, -0.999, 30.0)",
+    "lenqua.roots_jacobi(400, 1e3, 1e3)",
+]
+
+
+def test_large_parameters_at_large_orders_are_refused_at_once():
+    lines = run(REFUSED)
+    assert len(lines) == len(REFUSED)
+    for call, line in zip(REFUSED, lines):
+        assert line.startswith("refused alpha and beta above 30 are supported up to n=400 (got n="), (
+            call, line)
+
+
+@pytest.mark.parametrize("call", MADE)
+def test_supported_parameters_are_answered(call):
+    assert run([call])[0].startswith("made"), call
