@@ -62,14 +62,16 @@ def test_thread_thresholds_are_exposed():
 
 
 def test_constructors_release_the_interpreter_lock():
-    """While one thread sets up a slow rule (a Jacobi rule small against its exponent, some
-    0.2 s: every zero from the recurrence), another keeps running Python code through most of
-    that time; holding the lock would stop it for all but one switch interval."""
+    """While one thread sets up slow rules (Jacobi rules with exponents of 30, whose tables near
+    the ends take the longest set-up that is not refused), another keeps running Python code
+    through most of that time; holding the lock would stop it for all but a few switch
+    intervals."""
     window = {}
 
     def build():
         window["start"] = time.perf_counter()
-        _rules.Jacobi(2000, 500.0, 0.5)
+        for n in range(10**9, 10**9 + 8):
+            _rules.Jacobi(n, 30.0, 29.0)
         window["stop"] = time.perf_counter()
 
     thread = threading.Thread(target=build)
