@@ -87,9 +87,19 @@ class _UsageError(Exception):
     """An argument the tool refuses; its text is the one-line message for standard error."""
 
 
+class _OutputClosed(Exception):
+    """Standard output was closed before the tool started (as by `>&-`)."""
+
+
 class _Parser(argparse.ArgumentParser):
     def error(self, message):
         raise _UsageError(message)
+
+    def print_help(self, file=None):
+        # argparse would send the help to standard error when standard output is closed.
+        if file is None and sys.stdout is None:
+            raise _OutputClosed
+        super().print_help(file)
 
 
 def _shown(text):
@@ -364,7 +374,7 @@ def _make_rule(args):
     given = {name: getattr(args, name) for name in takes if getattr(args, name) is not None}
     try:
         return cls(args.order, **given)
-    except ValueError as error:
+    except (ValueError, OverflowError) as error:  # OverflowError: a total weight beyond doubles
         raise _UsageError(f"--rule {args.rule}: {error}") from None
 
 
@@ -417,15 +427,24 @@ def _write(args, rule, out):
 
 
 def _fail(message, status=EXIT_USAGE):
-    sys.stderr.write("lenqua: " + message.replace("\r", "\\r").replace("\n", "\\n") + "\n")
+    # With standard error closed too, the status alone tells what happened.
+    if sys.stderr is not None:
+        try:
+            sys.stderr.write(
+                "lenqua: " + message.replace("\r", "\\r").replace("\n", "\\n") + "\n"
+            )
+            sys.stderr.flush()
+        except OSError:
+            _discard(sys.stderr)
     return status
 
 
-def _discard_stdout():
-    """Points standard output at the null device, so that its flush at exit neither fails
-    (leaving an "Exception ignored" message) nor blocks on a pipe that nobody reads."""
+def _discard(stream):
+    """Points a standard stream at the null device, so that its flush at exit neither fails
+    (leaving an "Exception ignored" message and status 120) nor blocks on a pipe that nobody
+    reads."""
     try:
-        fd = sys.stdout.fileno()
+        fd = stream.fileno()
     except (AttributeError, OSError, ValueError):
         return
     devnull = os.open(os.devnull, os.O_WRONLY)
@@ -442,6 +461,8 @@ def _run(argv):
     except SystemExit as stop:  # after --help
         sys.stdout.flush()
         return stop.code
+    if sys.stdout is None:
+        raise _OutputClosed
     try:
         _write(args, rule, sys.stdout)
     except MemoryError:
@@ -454,11 +475,13 @@ def main(argv=None):
     try:
         return _run(argv)
     except BrokenPipeError:
-        _discard_stdout()
+        _discard(sys.stdout)
         return EXIT_BROKEN_PIPE
+    except _OutputClosed:
+        return _fail("cannot write the output: standard output is closed", EXIT_FAILURE)
     except OSError as error:
-        _discard_stdout()
+        _discard(sys.stdout)
         return _fail(f"cannot write the output: {error.strerror or error}", EXIT_FAILURE)
     except KeyboardInterrupt:
-        _discard_stdout()
+        _discard(sys.stdout)
         return EXIT_INTERRUPTED
