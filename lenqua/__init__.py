@@ -6,7 +6,7 @@ and of six more up to 2000, samples of orders up to 10^9; docs/accuracy.md): all
 6.2e-16 of the exact rule, the angle and x absolute, the weight relative.
 """
 
-from lenqua._lenqua import GLPair, QuadPair, roots_legendre_brute
+from lenqua._lenqua import QuadPair
 from lenqua.family import (
     ChebyshevT,
     ChebyshevU,
@@ -28,7 +28,7 @@ from lenqua.family import (
     roots_lobatto,
     roots_radau,
 )
-from lenqua.rules import integrate, rule, rule_piece, rule_theta
+from lenqua.rules import GLPair, integrate, roots_legendre_brute, rule, rule_piece, rule_theta
 
 __all__ = [
     "ChebyshevT",

@@ -11,10 +11,8 @@ import re
 import signal
 import sys
 
-from lenqua import roots_legendre_brute
 from lenqua.family import MAX_ORDER, MAX_RULE_ORDER, RULES
-
-MAX_NEWTON_ORDER = 2**31 - 1  # roots_legendre_brute takes a 32-bit signed order
+from lenqua.rules import MAX_NEWTON_ORDER, roots_legendre_brute
 
 # Whole rules are written a chunk of rows at a time, never as one string, and each chunk is
 # computed on its own by the compiled pieces (nodes x) and angles (--theta): one parallel loop in

@@ -1,0 +1,107 @@
+"""Hostile arguments to the package: every rule class and its methods, the roots_* functions and
+the Legendre functions of lenqua (GLPair, roots_legendre_brute, rule, integrate, rule_piece,
+rule_theta). Each call either returns the right result or raises the documented exception with
+a message naming the argument; integer arguments are what operator.index makes of them, never a
+truncated float, fraction or decimal."""
+
+import decimal
+import fractions
+import operator
+
+import numpy as np
+import pytest
+
+import lenqua
+from lenqua.family import RULES
+
+# Parameters of each rule beside its order, the same for every test here.
+PARAMETERS = {
+    "legendre": (), "lobatto": (), "radau": (1,), "jacobi": (0.5, -0.25),
+    "gegenbauer": (1.5,), "chebyt": (), "chebyu": (), "chebyv": (), "chebyw": (),
+}
+ROOTS = {
+    "legendre": lenqua.roots_legendre, "lobatto": lenqua.roots_lobatto,
+    "radau": lenqua.roots_radau, "jacobi": lenqua.roots_jacobi,
+    "gegenbauer": lenqua.roots_gegenbauer, "chebyt": lenqua.roots_chebyt,
+    "chebyu": lenqua.roots_chebyu, "chebyv": lenqua.roots_chebyv,
+    "chebyw": lenqua.roots_chebyw,
+}
+
+
+def test_every_rule_is_covered():
+    assert list(PARAMETERS) == list(RULES) == list(ROOTS)
+
+
+def rule_of(name, n=5):
+    return RULES[name](n, *PARAMETERS[name])
+
+
+# Each place that takes an integer: its name in the message, and a call with the value there
+# (and plain, valid values elsewhere).
+INTEGER_SLOTS = {
+    "GLPair(n)": ("n", lambda v: lenqua.GLPair(v, 1)),
+    "GLPair(k)": ("k", lambda v: lenqua.GLPair(5, v)),
+    "roots_legendre_brute": ("n", lenqua.roots_legendre_brute),
+    "rule": ("n", lambda v: lenqua.rule(v, 0.0, 1.0)),
+    "integrate": ("n", lambda v: lenqua.integrate(np.cos, 0.0, 1.0, v)),
+    "rule_piece(n)": ("n", lambda v: lenqua.rule_piece(v, 0, 1)),
+    "rule_piece(start)": ("start", lambda v: lenqua.rule_piece(5, v, 3)),
+    "rule_piece(stop)": ("stop", lambda v: lenqua.rule_piece(5, 0, v)),
+    "rule_theta(n)": ("n", lenqua.rule_theta),
+    **{f"{name}(n)": ("n", lambda v, name=name: RULES[name](v, *PARAMETERS[name]))
+       for name in RULES},
+    **{f"roots_{name}": ("n", lambda v, name=name: ROOTS[name](v, *PARAMETERS[name]))
+       for name in RULES},
+    **{f"{name}.pair": ("k", lambda v, name=name: rule_of(name).pair(v)) for name in RULES},
+    **{f"{name}.piece": ("start", lambda v, name=name: rule_of(name).piece(v, 3))
+       for name in RULES},
+    **{f"{name}.theta": ("stop", lambda v, name=name: rule_of(name).theta(0, v))
+       for name in RULES},
+}
+
+# Values that hold an integer but are not one: refused, never truncated or rounded.
+NOT_INTEGERS = [
+    2.0, 2.9, np.float16(2.0), np.float32(2.9), np.float64(2.0), np.longdouble(2.0),
+    np.longdouble(2.9), np.complex64(2), np.complex128(2), 2 + 0j, fractions.Fraction(5, 2),
+    fractions.Fraction(4, 2), decimal.Decimal("2.5"), decimal.Decimal("2"), "2", b"2", None,
+    np.array([2]),
+]
+
+
+@pytest.mark.parametrize("value", NOT_INTEGERS, ids=repr)
+@pytest.mark.parametrize("slot", list(INTEGER_SLOTS))
+def test_values_that_are_not_integers_are_refused(slot, value):
+    name, call = INTEGER_SLOTS[slot]
+    if value is None and name == "stop":
+        return  # the default: up to n
+    with pytest.raises(TypeError) as info:
+        call(value)
+    assert str(info.value) == f"{name} must be an integer (got {type(value).__name__})"
+
+
+# Values operator.index accepts: the call gives the same bits as with the plain int.
+INTEGERS = [2, True, np.int8(2), np.uint64(2), np.int64(3), np.array(2)]
+
+
+def same_bits(first, second):
+    if isinstance(first, tuple):
+        return len(first) == len(second) and all(map(same_bits, first, second))
+    if isinstance(first, np.ndarray):
+        return first.dtype == second.dtype and first.tobytes() == second.tobytes()
+    if isinstance(first, lenqua.QuadPair):
+        return (first.theta.hex(), first.weight.hex()) == (second.theta.hex(), second.weight.hex())
+    return first == second
+
+
+def outcome(call, value):
+    try:
+        return call(value)
+    except (TypeError, ValueError, IndexError) as error:
+        return type(error), str(error)
+
+
+@pytest.mark.parametrize("value", INTEGERS, ids=repr)
+@pytest.mark.parametrize("slot", list(INTEGER_SLOTS))
+def test_integers_of_every_kind_act_as_the_int(slot, value):
+    _, call = INTEGER_SLOTS[slot]
+    assert same_bits(outcome(call, value), outcome(call, operator.index(value)))
