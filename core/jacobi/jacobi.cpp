@@ -590,6 +590,14 @@ double gegenbauer_exponent(double alpha) {
         os << "alpha must be finite and greater than -1/2 (got alpha=" << alpha << ")";
         throw std::invalid_argument(os.str());
     }
+    // Just above -1/2, alpha - 1/2 rounds to -1, where the Jacobi rule does not exist.
+    if (!(alpha - 0.5 > -1.0)) {
+        std::ostringstream os;
+        os.precision(17);
+        os << "alpha must be at least -1/2 + 2^-53 (-0.4999999999999999), so that alpha - 1/2 "
+              "is a double above -1 (got alpha=" << alpha << ")";
+        throw std::invalid_argument(os.str());
+    }
     return alpha - 0.5;
 }
 }  // namespace

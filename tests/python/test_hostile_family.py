@@ -8,6 +8,7 @@ import decimal
 import fractions
 import operator
 
+import mpmath
 import numpy as np
 import pytest
 
@@ -105,3 +106,28 @@ def outcome(call, value):
 def test_integers_of_every_kind_act_as_the_int(slot, value):
     _, call = INTEGER_SLOTS[slot]
     assert same_bits(outcome(call, value), outcome(call, operator.index(value)))
+
+
+# ---------------------------------------------------------------------------------------------
+# Parameters and orders at their limits
+
+
+@pytest.mark.parametrize(("rule", "a", "ks"), [
+    # Gegenbauer alpha = sqrt(2000), the Jacobi exponents alpha - 1/2: the first nodes beyond
+    # the table of zeros came out NaN.
+    (lenqua.Gegenbauer(2531906044452240275, 44.721359549995796), 44.221359549995796,
+     [1, 264, 265, 300, 468]),
+    (lenqua.Gegenbauer(10**18, 100.0), 99.5, [1, 738, 739, 1000, 1200]),
+])
+def test_nodes_of_huge_orders_near_an_end_are_bessel_zeros(rule, a, ks):
+    # Near x = +1, theta_k = j_(a,k) / rho to within O(theta^2) relative, nothing at these
+    # orders; rho = n + (alpha + beta + 1) / 2.
+    theta, w = rule.theta(0, max(ks))
+    assert np.all(np.isfinite(theta)) and np.all(np.isfinite(w)) and np.all(w >= 0.0)
+    assert np.all(np.diff(theta) > 0.0)
+    alpha, beta = rule.exponents
+    with mpmath.workdps(30):
+        rho = mpmath.mpf(rule.n) + (mpmath.mpf(alpha) + beta + 1) / 2
+        for k in ks:
+            exact = mpmath.besseljzero(mpmath.mpf(a), k) / rho
+            assert abs((theta[k - 1] - exact) / exact) <= 4e-16, k
