@@ -28,7 +28,6 @@ import json
 import os
 import platform
 import random
-import re
 import statistics
 import subprocess
 import sys
@@ -77,8 +76,6 @@ TEAM_BUDGET = 0.05  # seconds of calls per call, count and round
 # Fewest and most calls per call, count and round: a call that waits milliseconds for the second
 # core is timed again, since the next may find it free.
 TEAM_CALLS_PER_ROUND = (50, 2000)
-FILL_HEADER = HERE.parent / "core" / "common" / "fill.hpp"
-LEGENDRE_SOURCE = HERE.parent / "core" / "legendre" / "legendre.cpp"
 
 # The family section: every rule's whole rule beside roots_legendre at the same order, and the
 # Jacobi rule beside SciPy's at a size SciPy can do. Each call is (label, expression).
@@ -129,6 +126,22 @@ def method(name: str):
     raise ValueError(name)
 
 
+# How long each method runs before the first timing of a sweep, so that the first order is not
+# charged what any first calls pay (caches, lazy binding, the processor's clock ramping up).
+WARMUP_SECONDS = 0.5
+
+
+def warm_up(call, seconds: float = WARMUP_SECONDS) -> int:
+    """Calls call repeatedly for about `seconds`; returns the number of calls."""
+    calls = 0
+    end = time.perf_counter() + seconds
+    while True:
+        call()
+        calls += 1
+        if time.perf_counter() >= end:
+            return calls
+
+
 def measure(call, budget: float = CELL_BUDGET, runs: int = RUNS) -> dict:
     """Seconds per call: the median of `runs` timings, batched when one call is short, and
     fewer runs when they would exceed `budget`."""
@@ -156,7 +169,7 @@ def worker(spec: dict) -> dict:
         return team_calls()
     if "orders" in spec:
         f = method(spec["method"])
-        f(10)
+        warm_up(lambda: f(spec["orders"][0]))
         return {str(n): measure(lambda: f(n)) for n in spec["orders"]}
     import numpy  # noqa: F401  (part of the baseline: every method returns NumPy arrays)
 
@@ -216,7 +229,8 @@ def in_subprocess(spec: dict, threads: int | None = None) -> dict:
 
 def section_whole(results: dict) -> dict:
     for name in ("roots_legendre", *PEERS):
-        method(name)(10)  # imports and first-use costs stay out of the timings
+        f = method(name)
+        warm_up(lambda: f(WHOLE_ORDERS[0]))  # imports and first-call costs stay out of the sweep
     rows = {}
     last: dict[str, tuple[int, float]] = {}
     for n in WHOLE_ORDERS:
@@ -301,7 +315,8 @@ def team_functions() -> dict[str, tuple[Any, int]]:
             continue
         rule = cls(10**9, *TEAM_PARAMETERS.get(name, ()))
         functions[f"{name}.piece"] = (lambda n, r=rule: r.piece(0, n), TEAM_OTHER_LARGEST)
-        functions[f"{name}.angles"] = (lambda n, r=rule: r.angles(0, n), TEAM_OTHER_LARGEST)
+        if hasattr(rule, "angles"):
+            functions[f"{name}.angles"] = (lambda n, r=rule: r.angles(0, n), TEAM_OTHER_LARGEST)
     return functions
 
 
@@ -336,13 +351,14 @@ def team_calls() -> dict:
     return rows
 
 
-def team_from(path: Path, name: str) -> int:
-    """The library's threshold `name` in `path`: loops of fewer nodes run on the calling
-    thread."""
-    match = re.search(rf"constexpr (?:std::uint64_t|int) {name} = (\d+);", path.read_text())
-    if match is None:
-        raise RuntimeError(f"no {name} in {path}")
-    return int(match.group(1))
+def team_thresholds() -> dict[str, int]:
+    """The library's thresholds as the compiled module states them: loops of fewer nodes run
+    on the calling thread."""
+    from lenqua import _rules
+
+    return {"team_from": _rules.TEAM_FROM,
+            "brute_team_from": _rules.BRUTE_TEAM_FROM,
+            "chebyshev_t_angles_team_from": _rules.CHEBYSHEV_T_ANGLES_TEAM_FROM}
 
 
 def section_team() -> dict:
@@ -364,9 +380,7 @@ def section_team() -> dict:
     calls = {key: {threads: {"min": min(e["min"]), "median": statistics.median(e["median"])}
                    for threads, e in entry.items()}
              for key, entry in rounds.items()}
-    return {"calls": calls, "rounds": TEAM_ROUNDS, "budget": TEAM_BUDGET,
-            "team_from": team_from(FILL_HEADER, "kTeamFrom"),
-            "brute_team_from": team_from(LEGENDRE_SOURCE, "kBruteTeamFrom")}
+    return {"calls": calls, "rounds": TEAM_ROUNDS, "budget": TEAM_BUDGET, **team_thresholds()}
 
 
 SMALL_CALLS = [

@@ -6,7 +6,7 @@ Every rule of lenqua computed in C++: pairs, pieces and angles. Use them through
 from __future__ import annotations
 import numpy
 import typing
-__all__: list[str] = ['ChebyshevT', 'ChebyshevU', 'ChebyshevV', 'ChebyshevW', 'Gegenbauer', 'Jacobi', 'Legendre', 'Lobatto', 'Radau']
+__all__: list[str] = ['BRUTE_TEAM_FROM', 'CHEBYSHEV_T_ANGLES_TEAM_FROM', 'ChebyshevT', 'ChebyshevU', 'ChebyshevV', 'ChebyshevW', 'Gegenbauer', 'Jacobi', 'Legendre', 'Lobatto', 'Radau', 'TEAM_FROM']
 class Legendre:
     """
     The n-point Gauss-Legendre rule (weight 1 on [-1, 1]).
@@ -17,9 +17,13 @@ class Legendre:
         """
         Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
         """
+    def node(self, i: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i of the whole rule. IndexError unless 0 <= i < n.
+        """
     def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
         """
-        Node k = 1 ... n by ascending angle, as (theta, weight). IndexError unless 1 <= k <= n.
+        Node k = 1 ... n by ascending angle, as (theta, weight), x = cos(theta). IndexError unless 1 <= k <= n.
         """
     def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
         """
@@ -45,9 +49,13 @@ class Lobatto:
         """
         Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
         """
+    def node(self, i: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i of the whole rule. IndexError unless 0 <= i < n.
+        """
     def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
         """
-        Node k = 1 ... n by ascending angle, as (theta, weight). IndexError unless 1 <= k <= n.
+        Node k = 1 ... n by ascending angle, as (theta, weight), x = cos(theta). IndexError unless 1 <= k <= n.
         """
     def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
         """
@@ -73,9 +81,13 @@ class Radau:
         """
         Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
         """
+    def node(self, i: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i of the whole rule. IndexError unless 0 <= i < n.
+        """
     def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
         """
-        Node k = 1 ... n by ascending angle, as (theta, weight). IndexError unless 1 <= k <= n.
+        Node k = 1 ... n by ascending angle, as (theta, weight), x = cos(theta). IndexError unless 1 <= k <= n.
         """
     def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
         """
@@ -98,7 +110,7 @@ class Radau:
         """
 class ChebyshevT:
     """
-    The n-point Gauss-Chebyshev rule of the first kind (weight 1/sqrt(1 - x^2)). ValueError unless n >= 1.
+    The n-point Gauss-Chebyshev rule of the first kind (weight 1/sqrt(1 - x^2)); n = 0 gives the empty rule.
     """
     def __init__(self, n: typing.SupportsInt | typing.SupportsIndex) -> None:
         ...
@@ -106,9 +118,13 @@ class ChebyshevT:
         """
         Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
         """
+    def node(self, i: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i of the whole rule. IndexError unless 0 <= i < n.
+        """
     def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
         """
-        Node k = 1 ... n by ascending angle, as (theta, weight). IndexError unless 1 <= k <= n.
+        Node k = 1 ... n by ascending angle, as (theta, weight), x = cos(theta). IndexError unless 1 <= k <= n.
         """
     def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
         """
@@ -126,7 +142,7 @@ class ChebyshevT:
         """
 class ChebyshevU:
     """
-    The n-point Gauss-Chebyshev rule of the second kind (weight sqrt(1 - x^2)). ValueError unless n >= 1.
+    The n-point Gauss-Chebyshev rule of the second kind (weight sqrt(1 - x^2)); n = 0 gives the empty rule.
     """
     def __init__(self, n: typing.SupportsInt | typing.SupportsIndex) -> None:
         ...
@@ -134,9 +150,13 @@ class ChebyshevU:
         """
         Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
         """
+    def node(self, i: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i of the whole rule. IndexError unless 0 <= i < n.
+        """
     def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
         """
-        Node k = 1 ... n by ascending angle, as (theta, weight). IndexError unless 1 <= k <= n.
+        Node k = 1 ... n by ascending angle, as (theta, weight), x = cos(theta). IndexError unless 1 <= k <= n.
         """
     def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
         """
@@ -154,7 +174,7 @@ class ChebyshevU:
         """
 class ChebyshevV:
     """
-    The n-point Gauss-Chebyshev rule of the third kind (weight sqrt((1 + x)/(1 - x))). ValueError unless n >= 1.
+    The n-point Gauss-Chebyshev rule of the third kind (weight sqrt((1 + x)/(1 - x))); n = 0 gives the empty rule.
     """
     def __init__(self, n: typing.SupportsInt | typing.SupportsIndex) -> None:
         ...
@@ -162,9 +182,13 @@ class ChebyshevV:
         """
         Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
         """
+    def node(self, i: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i of the whole rule. IndexError unless 0 <= i < n.
+        """
     def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
         """
-        Node k = 1 ... n by ascending angle, as (theta, weight). IndexError unless 1 <= k <= n.
+        Node k = 1 ... n by ascending angle, as (theta, weight), x = cos(theta). IndexError unless 1 <= k <= n.
         """
     def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
         """
@@ -182,7 +206,7 @@ class ChebyshevV:
         """
 class ChebyshevW:
     """
-    The n-point Gauss-Chebyshev rule of the fourth kind (weight sqrt((1 - x)/(1 + x))). ValueError unless n >= 1.
+    The n-point Gauss-Chebyshev rule of the fourth kind (weight sqrt((1 - x)/(1 + x))); n = 0 gives the empty rule.
     """
     def __init__(self, n: typing.SupportsInt | typing.SupportsIndex) -> None:
         ...
@@ -190,9 +214,13 @@ class ChebyshevW:
         """
         Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
         """
+    def node(self, i: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i of the whole rule. IndexError unless 0 <= i < n.
+        """
     def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
         """
-        Node k = 1 ... n by ascending angle, as (theta, weight). IndexError unless 1 <= k <= n.
+        Node k = 1 ... n by ascending angle, as (theta, weight), x = cos(theta). IndexError unless 1 <= k <= n.
         """
     def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
         """
@@ -218,9 +246,13 @@ class Jacobi:
         """
         Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
         """
+    def node(self, i: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i of the whole rule. IndexError unless 0 <= i < n.
+        """
     def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
         """
-        Node k = 1 ... n by ascending angle, as (theta, weight). IndexError unless 1 <= k <= n.
+        Node k = 1 ... n by ascending angle, as (theta, weight), x = cos(theta). IndexError unless 1 <= k <= n.
         """
     def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
         """
@@ -246,9 +278,13 @@ class Gegenbauer:
         """
         Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
         """
+    def node(self, i: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i of the whole rule. IndexError unless 0 <= i < n.
+        """
     def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
         """
-        Node k = 1 ... n by ascending angle, as (theta, weight). IndexError unless 1 <= k <= n.
+        Node k = 1 ... n by ascending angle, as (theta, weight), x = cos(theta). IndexError unless 1 <= k <= n.
         """
     def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
         """
@@ -264,3 +300,6 @@ class Gegenbauer:
         """
         Number of nodes n.
         """
+BRUTE_TEAM_FROM: int = 64
+CHEBYSHEV_T_ANGLES_TEAM_FROM: int = 1024
+TEAM_FROM: int = 128

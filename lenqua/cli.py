@@ -11,7 +11,9 @@ import re
 import signal
 import sys
 
-from lenqua.family import MAX_ORDER, MAX_RULE_ORDER, RULES
+from lenqua import __version__
+from lenqua._checks import MAX_ORDER, MAX_RULE_ORDER
+from lenqua._registry import REGISTRY
 from lenqua.rules import MAX_NEWTON_ORDER, roots_legendre_brute
 
 # Whole rules are written a chunk of rows at a time, never as one string, and each chunk is
@@ -171,11 +173,11 @@ def _rule_parameters(cls):
 def _rule_lines():
     """One line per rule for the help text, from the rules' own tables."""
     lines = []
-    for name, cls in RULES.items():
-        options = " ".join(f"--{p}" for p in _rule_parameters(cls))
+    for name, info in REGISTRY.items():
+        options = " ".join(f"--{p.name}" for p in info.parameters)
         lines.append(
-            f"  {name:<11} {cls.weight_function}; degree 2N - {1 + len(cls._fixed)}; "
-            f"N >= {cls._min_order}" + (f"; {options}" if options else "")
+            f"  {name:<11} {info.weight_function}; degree {info.degree.replace('n', 'N')}; "
+            f"N >= {info.min_order}" + (f"; {options}" if options else "")
         )
     return "\n".join(lines)
 
@@ -197,9 +199,10 @@ def build_parser():
         f"up to {MAX_RULE_ORDER} (2**60 - 1) for the whole rule; digits, or an exact integer "
         "written as 1e6 or 10**6",
     )
+    parser.add_argument("--version", action="version", version=f"lenqua {__version__}")
     parser.add_argument(
         "--rule",
-        choices=tuple(RULES),
+        choices=tuple(REGISTRY),
         default="legendre",
         help="the kind of rule (the list above); legendre by default",
     )
@@ -359,11 +362,12 @@ def _write_json(out, n, rows, columns):
 
 def _make_rule(args):
     """The rule object the arguments ask for; _UsageError for a refused combination."""
-    cls = RULES[args.rule]
+    cls = REGISTRY[args.rule].cls
     takes = _rule_parameters(cls)
     for option in PARAMETER_OPTIONS:
         if getattr(args, option) is not None and option not in takes:
-            users = [name for name, c in RULES.items() if option in _rule_parameters(c)]
+            users = [name for name, info in REGISTRY.items()
+                     if option in (p.name for p in info.parameters)]
             raise _UsageError(f"--{option} applies to --rule {' and '.join(users)} only")
     missing = [f"--{name}" for name, optional in takes.items() if not optional and
                getattr(args, name) is None]

@@ -19,6 +19,7 @@ Importing ``lenqua`` does not import Dask; importing this module does.
 from __future__ import annotations
 
 import inspect
+import math
 import numbers
 import operator
 import threading
@@ -40,7 +41,10 @@ except ImportError as error:
         "`pip install dask distributed threadpoolctl`"
     ) from error
 
-from lenqua.family import MAX_ORDER, RULES, GaussRule, _interval, _order
+from lenqua import _checks, _mapping
+from lenqua._base import IntervalRule
+from lenqua._checks import MAX_ORDER
+from lenqua._registry import REGISTRY
 
 if TYPE_CHECKING:
     from numpy.typing import ArrayLike, NDArray
@@ -49,10 +53,8 @@ if TYPE_CHECKING:
 
 __all__ = ["DEFAULT_CHUNK", "MAX_ARRAY_ORDER", "default_chunk", "integrate", "rule"]
 
-# Measured on 2 cores (docs/cluster.md, benchmarks/dask_bench.py): a chunk of 10**7 nodes takes
-# about half a second on one thread, against the 1.4 ms Dask spends on a task, while a worker
-# thread holds about 32 bytes a node (x, w and what f makes, e.g. 1000 x and cos(1000 x)), 320 MB,
-# for it.
+# Large enough that Dask's cost per task is small beside a chunk's work, small enough that a
+# worker thread holds a chunk's arrays easily (docs/cluster.md has the measurements).
 DEFAULT_CHUNK = 10**7
 # Above 10**12 nodes the default chunk grows so that a graph keeps at most this many chunks.
 DEFAULT_MAX_CHUNKS = 10**5
@@ -74,15 +76,18 @@ def default_chunk(n: int) -> int:
     return max(DEFAULT_CHUNK, -(-n // DEFAULT_MAX_CHUNKS))
 
 
-# A task names its rule by (name, parameters): the key of lenqua.family.RULES, which holds every
-# rule of the library, and the keyword arguments of its class beside n.
+# The rules a graph can hold: those of the registry that map to an interval [a, b].
+RULES = tuple(name for name, info in REGISTRY.items() if info.on_interval)
+
+# A task names its rule by (name, parameters): its name in the registry, and the keyword
+# arguments of its class beside n.
 Spec = tuple[str, tuple[tuple[str, Any], ...]]
 
 
 def _rule_spec(name: str, params: dict[str, Any]) -> Spec:
     if not isinstance(name, str) or name not in RULES:
         raise ValueError(f"rule must be one of {', '.join(map(repr, RULES))} (got {name!r})")
-    signature = inspect.signature(RULES[name])
+    signature = inspect.signature(REGISTRY[name].cls)
     try:
         signature.bind(0, **params)
     except TypeError as error:
@@ -91,36 +96,37 @@ def _rule_spec(name: str, params: dict[str, Any]) -> Spec:
     return name, tuple(sorted(params.items()))
 
 
-def _make(spec: Spec, n: int) -> GaussRule:
+def _make(spec: Spec, n: int) -> IntervalRule:
     name, params = spec
-    make = cast("Callable[..., GaussRule]", RULES[name])
+    make = cast("Callable[..., IntervalRule]", REGISTRY[name].cls)
     return make(n, **dict(params))
 
 
-class _Chunk:
-    """Slots start ... stop - 1 of a rule, in the shape in which GaussRule.rule reads a whole
-    rule (its exponents, its mass and its arrays), so that a chunk is mapped to [a, b] by the
-    very code that maps the whole rule: element by element, hence bit for bit the slice."""
-
-    __slots__ = ("_rule", "_start", "_stop")
-
-    def __init__(self, rule: GaussRule, start: int, stop: int) -> None:
-        self._rule, self._start, self._stop = rule, start, stop
-
-    @property
-    def exponents(self) -> tuple[float, float]:
-        return self._rule.exponents
-
-    @property
-    def mass(self) -> float:
-        return self._rule.mass
-
-    def roots(self) -> tuple[FloatArray, FloatArray]:
-        return self._rule.piece(self._start, self._stop)
+def _on_interval(rule: IntervalRule, start: int, stop: int, a: float, b: float) -> Any:
+    """Slots start ... stop - 1 of the rule on [a, b], mapped by the function that maps the
+    whole rule, element by element: bit for bit the slice of ``rule.rule(a, b)``."""
+    place = _mapping.interval_map(a, b, rule.exponents)
+    x, w = rule.piece(start, stop)
+    return _mapping.to_interval(x, w, place, rule.exponents, rule.mass)
 
 
-def _on_interval(rule: GaussRule, start: int, stop: int, a: float, b: float) -> Any:
-    return GaussRule.rule(cast(GaussRule, _Chunk(rule, start, stop)), a, b)
+# Up to this order the weights' overflow on [a, b] is checked on the whole rule, as the rule
+# itself checks it; above, against the total weight, which bounds every weight.
+EXACT_OVERFLOW_CHECK = 2**16
+
+
+def _check_weights(rule: IntervalRule, a: float, b: float) -> None:
+    """OverflowError here, before any task, if the weights on [a, b] exceed the largest double
+    (an empty chunk has no weight to find it by)."""
+    place = _mapping.interval_map(a, b, rule.exponents)
+    try:
+        # The total weight mapped: beyond every weight, so within range means all are.
+        _mapping.to_interval(np.zeros(1), np.array([rule.mass]), place, rule.exponents,
+                             rule.mass)
+    except OverflowError as error:
+        if rule.n > EXACT_OVERFLOW_CHECK:
+            raise OverflowError(f"{error}, for the total weight {rule.mass!r}") from None
+        rule.rule(a, b)  # the weights themselves, as the local rule checks them
 
 
 def _chunk_sizes(n: int, chunks: Any) -> tuple[int, ...]:
@@ -174,10 +180,11 @@ def _prepare(
 ) -> tuple[Spec, int, float, float, tuple[int, ...]]:
     """Checks the arguments of rule and integrate here, so that nothing fails on a worker."""
     spec = _rule_spec(name, params)
-    n = _order(n, max(least, RULES[name]._min_order), largest)
+    n = _checks.order(n, max(least, REGISTRY[name].min_order), largest)
     whole = _make(spec, n)  # the rule's own checks of its parameters
-    _on_interval(whole, 0, 0, a, b)  # and of the interval, on an empty chunk
-    a, b = _interval(a, b)
+    _on_interval(whole, 0, 0, a, b)  # and of the interval
+    _check_weights(whole, a, b)
+    a, b = _checks.interval(a, b)
     return spec, n, a, b, _chunk_sizes(n, chunks)
 
 
@@ -273,7 +280,7 @@ def rule(
         Nodes per chunk (the last chunk takes the rest), or every chunk's length (adding up to
         n), or "auto" for ``default_chunk(n)``.
     rule : str, optional
-        The rule, by its name in ``lenqua.family.RULES``: "legendre" (the default),
+        The rule, by its name in ``lenqua.dask.RULES``: "legendre" (the default),
         "lobatto", "radau", "jacobi", "gegenbauer", "chebyt", "chebyu", "chebyv", "chebyw".
         The chunks are mapped to [a, b] as the rule class's ``rule(a, b)`` maps the whole
         rule, its weight function with it.

@@ -574,8 +574,14 @@ QuadPair Jacobi::pair(std::uint64_t k) const {
     return detail::checked_pair(jacobi::Kernel{data_}, k);
 }
 
+Node Jacobi::node(std::uint64_t i) const { return detail::checked_node(jacobi::Kernel{data_}, i); }
+
 Rule Jacobi::piece(std::uint64_t start, std::uint64_t stop) const {
     return detail::fill_slots(jacobi::Kernel{data_}, start, stop);
+}
+
+void Jacobi::piece_into(std::uint64_t start, std::uint64_t stop, double* x, double* w) const {
+    detail::fill_slots_into(jacobi::Kernel{data_}, start, stop, x, w);
 }
 
 Rule Jacobi::angles(std::uint64_t start, std::uint64_t stop) const {

@@ -24,8 +24,14 @@ QuadPair Radau::pair(std::uint64_t k) const {
     return detail::checked_pair(radau::Kernel{n_, end_}, k);
 }
 
+Node Radau::node(std::uint64_t i) const { return detail::checked_node(radau::Kernel{n_, end_}, i); }
+
 Rule Radau::piece(std::uint64_t start, std::uint64_t stop) const {
     return detail::fill_slots(radau::Kernel{n_, end_}, start, stop);
+}
+
+void Radau::piece_into(std::uint64_t start, std::uint64_t stop, double* x, double* w) const {
+    detail::fill_slots_into(radau::Kernel{n_, end_}, start, stop, x, w);
 }
 
 Rule Radau::angles(std::uint64_t start, std::uint64_t stop) const {

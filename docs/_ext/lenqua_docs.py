@@ -296,48 +296,27 @@ def cli_examples(out: Path) -> None:
     _write(out / "cli_examples.txt", "\n".join(_run_cli(a) for a in CLI_EXAMPLES))
 
 
-def _least_order(cls, parameters: dict) -> int:
-    for n in range(0, 4):
-        try:
-            cls(n, **parameters)
-        except ValueError:
-            continue
-        return n
-    raise ExtensionError(f"{cls.__name__} takes none of the orders 0 to 3")
-
-
 def rules_table(out: Path) -> None:
-    """The table of every rule of the package, from the rule classes themselves."""
+    """The table of every rule of the package, from the registry of rules."""
     import lenqua
-    from lenqua.family import RULES
+    from lenqua._registry import REGISTRY
 
     lines = [
-        "<!-- Written by docs/_ext/lenqua_docs.py from lenqua.family.RULES. -->",
+        "<!-- Written by docs/_ext/lenqua_docs.py from lenqua._registry.REGISTRY. -->",
         "",
-        "| rule | function | weight function on [-1, 1] | parameters | exact for degree "
+        "| rule | function | weight function | parameters | exact for degree "
         "| least n | command line |",
         "|---|---|---|---|---|---|---|",
     ]
-    for name, cls in RULES.items():
-        signature = inspect.signature(cls)
-        parameters = {
-            p.name: (0.0 if p.default is inspect.Parameter.empty else p.default)
-            for p in list(signature.parameters.values())[1:]
-        }
+    for name, info in REGISTRY.items():
         shown = ", ".join(
-            p.name if p.default is inspect.Parameter.empty else f"{p.name}={p.default!r}"
-            for p in list(signature.parameters.values())[1:]
+            p.name if p.required else f"{p.name}={p.default!r}" for p in info.parameters
         )
-        low = _least_order(cls, parameters)
-        probe = cls(max(low, 3), **parameters)
-        fixed = 2 * probe.n - 1 - probe.degree
-        degree = "2n - 1" if fixed == 0 else f"2n - {1 + fixed}"
-        weight = cls.weight_function.replace("*", "\\*")  # Markdown's emphasis
-        function = f"roots_{name}"
-        function = f"{{py:func}}`~lenqua.{function}`" if hasattr(lenqua, function) else "–"
+        weight = info.weight_function.replace("*", "\\*")  # Markdown's emphasis
+        function = f"{{py:func}}`~lenqua.{info.function}`" if hasattr(lenqua, info.function) else "–"
         lines.append(
-            f"| {{py:class}}`~lenqua.{cls.__name__}` | {function} | {weight} "
-            f"| {shown or '–'} | {degree} | {low} | `--rule {name}` |"
+            f"| {{py:class}}`~lenqua.{info.class_name}` | {function} | {weight} "
+            f"| {shown or '–'} | {info.degree} | {info.min_order} | `--rule {name}` |"
         )
     _write(out / "rules.md", "\n".join(lines) + "\n")
 

@@ -12,7 +12,8 @@ import sys
 
 import pytest
 
-from lenqua import GLPair, cli, roots_legendre, roots_legendre_brute
+from lenqua import GLPair, Legendre, cli, roots_legendre, roots_legendre_brute
+from lenqua._registry import REGISTRY
 from lenqua.family import RULES
 
 COMMAND = [sys.executable, "-P", "-m", "lenqua"]
@@ -78,7 +79,7 @@ def fail_to_allocate(n):
 
 
 def expected_rule(n, with_theta, method):
-    x, w = (roots_legendre_brute if method == "newton" else roots_legendre)(n)
+    x, w = roots_legendre_brute(n) if method == "newton" else Legendre(n).roots()
     ks = list(range(n, 0, -1))
     columns = {"k": ks, "x": hexes(x), "weight": hexes(w)}
     if with_theta:
@@ -345,9 +346,9 @@ OFFERED = list(RULE_OPTIONS)
 
 
 def test_every_rule_is_offered_and_covered():
-    assert list(RULES) == OFFERED
+    assert list(REGISTRY) == OFFERED
     text = cli.build_parser().format_help()
-    for name in RULES:
+    for name in REGISTRY:
         assert f"\n  {name} " in text
 
 
@@ -417,19 +418,19 @@ def test_orders_that_are_not_exact_integers_in_range(text):
 
 @pytest.mark.parametrize(("args", "message"), [
     (["1", "--rule", "lobatto"],
-     "lenqua: --rule lobatto: n must satisfy 2 <= n <= 18446744073709551615 (got n=1)"),
+     "lenqua: --rule lobatto: n must satisfy n >= 2 for a Lobatto rule (got n=1)"),
     (["0", "--rule", "radau"],
-     "lenqua: --rule radau: n must satisfy 1 <= n <= 18446744073709551615 (got n=0)"),
+     "lenqua: --rule radau: n must satisfy n >= 1 for a Radau rule (got n=0)"),
     (["5", "--rule", "radau", "--end", "0"],
      "lenqua: argument --end: invalid choice: '0' (choose from '-1', '1')"),
     (["5", "--rule", "jacobi", "--alpha", "0.5"], "lenqua: --rule jacobi needs --beta"),
     (["5", "--rule", "jacobi"], "lenqua: --rule jacobi needs --alpha and --beta"),
     (["5", "--rule", "jacobi", "--alpha", "-1", "--beta", "0"],
-     "lenqua: --rule jacobi: alpha must be finite and > -1.0 (got alpha=-1.0)"),
+     "lenqua: --rule jacobi: alpha must be finite and > -1 (got alpha=-1.0)"),
     (["5", "--rule", "jacobi", "--alpha", "nan", "--beta", "0"],
-     "lenqua: --rule jacobi: alpha must be finite and > -1.0 (got alpha=nan)"),
+     "lenqua: --rule jacobi: alpha must be finite and > -1 (got alpha=nan)"),
     (["5", "--rule", "jacobi", "--alpha", "0", "--beta", "1e400"],
-     "lenqua: --rule jacobi: beta must be finite and > -1.0 (got beta=inf)"),
+     "lenqua: --rule jacobi: beta must be finite and > -1 (got beta=inf)"),
     (["5", "--rule", "gegenbauer", "--alpha", "-0.5"],
      "lenqua: --rule gegenbauer: alpha must be finite and > -0.5 (got alpha=-0.5)"),
     (["5", "--rule", "jacobi", "--alpha", "x", "--beta", "0"],

@@ -25,6 +25,7 @@ import dask  # noqa: E402
 
 import lenqua  # noqa: E402
 import lenqua.family  # noqa: E402
+from lenqua._registry import REGISTRY  # noqa: E402
 import lenqua.dask as ld  # noqa: E402
 from lenqua import _rules, roots_legendre  # noqa: E402
 
@@ -88,11 +89,11 @@ PARAMETERS = {"radau": {"end": 1}, "jacobi": {"alpha": 0.5, "beta": -0.3},
               "gegenbauer": {"alpha": 1.5}}
 
 
-@pytest.mark.parametrize("name", sorted(lenqua.family.RULES))
+@pytest.mark.parametrize("name", ld.RULES)
 @pytest.mark.parametrize("a, b", [(-1.0, 1.0), (0.0, 3.0), (5.0, -2.0)])
 def test_every_rule_in_chunks_is_its_whole_rule(name, a, b):
     params = PARAMETERS.get(name, {})
-    whole = lenqua.family.RULES[name](1001, **params)
+    whole = REGISTRY[name].cls(1001, **params)
     x, w = ld.rule(1001, a, b, chunks=(1, 299, 0, 400, 301), rule=name, **params)
     x, w = dask.compute(x, w, scheduler="synchronous")
     rx, rw = whole.rule(a, b)

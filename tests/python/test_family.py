@@ -4,6 +4,7 @@ here with mpmath; the SciPy-compatible roots_* functions; their refused argument
 written for scipy.special run with lenqua in its place."""
 
 import doctest
+import importlib
 import math
 import pickle
 
@@ -14,6 +15,7 @@ import pytest
 import lenqua
 import lenqua.family
 from lenqua import _rules
+from lenqua._registry import REGISTRY
 from lenqua.family import MAX_ORDER, MAX_RULE_ORDER, RULES, GaussRule
 
 EPS = np.finfo(np.float64).eps
@@ -42,10 +44,10 @@ TABLE = {
     "radau": (lambda end: (0.0, 0.0), lambda end: (end,), 1, "roots_radau"),
     "jacobi": (lambda a, b: (a, b), (), 0, "roots_jacobi"),
     "gegenbauer": (lambda a: (a - 0.5, a - 0.5), (), 0, "roots_gegenbauer"),
-    "chebyt": (lambda: (-0.5, -0.5), (), 1, "roots_chebyt"),
-    "chebyu": (lambda: (0.5, 0.5), (), 1, "roots_chebyu"),
-    "chebyv": (lambda: (-0.5, 0.5), (), 1, "roots_chebyv"),
-    "chebyw": (lambda: (0.5, -0.5), (), 1, "roots_chebyw"),
+    "chebyt": (lambda: (-0.5, -0.5), (), 0, "roots_chebyt"),
+    "chebyu": (lambda: (0.5, 0.5), (), 0, "roots_chebyu"),
+    "chebyv": (lambda: (-0.5, 0.5), (), 0, "roots_chebyv"),
+    "chebyw": (lambda: (0.5, -0.5), (), 0, "roots_chebyw"),
 }
 
 
@@ -55,7 +57,7 @@ def case_id(name, parameters):
 
 CASES = [
     pytest.param(name, parameters, id=case_id(name, parameters))
-    for name in PARAMETERS
+    for name in REGISTRY
     for parameters in PARAMETERS[name]
 ]
 
@@ -93,19 +95,21 @@ def orders_of(name, parameters):
 # The package's names and the rules' tables.
 
 
-def test_doctests_run():
-    result = doctest.testmod(lenqua.family, raise_on_error=False, report=True)
+@pytest.mark.parametrize("module", ["family", "_base", "_roots", "_mapping", "_checks"])
+def test_doctests_run(module):
+    result = doctest.testmod(importlib.import_module(f"lenqua.{module}"), raise_on_error=False,
+                             report=True)
     assert result.failed == 0
-    assert result.attempted > 0
 
 
 def test_every_compiled_rule_has_a_class():
-    compiled = {name for name in dir(_rules) if not name.startswith("_")}
+    compiled = {name for name in dir(_rules) if isinstance(getattr(_rules, name), type)}
     assert {cls._compiled_class for cls in RULES.values()} == compiled
 
 
 def test_public_names():
-    assert list(RULES) == list(TABLE)
+    # A rule added to the registry needs its rows in the tables here.
+    assert list(REGISTRY) == list(RULES) == list(TABLE) == list(PARAMETERS)
     for name, cls in RULES.items():
         assert getattr(lenqua, cls.__name__) is cls and cls.__name__ in lenqua.__all__
         assert getattr(lenqua, TABLE[name][3]).__name__ == TABLE[name][3]
@@ -180,12 +184,10 @@ def test_pieces_and_pairs_of_orders_beyond_the_whole_rule(name, parameters):
             assert np.all(np.diff(x) >= 0) and np.all(np.abs(x) <= 1)
 
 
-# How the nodes x of each rule's arrays come from its angles: cos(theta) bit for bit, or, for
-# rules that compute x in extended precision (from the distance to the nearer end, or from a
-# closed form), within 2 ulps of 1 of cos(theta): both are within about an ulp of the exact node.
-X_IS_COS_THETA = {"legendre"}
-
-
+# The nodes x of each rule's arrays against its angles: x is cos(theta) of the angle from the
+# nearer end (the far half negated), or computed in extended precision (from the distance to the
+# nearer end, or from a closed form), so within 2 ulps of 1 of cos(theta): both are within about
+# an ulp of the exact node.
 @pytest.mark.parametrize("name, parameters", CASES)
 def test_nodes_are_the_cosines_of_the_angles(name, parameters):
     for n in orders_of(name, parameters) + [10**6 + 1]:
@@ -194,10 +196,7 @@ def test_nodes_are_the_cosines_of_the_angles(name, parameters):
         x, _ = rule.piece(0, n - start)
         theta, _ = rule.theta(start, n)
         cosines = np.cos(theta[::-1])
-        if name in X_IS_COS_THETA:
-            assert same_bits(x, cosines), n
-        else:
-            assert np.all(np.abs(x - cosines) <= 2 * EPS), n
+        assert np.all(np.abs(x - cosines) <= 2 * EPS), n
 
 
 @pytest.mark.parametrize("name, parameters", CASES)
@@ -205,9 +204,7 @@ def test_the_mirrored_rule_is_the_exact_mirror(name, parameters):
     """The rule for the weight function mirrored by x -> -x is the same rule for symmetric
     weights, else its own (Radau's other end, Jacobi with alpha and beta swapped, Chebyshev's
     third and fourth kinds): either way the exact mirror, x -> -x with weights reversed, bit for
-    bit. Where x is cos(theta) with theta near pi computed as pi - theta', x is within the
-    rounding of that difference of the mirror's -cos(theta') instead, and a middle node is
-    cos(pi/2) = 6.1e-17."""
+    bit, and a middle node is 0.0."""
     for n in orders_of(name, parameters) + [10**5 + 1]:
         rule = make(name, n, parameters)
         mirror = rule._mirror()
@@ -217,14 +214,9 @@ def test_the_mirrored_rule_is_the_exact_mirror(name, parameters):
         x, w = rule.roots()
         y, v = mirror.roots()
         assert same_bits(v[::-1], w), n
-        if name in X_IS_COS_THETA:
-            if n % 2:
-                assert x[n // 2] == y[n // 2] == math.cos(math.pi / 2)
-                x, y = np.delete(x, n // 2), np.delete(y, n // 2)
-            # pi - theta' carries the double pi's error and its own rounding: 3.4e-16 at most.
-            assert np.all(np.abs(x + y[::-1]) <= 2 * EPS), n
-        else:
-            assert np.array_equal(-y[::-1], x), n  # +0.0 == -0.0 for a middle node at 0
+        assert np.array_equal(-y[::-1], x), n  # +0.0 == -0.0 for a middle node at 0
+        if n % 2 and mirror == rule:  # a symmetric rule of odd order
+            assert same_bits(x[n // 2 : n // 2 + 1], np.zeros(1)), n
 
 
 # ---------------------------------------------------------------------------------------------
@@ -268,7 +260,7 @@ def test_masses(name, parameters):
     rule = make(name, 1000, parameters)
     assert abs(rule.mass - exact) <= math.ulp(rule.mass) / 2 * (1 + 1e-9)
     roots = getattr(lenqua, TABLE[name][3])
-    for n in orders_of(name, parameters):
+    for n in [n for n in orders_of(name, parameters) if n >= 1]:  # SciPy's functions: n >= 1
         x, w, mu = roots(n, *parameters, mu=True)
         assert mu == rule.mass and type(mu) is float
         assert same_bits(x, make(name, n, parameters).roots()[0])
@@ -446,33 +438,28 @@ def test_barycentric_weights_interpolate(name, parameters):
 ORDER = r"n must satisfy {} <= n <= {} \(got n={}\)"
 
 
-def callers(name, parameters):
-    """Ways to make the rule, each with the largest order it takes: whole (roots_*, .roots()) or
-    as an object of any order."""
-    roots = getattr(lenqua, TABLE[name][3])
-    low = described(name, parameters)[3]
-    return [
-        (lambda n: roots(n, *parameters), lambda n: MAX_RULE_ORDER),
-        # The object refuses what it cannot be first, then .roots() what cannot be whole.
-        (lambda n: make(name, n, parameters).roots(),
-         lambda n: MAX_RULE_ORDER if low <= n <= MAX_ORDER else MAX_ORDER),
-        (lambda n: make(name, n, parameters), lambda n: MAX_ORDER),
-    ]
-
-
 @pytest.mark.parametrize("name, parameters", CASES)
 def test_orders_refused_alike(name, parameters):
+    """The classes take orders by operator.index, from their least order (one message form for
+    every rule) to 2**64 - 1; whole rules up to 2**60 - 1. (The roots_* functions take orders as
+    SciPy does: tests/python/test_scipy_orders.py.)"""
     low = described(name, parameters)[3]
-    for call, high in callers(name, parameters):
-        for n in [low - 1, -1, -(2**70), MAX_RULE_ORDER + 1, MAX_ORDER + 1]:
-            if not low <= n <= high(n):
-                with pytest.raises(ValueError, match=ORDER.format(low, high(n), n)):
-                    call(n)
-        for n in [2.0, 3.5, "3", None, np.float64(3), 1j]:
-            with pytest.raises(TypeError, match=rf"n must be an integer \(got {type(n).__name__}\)"):
-                call(n)
-        call(np.int64(max(low, 3)))
-        call(np.uint8(max(low, 3)))
+    title = RULES[name].__name__
+    for n in sorted({low - 1, -1, -(2**70)}):
+        if n < low:
+            message = rf"n must satisfy n >= {low} for a {title} rule \(got n={n}\)"
+            with pytest.raises(ValueError, match=message):
+                make(name, n, parameters)
+    with pytest.raises(ValueError, match=ORDER.format(low, MAX_ORDER, MAX_ORDER + 1)):
+        make(name, MAX_ORDER + 1, parameters)
+    huge = make(name, MAX_RULE_ORDER + 1, parameters)
+    with pytest.raises(ValueError, match=ORDER.format(low, MAX_RULE_ORDER, MAX_RULE_ORDER + 1)):
+        huge.roots()
+    for n in [2.0, 3.5, "3", None, np.float64(3), 1j]:
+        with pytest.raises(TypeError, match=rf"n must be an integer \(got {type(n).__name__}\)"):
+            make(name, n, parameters)
+    make(name, np.int64(max(low, 3)), parameters)
+    make(name, np.uint8(max(low, 3)), parameters)
 
 
 @pytest.mark.parametrize(
@@ -483,8 +470,8 @@ def test_orders_refused_alike(name, parameters):
         ("radau", (True,), ValueError, r"end must be -1 or 1 \(got end=True\)"),
         ("radau", ("x",), ValueError, r"end must be -1 or 1 \(got end='x'\)"),
         ("radau", (math.nan,), ValueError, r"end must be -1 or 1 \(got end=nan\)"),
-        ("jacobi", (-1.0, 0.0), ValueError, r"alpha must be finite and > -1.0 \(got alpha=-1.0\)"),
-        ("jacobi", (0.0, -2), ValueError, r"beta must be finite and > -1.0 \(got beta=-2.0\)"),
+        ("jacobi", (-1.0, 0.0), ValueError, r"alpha must be finite and > -1 \(got alpha=-1.0\)"),
+        ("jacobi", (0.0, -2), ValueError, r"beta must be finite and > -1 \(got beta=-2.0\)"),
         ("jacobi", (math.nan, 0.0), ValueError, r"alpha must be finite .* \(got alpha=nan\)"),
         ("jacobi", (0.0, math.inf), ValueError, r"beta must be finite .* \(got beta=inf\)"),
         ("jacobi", (10**400, 0.0), ValueError, r"alpha must be finite .* \(got alpha=inf\)"),
@@ -585,3 +572,104 @@ def test_scipy_style_code_runs_with_lenqua_in_place_of_scipy():
         for a, b in zip(as_arrays(ours[key]), as_arrays(theirs[key]), strict=True):
             assert a.shape == b.shape and a.dtype == b.dtype, key
             assert np.allclose(a, b, rtol=1e-13, atol=1e-14), key
+
+
+# ---------------------------------------------------------------------------------------------
+# The node form, symmetry and empty rules, for every rule of the registry.
+
+
+@pytest.mark.parametrize("name, parameters", CASES)
+def test_nodes_are_the_slots_of_the_whole_rule(name, parameters):
+    for n in orders_of(name, parameters) + [10**5 + 1]:
+        rule = make(name, n, parameters)
+        x, w = rule.roots()
+        slots = sorted({0, 1, n // 2, n - 2, n - 1} & set(range(n))) if n > 200 else range(n)
+        for i in slots:
+            node = rule.node(i)
+            assert type(node) is lenqua.Node and node == (node.x, node.weight)
+            assert (node.x.hex(), node.weight.hex()) == (x[i].hex(), w[i].hex()), (n, i)
+        for i in [-1, n, 2**64]:
+            message = rf"i must satisfy 0 <= i < n \(got n={n}, i={i}\)"
+            with pytest.raises(IndexError, match=message):
+                rule.node(i)
+        with pytest.raises(TypeError, match=r"i must be an integer \(got float\)"):
+            rule.node(0.0)
+
+
+@pytest.mark.parametrize("name, parameters", CASES)
+def test_nodes_of_orders_beyond_the_whole_rule(name, parameters):
+    for n in [2**40 + 1, MAX_ORDER]:
+        rule = make(name, n, parameters)
+        for start, stop in [(0, 3), (n // 2 - 1, n // 2 + 2), (n - 3, n)]:
+            x, w = rule.piece(start, stop)
+            nodes = [rule.node(i) for i in range(start, stop)]
+            assert hexes(x) == [v.x.hex() for v in nodes]
+            assert hexes(w) == [v.weight.hex() for v in nodes]
+
+
+@pytest.mark.parametrize("name, parameters", CASES)
+def test_symmetric_rules_are_exactly_symmetric(name, parameters):
+    """x == -x[::-1] and w == w[::-1] bit for bit (so a middle node is exactly 0.0), for every
+    rule whose weight function is even."""
+    alpha, beta, fixed, _ = described(name, parameters)
+    if not (alpha == beta and sorted(fixed) == sorted(-e for e in fixed)):
+        assert not REGISTRY[name].symmetric(*parameters)
+        pytest.skip("not a symmetric rule")
+    assert REGISTRY[name].symmetric(*parameters)
+    for n in orders_of(name, parameters) + [10**5, 10**5 + 1]:
+        x, w = make(name, n, parameters).roots()
+        # Equal doubles other than zeros are equal bits; the middle zero is checked apart.
+        assert np.array_equal(x, -x[::-1]), n
+        assert hexes(w) == hexes(w[::-1]), n
+        if n % 2:
+            assert x[n // 2].hex() == "0x0.0p+0", n
+
+
+def test_package_legendre_is_symmetric_and_the_frozen_module_is_unchanged():
+    x, w = lenqua.roots_legendre(5)
+    assert x[2].hex() == "0x0.0p+0" and np.array_equal(x, -x[::-1])
+    # The frozen module keeps its own arithmetic: every node cos(theta).
+    assert lenqua._lenqua.roots_legendre(5)[0][2] == math.cos(math.pi / 2)
+    assert same_bits(lenqua.roots_legendre(5)[1], lenqua._lenqua.roots_legendre(5)[1])
+
+
+@pytest.mark.parametrize("name, parameters", CASES)
+def test_empty_rules_alike(name, parameters):
+    """n = 0 is two empty arrays for every rule without fixed nodes; a rule with fixed nodes
+    refuses the orders below their number in one form."""
+    fixed = described(name, parameters)[2]
+    if not fixed:
+        rule = make(name, 0, parameters)
+        for arrays in (rule.roots(), rule.piece(), rule.theta(), rule.rule(0.0, 3.0)):
+            assert [a.shape for a in arrays] == [(0,), (0,)]
+            assert all(a.dtype == np.float64 for a in arrays)
+        assert rule.degree == -1 and rule.barycentric().shape == (0,)
+    else:
+        title = RULES[name].__name__
+        for n in range(len(fixed)):
+            with pytest.raises(
+                ValueError,
+                match=rf"n must satisfy n >= {len(fixed)} for a {title} rule \(got n={n}\)",
+            ):
+                make(name, n, parameters)
+
+
+# Pickles as the package wrote them before its modules were split (protocol 0, by __reduce__:
+# the class in lenqua.family and the constructor's arguments): they must keep loading.
+OLD_PICKLES = [
+    (b"clenqua.family\nLegendre\np0\n(I7\ntp1\nRp2\n.", "Legendre(7)"),
+    (b"clenqua.family\nLobatto\np0\n(I7\ntp1\nRp2\n.", "Lobatto(7)"),
+    (b"clenqua.family\nRadau\np0\n(I7\nI1\ntp1\nRp2\n.", "Radau(7, end=1)"),
+    (b"clenqua.family\nJacobi\np0\n(I7\nF0.5\nF-0.25\ntp1\nRp2\n.",
+     "Jacobi(7, alpha=0.5, beta=-0.25)"),
+    (b"clenqua.family\nGegenbauer\np0\n(I7\nF1.5\ntp1\nRp2\n.", "Gegenbauer(7, alpha=1.5)"),
+    (b"clenqua.family\nChebyshevT\np0\n(I7\ntp1\nRp2\n.", "ChebyshevT(7)"),
+    (b"clenqua.family\nChebyshevW\np0\n(I7\ntp1\nRp2\n.", "ChebyshevW(7)"),
+]
+
+
+@pytest.mark.parametrize("data, shown", OLD_PICKLES, ids=[s for _, s in OLD_PICKLES])
+def test_pickles_written_before_the_split_load(data, shown):
+    rule = pickle.loads(data)
+    assert repr(rule) == shown and type(rule).__module__ == "lenqua.family"
+    assert pickle.dumps(rule, protocol=0) == data

@@ -13,7 +13,9 @@ import numpy as np
 import pytest
 
 import lenqua
-from lenqua.family import RULES
+from lenqua._registry import REGISTRY
+
+RULES = {name: info.cls for name, info in REGISTRY.items()}
 
 # Parameters of each rule beside its order, the same for every test here.
 PARAMETERS = {
@@ -51,8 +53,6 @@ INTEGER_SLOTS = {
     "rule_theta(n)": ("n", lenqua.rule_theta),
     **{f"{name}(n)": ("n", lambda v, name=name: RULES[name](v, *PARAMETERS[name]))
        for name in RULES},
-    **{f"roots_{name}": ("n", lambda v, name=name: ROOTS[name](v, *PARAMETERS[name]))
-       for name in RULES},
     **{f"{name}.pair": ("k", lambda v, name=name: rule_of(name).pair(v)) for name in RULES},
     **{f"{name}.piece": ("start", lambda v, name=name: rule_of(name).piece(v, 3))
        for name in RULES},
@@ -65,7 +65,7 @@ NOT_INTEGERS = [
     2.0, 2.9, np.float16(2.0), np.float32(2.9), np.float64(2.0), np.longdouble(2.0),
     np.longdouble(2.9), np.complex64(2), np.complex128(2), 2 + 0j, fractions.Fraction(5, 2),
     fractions.Fraction(4, 2), decimal.Decimal("2.5"), decimal.Decimal("2"), "2", b"2", None,
-    np.array([2]),
+    np.array([2]), np.bool_(True),
 ]
 
 
@@ -77,7 +77,19 @@ def test_values_that_are_not_integers_are_refused(slot, value):
         return  # the default: up to n
     with pytest.raises(TypeError) as info:
         call(value)
-    assert str(info.value) == f"{name} must be an integer (got {type(value).__name__})"
+    assert str(info.value) == f"{name} must be an integer (got {type_name(value)})"
+
+
+def type_name(value):
+    kind = type(value)
+    return f"numpy.{kind.__name__}" if kind.__name__ == "bool" else kind.__name__
+
+
+def test_numpy_booleans_are_named_as_such():
+    # They are refused where Python's bool is taken, so the message must not say "bool".
+    with pytest.raises(TypeError, match=r"^n must be an integer \(got numpy\.bool\)$"):
+        lenqua.Legendre(np.bool_(True))
+    assert lenqua.Legendre(True).n == 1
 
 
 # Values operator.index accepts: the call gives the same bits as with the plain int.
@@ -131,3 +143,105 @@ def test_nodes_of_huge_orders_near_an_end_are_bessel_zeros(rule, a, ks):
         for k in ks:
             exact = mpmath.besseljzero(mpmath.mpf(a), k) / rho
             assert abs((theta[k - 1] - exact) / exact) <= 4e-16, k
+
+
+
+# ---------------------------------------------------------------------------------------------
+# Intervals at the limits of the doubles, for every rule on [-1, 1]
+
+INTERVAL_RULES = [name for name, info in REGISTRY.items() if info.on_interval]
+
+
+@pytest.mark.parametrize("name", INTERVAL_RULES)
+@pytest.mark.parametrize("b", [10**400, -(10**400)])
+def test_interval_ends_beyond_the_doubles_are_not_finite(name, b):
+    message = r"^a and b must be finite \(got a=0\.0, b=-?inf\)$"
+    with pytest.raises(ValueError, match=message):
+        rule_of(name).rule(0, b)
+    if name == "legendre":
+        with pytest.raises(ValueError, match=message):
+            lenqua.rule(3, 0, b)
+
+
+def jacobi_weights_on_least_subnormal_interval(n, alpha, beta):
+    """The weights on [0, 2**-1074] that the map must give: those on [-1, 1] times
+    h**(1 + alpha + beta), h = 2**-1075, in 40-digit arithmetic."""
+    with mpmath.workdps(40):
+        _, w = lenqua.Jacobi(n, alpha, beta).roots()
+        factor = mpmath.power(mpmath.mpf(2) ** -1075, 1 + mpmath.mpf(alpha) + beta)
+        return [v * factor for v in w]
+
+
+@pytest.mark.parametrize(("alpha", "beta"), [(-0.9, -0.9), (-0.5, -0.75), (0.0, -0.95)])
+def test_half_width_that_rounds_to_zero_keeps_the_weights(alpha, beta):
+    # [0, 5e-324]: half the width rounds to 0, where weights of a negative total exponent are
+    # large, not zero.
+    x, w = lenqua.Jacobi(7, alpha, beta).rule(0.0, 5e-324)
+    expected = jacobi_weights_on_least_subnormal_interval(7, alpha, beta)
+    assert np.all((x == 0.0) | (x == 5e-324))
+    for got, want in zip(w, expected):
+        assert abs(got - want) <= 1e-14 * want
+
+
+@pytest.mark.parametrize("name", INTERVAL_RULES)
+def test_least_subnormal_interval_gives_what_rounding_gives(name):
+    rule = rule_of(name, 1 if name != "lobatto" else 2)
+    alpha, beta = rule.exponents
+    total = 1 + alpha + beta
+    try:
+        x, w = rule.rule(0.0, 5e-324)
+    except OverflowError:
+        assert total < -0.9  # (2**-1075)**total beyond the doubles
+        return
+    _, v = rule.roots()
+    with mpmath.workdps(40):
+        exact = [mpmath.mpf(float(t)) * mpmath.power(mpmath.mpf(2) ** -1075, total) for t in v]
+    for got, want in zip(w, exact):
+        # within rounding to the subnormal grid, or 1e-14 relative where normal
+        assert abs(got - want) <= max(2.5e-324, 1e-14 * abs(want))
+
+
+def test_legendre_one_point_on_the_least_interval_is_exact():
+    assert lenqua.Legendre(1).rule(0.0, 5e-324)[1].tolist() == [5e-324]
+
+
+def test_negative_total_exponent_overflowing_on_a_subnormal_interval_raises():
+    with pytest.raises(OverflowError, match=r"exceed the largest double"):
+        lenqua.Jacobi(7, -0.99, -0.99).rule(0.0, 5e-324)
+
+
+# ---------------------------------------------------------------------------------------------
+# Integrands of every kind
+
+
+def squares_as_objects(x):
+    return np.array([float(v * v) for v in x], dtype=object)
+
+
+@pytest.mark.parametrize("name", INTERVAL_RULES)
+def test_integrand_returning_an_object_array(name):
+    rule = rule_of(name, 9)
+    expected = rule.integrate(lambda x: x * x)
+    assert rule.integrate(squares_as_objects) == pytest.approx(expected, rel=1e-15)
+
+
+def test_package_integrate_with_an_object_array():
+    assert lenqua.integrate(squares_as_objects, 0.0, 1.0, 9) == pytest.approx(1 / 3, rel=1e-15)
+
+
+
+# ---------------------------------------------------------------------------------------------
+# lenqua.dask: argument errors from the call itself, before any task reaches a worker
+
+
+@pytest.mark.parametrize(("call", "args", "kwargs"), [
+    ("rule", (1, -1.7e308, 1.7e308), {}),
+    ("rule", (10**6, -1.7e308, 1.7e308), {"chunks": 1000}),
+    ("rule", (7, 0.0, 5e-324), {"rule": "jacobi", "alpha": -0.99, "beta": -0.99}),
+    ("integrate", (np.cos, -1.7e308, 1.7e308, 1), {"chunks": 1}),
+    ("integrate", (np.cos, 0.0, 5e-324, 7), {"rule": "gegenbauer", "alpha": -0.49}),
+])
+def test_dask_weights_beyond_the_doubles_raise_at_the_call(call, args, kwargs):
+    ld = pytest.importorskip("lenqua.dask")
+    with pytest.raises(OverflowError, match="exceed the largest double"):
+        getattr(ld, call)(*args, **kwargs)

@@ -11,7 +11,7 @@ import pytest
 
 import lenqua
 import lenqua.rules
-from lenqua import GLPair, _rules, integrate, roots_legendre, rule, rule_piece, rule_theta
+from lenqua import GLPair, Legendre, _rules, integrate, rule, rule_piece, rule_theta
 
 EPS = np.finfo(np.float64).eps  # one unit in the last place of 1.0
 LARGEST = 2**64 - 1
@@ -21,6 +21,18 @@ RANGE_ERROR = r"start and stop must satisfy 0 <= start <= stop <= n \(got n={}, 
 
 def hexes(array):
     return [float(v).hex() for v in array]
+
+
+def symmetric_x(n, s):
+    """Slot s of the n-point rule as the package defines it from GLPair: cos(theta) in the upper
+    half (node k = n - s), the exact negative of its mirror slot in the lower half, and 0.0 for
+    the middle node of an odd order."""
+    k = n - s
+    if k - 1 == n - k:
+        return 0.0
+    if k - 1 < n - k:
+        return math.cos(GLPair(n, k).theta)
+    return -math.cos(GLPair(n, s + 1).theta)
 
 
 def same_bits(a, b):
@@ -55,15 +67,16 @@ def test_public_names():
 
 
 @pytest.mark.parametrize("n", ORDERS)
-def test_rule_on_the_default_interval_is_roots_legendre(n):
+def test_rule_on_the_default_interval_is_the_whole_rule(n):
     x, w = rule(n)
-    rx, rw = roots_legendre(n)
+    rx, rw = Legendre(n).roots()
     assert same_bits(x, rx) and same_bits(w, rw)
 
 
 def test_rule_on_zero_one_pinned():
+    # Each node within an ulp of the exact 1/2 -+ sqrt(15)/10.
     x, w = rule(3, 0.0, 1.0)
-    assert hexes(x) == ["0x1.cda042f0236e4p-4", "0x1.0000000000000p-1", "0x1.c64bf7a1fb924p-1"]
+    assert hexes(x) == ["0x1.cda042f0236e0p-4", "0x1.0000000000000p-1", "0x1.c64bf7a1fb924p-1"]
     assert hexes(w) == ["0x1.1c71c71c71c72p-2", "0x1.c71c71c71c71cp-2", "0x1.1c71c71c71c72p-2"]
 
 
@@ -86,7 +99,7 @@ def test_rule_maps_roots_legendre_to_the_interval(n, a, b):
     and midpoint, the product and the sum each err by half an ulp at most: each node lies within
     2 ulps of the interval's larger end, each weight within 2 ulps of itself."""
     x, w = rule(n, a, b)
-    t, v = roots_legendre(n)
+    t, v = Legendre(n).roots()
     scale = max(abs(a), abs(b))
     with mpmath.workdps(40):
         a_, b_ = mpmath.mpf(a), mpmath.mpf(b)
@@ -216,10 +229,15 @@ def test_rule_theta_is_glpair_node_for_node(n):
 
 
 @pytest.mark.parametrize("n", ORDERS)
-def test_rule_theta_reversed_gives_roots_legendre(n):
+def test_rule_theta_reversed_gives_the_whole_rule(n):
     theta, w = rule_theta(n)
-    x, rw = roots_legendre(n)
-    assert same_bits(np.cos(theta[::-1]), x) and same_bits(w[::-1], rw)
+    x, rw = Legendre(n).roots()
+    upper = n // 2  # slots n // 2 ... n - 1: cos(theta) itself, but the middle node 0.0
+    cosines = np.cos(theta[::-1])
+    if n % 2:
+        cosines[upper] = 0.0
+    assert same_bits(cosines[upper:], x[upper:]) and same_bits(w[::-1], rw)
+    assert same_bits(-x[::-1][:upper], x[:upper])
 
 
 def test_rule_theta_pinned():
@@ -274,7 +292,7 @@ PIECES = [
 @pytest.mark.parametrize("n, start, stop", PIECES)
 def test_rule_piece_is_the_slice_of_the_whole_rule(n, start, stop):
     x, w = rule_piece(n, start, stop)
-    rx, rw = roots_legendre(n)
+    rx, rw = Legendre(n).roots()
     assert same_bits(x, rx[start:stop]) and same_bits(w, rw[start:stop])
 
 
@@ -283,7 +301,7 @@ def test_seeded_random_pieces_join_to_the_whole_rule(n):
     rng = np.random.default_rng(n)
     cuts = np.unique(np.concatenate([[0, n], rng.integers(0, n + 1, size=6)])).tolist()
     pieces = [rule_piece(n, lo, hi) for lo, hi in zip(cuts, cuts[1:])]
-    rx, rw = roots_legendre(n)
+    rx, rw = Legendre(n).roots()
     assert same_bits(np.concatenate([p[0] for p in pieces]), rx)
     assert same_bits(np.concatenate([p[1] for p in pieces]), rw)
 
@@ -293,7 +311,7 @@ def test_rule_piece_serves_orders_beyond_the_whole_rule(n):
     for start, stop in [(0, 3), (n // 2 - 1, n // 2 + 2), (n - 3, n)]:
         x, w = rule_piece(n, start, stop)
         pairs = [GLPair(n, n - s) for s in range(start, stop)]
-        assert hexes(x) == [math.cos(p.theta).hex() for p in pairs]
+        assert hexes(x) == [symmetric_x(n, s).hex() for s in range(start, stop)]
         assert hexes(w) == [p.weight.hex() for p in pairs]
         assert np.all(np.diff(x) >= 0)
 

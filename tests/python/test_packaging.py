@@ -8,6 +8,7 @@ from pathlib import Path
 import pytest
 
 import lenqua
+import lenqua.cli
 
 REPO = Path(__file__).resolve().parents[2]
 ACCURACY = REPO / "docs" / "accuracy.md"
@@ -63,3 +64,36 @@ def test_accuracy_claims_are_the_measured_ones(distribution):
     for text in (summary, docstring, readme):
         assert "exact to the last bit" not in text
         assert "independent reference" not in text
+
+
+def test_version_has_one_source(distribution, run_python):
+    pyproject = (REPO / "pyproject.toml").read_text(encoding="utf-8")
+    declared = re.search(r'^version = "([^"]+)"$', pyproject, re.M)[1]
+    assert lenqua.__version__ == distribution.version == declared
+    assert run_python("import lenqua.cli; lenqua.cli.main(['--version'])") == f"lenqua {declared}\n"
+
+
+def test_lenqua_command_is_installed(distribution):
+    (script,) = [e for e in distribution.entry_points if e.group == "console_scripts"]
+    assert (script.name, script.value) == ("lenqua", "lenqua.cli:main")
+    assert script.load() is lenqua.cli.main
+
+
+def test_the_description_is_of_the_whole_family(distribution):
+    for text in (distribution.metadata["Summary"], lenqua.__doc__):
+        for rule in ("Legendre", "Lobatto", "Radau", "Jacobi", "Gegenbauer", "Chebyshev"):
+            assert rule in text
+
+
+def test_lenqua_command_runs():
+    import shutil
+    import subprocess
+    import sys
+
+    command = shutil.which("lenqua", path=str(Path(sys.executable).parent))
+    if command is None:
+        pytest.skip("the package's scripts are not installed beside this interpreter")
+    result = subprocess.run([command, "3", "--format", "csv"], capture_output=True, text=True,
+                            timeout=60, check=False)
+    assert (result.returncode, result.stderr) == (0, "")
+    assert result.stdout.splitlines()[2].startswith("2,0.0,")  # the exact middle node

@@ -110,6 +110,7 @@ def test_stubs_and_marker_ship_in_the_installed_package(module):
 def test_stub_names_match_the_module(module):
     tree = parse_stub(module.__name__)
     in_stub = {n.name for n in tree.body if isinstance(n, (ast.FunctionDef, ast.ClassDef))}
+    in_stub |= {n.target.id for n in tree.body if isinstance(n, ast.AnnAssign)} - {"__all__"}
     in_module = {n for n in vars(module) if not n.startswith("_")}
     assert in_stub == in_module
 
@@ -173,7 +174,9 @@ def test_typed_example_passes_mypy_strict(tmp_path):
 @mypy_missing
 def test_typed_modules_pass_mypy_strict(tmp_path):
     # The typed part of the package; the command-line tool is not annotated.
-    modules = ["lenqua", "lenqua.family", "lenqua.rules", "lenqua._lenqua", "lenqua._rules"]
+    modules = ["lenqua", "lenqua.family", "lenqua.rules", "lenqua._lenqua", "lenqua._rules",
+               "lenqua._base", "lenqua._checks", "lenqua._docs", "lenqua._mapping",
+               "lenqua._registry", "lenqua._roots", "lenqua._version"]
     run_mypy(tmp_path, *[arg for name in modules for arg in ("-m", name)])
 
 

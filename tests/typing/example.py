@@ -57,7 +57,7 @@ def scipy_style(n: int) -> float:
 
 
 def family(n: int) -> list[float]:
-    rules: list[lenqua.GaussRule] = [
+    rules: list[lenqua.IntervalRule] = [
         lenqua.Legendre(n),
         lenqua.Lobatto(n),
         lenqua.Radau(n, end=1),
@@ -75,6 +75,8 @@ def family(n: int) -> list[float]:
         alpha, beta = rule.exponents
         integral: float = rule.integrate(np.cos, -1.0, 1.0)
         degree: int = rule.degree
+        node: lenqua.Node = rule.node(0)
+        results += [node.x, node.weight]
         results += [float(w.sum()), float(theta[0]), pair.weight, integral, rule.mass, alpha]
         results += [float(barycentric[0] + piece_x[0] + v[0] + x[0]), beta + degree]
     return results

@@ -1,0 +1,267 @@
+"""The whole rules as functions with SciPy's signatures: ``roots_legendre(n, mu=False)`` and
+the others.
+
+Each takes its order as scipy.special's functions do (lenqua._checks.scipy_order: integral
+floats too; ValueError for n < 1, fractional and NaN orders, OverflowError for infinite ones,
+TypeError for what is no real number) and returns its rule class's ``roots(mu)``; the
+docstrings are composed by lenqua._docs from the rules' registry entries.
+"""
+
+from __future__ import annotations
+
+from collections.abc import Callable
+from typing import TYPE_CHECKING, Any, Literal, SupportsIndex, TypeAlias, cast, overload
+
+from lenqua import _checks, _docs, _rules
+from lenqua._checks import MAX_RULE_ORDER
+from lenqua._registry import REGISTRY
+from lenqua.family import (
+    ChebyshevT,
+    ChebyshevU,
+    ChebyshevV,
+    ChebyshevW,
+    GaussRule,
+    Gegenbauer,
+    Jacobi,
+    Lobatto,
+    Radau,
+)
+
+if TYPE_CHECKING:
+    import numpy as np
+    from numpy.typing import NDArray
+
+    FloatArray = NDArray[np.float64]
+
+__all__ = [
+    "roots_chebyt",
+    "roots_chebyu",
+    "roots_chebyv",
+    "roots_chebyw",
+    "roots_gegenbauer",
+    "roots_jacobi",
+    "roots_legendre",
+    "roots_lobatto",
+    "roots_radau",
+]
+
+_Pair: TypeAlias = "tuple[FloatArray, FloatArray]"
+_Triple: TypeAlias = "tuple[FloatArray, FloatArray, float]"
+
+# An order a SciPy-named function takes: an integer or a real number with an integral value.
+_Order: TypeAlias = "SupportsIndex | float"
+
+
+def _roots(cls: type[GaussRule], n: _Order, mu: bool, *parameters: Any) -> _Pair | _Triple:
+    # The order first, so that every refused order gets the same message whatever the rule.
+    n = _checks.scipy_order(n, max(1, cls._min_order), MAX_RULE_ORDER)
+    make = cast("Callable[..., GaussRule]", cls)
+    return make(n, *parameters).roots(bool(mu))
+
+
+# The overloads tell type checkers which of the two results mu gives.
+
+
+@overload
+def roots_legendre(n: _Order, mu: Literal[False] = False) -> _Pair: ...
+@overload
+def roots_legendre(n: _Order, mu: Literal[True]) -> _Triple: ...
+@overload
+def roots_legendre(n: _Order, mu: bool) -> _Pair | _Triple: ...
+@_docs.roots_function(
+    REGISTRY["legendre"],
+    """\
+>>> import lenqua
+>>> x, w = lenqua.roots_legendre(3)
+>>> x
+array([-0.77459667,  0.        ,  0.77459667])
+>>> w
+array([0.55555556, 0.88888889, 0.55555556])
+>>> x, w, mu = lenqua.roots_legendre(3, mu=True)
+>>> mu
+2.0
+
+The integral of exp over [-1, 1]:
+
+>>> import numpy as np
+>>> x, w = lenqua.roots_legendre(10)
+>>> bool(abs(w @ np.exp(x) - (np.e - 1 / np.e)) < 1e-15)
+True""",
+)
+def roots_legendre(n: _Order, mu: bool = False) -> _Pair | _Triple:
+    # The compiled rule without a rule object, and for small orders without making it again
+    # (the compiled objects are immutable): small calls stay quick.
+    n = _checks.scipy_order(n, 1, MAX_RULE_ORDER)
+    compiled = _SMALL_LEGENDRE.get(n)
+    if compiled is None:
+        compiled = _rules.Legendre(n)
+        if n <= _SMALL_ORDER:
+            _SMALL_LEGENDRE[n] = compiled
+    x, w = compiled.piece(0, n)
+    return (x, w, _LEGENDRE_MASS) if mu else (x, w)
+
+
+_LEGENDRE_MASS: float = _rules.Legendre(1).mass
+_SMALL_ORDER = 128
+_SMALL_LEGENDRE: dict[int, Any] = {}
+
+
+@overload
+def roots_lobatto(n: _Order, mu: Literal[False] = False) -> _Pair: ...
+@overload
+def roots_lobatto(n: _Order, mu: Literal[True]) -> _Triple: ...
+@overload
+def roots_lobatto(n: _Order, mu: bool) -> _Pair | _Triple: ...
+@_docs.roots_function(
+    REGISTRY["lobatto"],
+    """\
+>>> import lenqua
+>>> x, w = lenqua.roots_lobatto(5)
+>>> x
+array([-1.        , -0.65465367,  0.        ,  0.65465367,  1.        ])
+>>> w
+array([0.1       , 0.54444444, 0.71111111, 0.54444444, 0.1       ])""",
+)
+def roots_lobatto(n: _Order, mu: bool = False) -> _Pair | _Triple:
+    return _roots(Lobatto, n, mu)
+
+
+@overload
+def roots_radau(n: _Order, end: int = -1, mu: Literal[False] = False) -> _Pair: ...
+@overload
+def roots_radau(n: _Order, end: int = -1, *, mu: Literal[True]) -> _Triple: ...
+@overload
+def roots_radau(n: _Order, end: int, mu: Literal[True]) -> _Triple: ...
+@overload
+def roots_radau(n: _Order, end: int = -1, mu: bool = False) -> _Pair | _Triple: ...
+@_docs.roots_function(
+    REGISTRY["radau"],
+    """\
+>>> import lenqua
+>>> x, w = lenqua.roots_radau(3)
+>>> x
+array([-1.        , -0.28989795,  0.68989795])
+>>> w
+array([0.22222222, 1.02497165, 0.75280613])
+>>> lenqua.roots_radau(3, end=1)[0]
+array([-0.68989795,  0.28989795,  1.        ])""",
+)
+def roots_radau(n: _Order, end: int = -1, mu: bool = False) -> _Pair | _Triple:
+    return _roots(Radau, n, mu, end)
+
+
+@overload
+def roots_jacobi(n: _Order, alpha: float, beta: float, mu: Literal[False] = False) -> _Pair: ...
+@overload
+def roots_jacobi(n: _Order, alpha: float, beta: float, mu: Literal[True]) -> _Triple: ...
+@overload
+def roots_jacobi(n: _Order, alpha: float, beta: float, mu: bool) -> _Pair | _Triple: ...
+@_docs.roots_function(
+    REGISTRY["jacobi"],
+    """\
+>>> import lenqua
+>>> x, w = lenqua.roots_jacobi(3, 1.0, 0.0)
+>>> x
+array([-0.82282408, -0.18106627,  0.57531892])
+>>> x, w, mu = lenqua.roots_jacobi(3, 1.0, 0.0, mu=True)
+>>> mu  # the integral of 1 - x over [-1, 1]
+2.0""",
+)
+def roots_jacobi(n: _Order, alpha: float, beta: float, mu: bool = False) -> _Pair | _Triple:
+    return _roots(Jacobi, n, mu, alpha, beta)
+
+
+@overload
+def roots_gegenbauer(n: _Order, alpha: float, mu: Literal[False] = False) -> _Pair: ...
+@overload
+def roots_gegenbauer(n: _Order, alpha: float, mu: Literal[True]) -> _Triple: ...
+@overload
+def roots_gegenbauer(n: _Order, alpha: float, mu: bool) -> _Pair | _Triple: ...
+@_docs.roots_function(
+    REGISTRY["gegenbauer"],
+    """\
+>>> import lenqua
+>>> x, w, mu = lenqua.roots_gegenbauer(3, 1.0, mu=True)  # weight sqrt(1 - x**2)
+>>> x
+array([-0.70710678,  0.        ,  0.70710678])
+>>> mu
+1.5707963267948966""",
+)
+def roots_gegenbauer(n: _Order, alpha: float, mu: bool = False) -> _Pair | _Triple:
+    return _roots(Gegenbauer, n, mu, alpha)
+
+
+@overload
+def roots_chebyt(n: _Order, mu: Literal[False] = False) -> _Pair: ...
+@overload
+def roots_chebyt(n: _Order, mu: Literal[True]) -> _Triple: ...
+@overload
+def roots_chebyt(n: _Order, mu: bool) -> _Pair | _Triple: ...
+@_docs.roots_function(
+    REGISTRY["chebyt"],
+    """\
+>>> import lenqua
+>>> x, w = lenqua.roots_chebyt(4)
+>>> x
+array([-0.92387953, -0.38268343,  0.38268343,  0.92387953])
+>>> w
+array([0.78539816, 0.78539816, 0.78539816, 0.78539816])""",
+)
+def roots_chebyt(n: _Order, mu: bool = False) -> _Pair | _Triple:
+    return _roots(ChebyshevT, n, mu)
+
+
+@overload
+def roots_chebyu(n: _Order, mu: Literal[False] = False) -> _Pair: ...
+@overload
+def roots_chebyu(n: _Order, mu: Literal[True]) -> _Triple: ...
+@overload
+def roots_chebyu(n: _Order, mu: bool) -> _Pair | _Triple: ...
+@_docs.roots_function(
+    REGISTRY["chebyu"],
+    """\
+>>> import lenqua
+>>> x, w = lenqua.roots_chebyu(3)
+>>> x
+array([-0.70710678,  0.        ,  0.70710678])
+>>> w
+array([0.39269908, 0.78539816, 0.39269908])""",
+)
+def roots_chebyu(n: _Order, mu: bool = False) -> _Pair | _Triple:
+    return _roots(ChebyshevU, n, mu)
+
+
+@overload
+def roots_chebyv(n: _Order, mu: Literal[False] = False) -> _Pair: ...
+@overload
+def roots_chebyv(n: _Order, mu: Literal[True]) -> _Triple: ...
+@overload
+def roots_chebyv(n: _Order, mu: bool) -> _Pair | _Triple: ...
+@_docs.roots_function(
+    REGISTRY["chebyv"],
+    """\
+>>> import lenqua
+>>> x, w = lenqua.roots_chebyv(2)
+>>> x
+array([-0.30901699,  0.80901699])""",
+)
+def roots_chebyv(n: _Order, mu: bool = False) -> _Pair | _Triple:
+    return _roots(ChebyshevV, n, mu)
+
+
+@overload
+def roots_chebyw(n: _Order, mu: Literal[False] = False) -> _Pair: ...
+@overload
+def roots_chebyw(n: _Order, mu: Literal[True]) -> _Triple: ...
+@overload
+def roots_chebyw(n: _Order, mu: bool) -> _Pair | _Triple: ...
+@_docs.roots_function(
+    REGISTRY["chebyw"],
+    """\
+>>> import lenqua
+>>> x, w = lenqua.roots_chebyw(2)
+>>> x
+array([-0.80901699,  0.30901699])""",
+)
+def roots_chebyw(n: _Order, mu: bool = False) -> _Pair | _Triple:
+    return _roots(ChebyshevW, n, mu)
