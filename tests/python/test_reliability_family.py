@@ -1,7 +1,8 @@
 """Reliability of every rule of the registry, each property once: eight threads at once on
 different rules agree bit for bit with serial calls; a process forked after each rule computes
 the same bits in parent and child; every whole rule under a lowered address-space limit raises
-MemoryError and the process goes on; hostile arguments (hypothesis) to every class and method;
+MemoryError and the process goes on; leak soaks of every rule's functions, views and errors;
+hostile arguments (hypothesis) to every class and method;
 the command-line tool with any arguments gives a status and at most one line, never a
 traceback. Anything that could hang runs in a subprocess with a time limit."""
 
@@ -236,3 +237,63 @@ def test_command_line_with_any_arguments(argv):
         assert errors.startswith("lenqua: ") and errors.count("\n") == 1, (argv, errors)
     elif status in (0, cli.EXIT_BROKEN_PIPE):
         assert errors == "", (argv, errors)
+
+
+# ---------------------------------------------------------------------------------------------
+# Leak soaks of every rule's functions and their errors
+
+FAMILY_SOAK_CALLS = 2 * 10**4
+# The Jacobi rules' set-up, made anew in each call here, costs far more than their calls.
+FEWER_SOAK_CALLS = {"jacobi": 5000, "gegenbauer": 5000}
+
+
+def soak_of(name):
+    info = REGISTRY[name]
+    make = info.cls
+    parameters = PARAMETERS[name]
+    orders = [info.min_order + d for d in (0, 1, 2, 5, 17, 64, 101, 300)]
+
+    def refused(call):
+        try:
+            call()
+        except ERRORS:
+            return
+        raise AssertionError("no error")
+
+    def call(i):
+        n = orders[i % len(orders)]
+        rule = make(n, *parameters)
+        step = i % 8
+        if step == 0:
+            rule.pair(1 + i % n) if n else None
+        elif step == 1:
+            x, w = rule.piece(0, n)
+            del x, w
+        elif step == 2:
+            theta, w = rule.theta()
+            views = [theta[::2], w[1:]]
+            del theta, w, views
+        elif step == 3:
+            rule.roots(mu=True)
+        elif step == 4:
+            rule.rule(0.0, 3.0)
+        elif step == 5 and n:
+            rule.integrate(np.cos, 0.0, 3.0)
+        elif step == 6:
+            refused(lambda: rule.pair(n + 1))
+        else:
+            refused(lambda: make(-1, *parameters))
+            refused(lambda: rule.rule(0.0, math.inf))
+
+    return call
+
+
+@pytest.mark.slow
+@pytest.mark.parametrize("name", list(REGISTRY))
+def test_soak_of_every_rule_keeps_memory_flat(name):
+    import threadpoolctl
+    from test_reliability import assert_memory_flat
+
+    calls = FEWER_SOAK_CALLS.get(name, FAMILY_SOAK_CALLS)
+    with threadpoolctl.threadpool_limits(limits=1, user_api="openmp"):
+        assert_memory_flat(soak_of(name), warmup=calls // 10, calls=calls)
