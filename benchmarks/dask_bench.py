@@ -214,17 +214,41 @@ is lost and its tasks are run again (tests/python/test_dask.py kills one and com
 
 ## Starting a cluster
 
-The scheduler, the workers and the client need the same environment with lenqua installed (the
-scheduler unpickles the graph). On one machine:
+A Dask scheduler runs whatever graph a client sends it, and its workers unpickle and run the
+tasks' functions: anyone who can reach the scheduler's port runs code as the user who started
+it. A scheduler started as `dask scheduler` alone listens on every interface of its machine and
+asks for no credentials, so start it on a private interface only, and make every member of the
+cluster prove itself with TLS certificates from a certificate authority of your own (mutual
+TLS: the scheduler refuses a client or worker without one, and the traffic is encrypted). The
+scheduler, the workers and the client need the same environment with lenqua installed (the
+scheduler unpickles the graph too).
+
+Certificates, once, with openssl (one key and certificate for every member here; separate ones
+per machine work the same way, signed by the same authority):
 
 ```sh
-dask scheduler                          # prints its address, tcp://<host>:8786
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \\
+    -keyout ca.key -out ca.pem -days 365 -subj "/CN=my cluster authority"
+openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \\
+    -keyout member.key -out member.csr -subj "/CN=cluster member"
+openssl x509 -req -in member.csr -CA ca.pem -CAkey ca.key -CAcreateserial \\
+    -out member.pem -days 365
+```
+
+Keep `ca.key` off the cluster; copy `ca.pem`, `member.pem` and `member.key` (readable by the
+user only) to each machine. On the scheduler's machine, bound to its address on the private
+network:
+
+```sh
+dask scheduler --protocol tls --host 10.0.0.1 --port 8786 \\
+    --tls-ca-file ca.pem --tls-cert member.pem --tls-key member.key
 ```
 
 and on each machine that computes (one process with a thread per core, or several processes):
 
 ```sh
-dask worker tcp://<host>:8786 --nworkers 1 --nthreads 8
+dask worker tls://10.0.0.1:8786 --nworkers 1 --nthreads 8 \\
+    --tls-ca-file ca.pem --tls-cert member.pem --tls-key member.key
 ```
 
 Then, in Python:
@@ -233,11 +257,20 @@ Then, in Python:
 import numpy as np
 import lenqua.dask
 from distributed import Client
+from distributed.security import Security
 
-client = Client("tcp://<host>:8786")     # Client() starts a LocalCluster on this machine
+security = Security(tls_ca_file="ca.pem", tls_client_cert="member.pem",
+                    tls_client_key="member.key", require_encryption=True)
+client = Client("tls://10.0.0.1:8786", security=security)   # Client() for this machine alone
 value = lenqua.dask.integrate(lambda x: np.cos(1000 * x), -1.0, 1.0, 10**10, compute=True)
 x, w = lenqua.dask.rule(10**9, 0.0, 1.0, rule="radau", end=1)   # lazy; chunks of 10^7
 ```
+
+`tests/python/test_dask_tls.py` runs this set-up on the loopback interface with certificates it
+makes itself: a client without them is refused, and one with them gets the local bits. A
+`LocalCluster` (`Client()`) listens on 127.0.0.1 only and needs none of this. The dashboard
+(port 8787) shows the cluster's tasks to anyone who reaches it: keep it on the private network
+too, or pass `--no-dashboard`.
 
 The local schedulers need no cluster: `lenqua.dask.integrate(...).compute(scheduler="threads")`
 (or `"processes"`, `"synchronous"`).

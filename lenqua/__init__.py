@@ -10,9 +10,7 @@ up to 10^9; docs/accuracy.md) lies within 6.2e-16 of the exact rule, the angle a
 the weight relative; docs/family_accuracy.md measures the other rules.
 """
 
-from lenqua._lenqua import GLPair as GLPair
 from lenqua._lenqua import QuadPair as QuadPair
-from lenqua._lenqua import roots_legendre_brute as roots_legendre_brute
 from lenqua._registry import REGISTRY
 from lenqua._version import __version__ as __version__
 from lenqua.family import (
@@ -38,7 +36,9 @@ from lenqua.family import (
     roots_lobatto as roots_lobatto,
     roots_radau as roots_radau,
 )
+from lenqua.rules import GLPair as GLPair
 from lenqua.rules import integrate as integrate
+from lenqua.rules import roots_legendre_brute as roots_legendre_brute
 from lenqua.rules import rule as rule
 from lenqua.rules import rule_piece as rule_piece
 from lenqua.rules import rule_theta as rule_theta

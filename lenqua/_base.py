@@ -353,7 +353,8 @@ class GaussRule:
                 f"f must return an array whose last axis has length n={self._n} "
                 f"(got shape {values.shape})"
             )
-        result = np.sum(w * values, axis=-1)
+        # np.asarray: an object array's sum is a bare Python number.
+        result = np.asarray(np.sum(w * values, axis=-1))
         return result.item() if result.ndim == 0 else result
 
 

@@ -7,6 +7,7 @@ what was wrong and what is allowed.
 
 from __future__ import annotations
 
+import builtins
 import math
 import numbers
 import operator
@@ -25,7 +26,17 @@ def integer(value: SupportsIndex, name: str) -> int:
     try:
         return operator.index(value)
     except TypeError:
-        raise TypeError(f"{name} must be an integer (got {type(value).__name__})") from None
+        raise TypeError(f"{name} must be an integer (got {type_name(value)})") from None
+
+
+def type_name(value: object) -> str:
+    """The name of value's type for a message, with its module where the bare name would be
+    a builtin's ("numpy.bool", which is refused, not "bool", which is taken)."""
+    kind = type(value)
+    name = kind.__qualname__
+    if kind.__module__ != "builtins" and hasattr(builtins, name):
+        return f"{kind.__module__}.{name}"
+    return name
 
 
 def order(n: SupportsIndex, low: int, high: int) -> int:
@@ -64,7 +75,7 @@ def scipy_order(n: Any, low: int, high: int) -> int:
         value = operator.index(n)
     except TypeError:
         if isinstance(n, (str, bytes)) or not _real_scalar(n):
-            raise TypeError(f"n must be an integer (got {type(n).__name__})") from None
+            raise TypeError(f"n must be an integer (got {type_name(n)})") from None
         number = float(n)
         if math.isinf(number):
             raise OverflowError(f"n must be a finite integer (got n={number!r})") from None
@@ -107,7 +118,7 @@ def node_number(n: int, k: SupportsIndex) -> int:
 def real(value: float, name: str) -> float:
     """value as a float, refusing what is not a real number with TypeError."""
     if not isinstance(value, numbers.Real):
-        raise TypeError(f"{name} must be a real number (got {type(value).__name__})")
+        raise TypeError(f"{name} must be a real number (got {type_name(value)})")
     try:
         return float(value)
     except OverflowError:  # an int beyond the double range
@@ -144,8 +155,8 @@ def interval(a: float, b: float) -> tuple[float, float]:
     """The ends of an interval: real and finite."""
     for value in (a, b):
         if not isinstance(value, numbers.Real):
-            raise TypeError(f"a and b must be real numbers (got {type(value).__name__})")
-    a, b = float(a), float(b)
+            raise TypeError(f"a and b must be real numbers (got {type_name(value)})")
+    a, b = real(a, "a"), real(b, "b")  # an int beyond the doubles is infinite, so refused
     if not (math.isfinite(a) and math.isfinite(b)):
         raise ValueError(f"a and b must be finite (got a={a!r}, b={b!r})")
     return a, b

@@ -131,6 +131,7 @@ class Place(NamedTuple):
     low: float
     high: float
     where: str
+    width: float = math.nan  # b - a, whose half `scale` may round (subnormal widths)
 
 
 def interval_map(a: float, b: float, exponents: tuple[float, float]) -> Place:
@@ -157,7 +158,7 @@ def interval_map(a: float, b: float, exponents: tuple[float, float]) -> Place:
     width, middle = b - a, a + b
     half = 0.5 * width if math.isfinite(width) else 0.5 * b - 0.5 * a
     mid = 0.5 * middle if math.isfinite(middle) else 0.5 * a + 0.5 * b
-    return Place(mid, half, min(a, b), max(a, b), f"on [{a!r}, {b!r}]")
+    return Place(mid, half, min(a, b), max(a, b), f"on [{a!r}, {b!r}]", width)
 
 
 def to_interval(
@@ -178,6 +179,8 @@ def to_interval(
     """
     if (place.shift, place.scale) == (0.0, 1.0):
         return x, w
+    if math.isfinite(place.width) and 2.0 * place.scale != place.width:
+        return _subnormal_interval(x, w, place, exponents)
     try:
         return map_rule(
             x, w, shift=place.shift, scale=place.scale, exponents=exponents, mass=mass,
@@ -189,3 +192,29 @@ def to_interval(
             f"(|b - a| / 2 = {abs(place.scale)!r} to the power 1 + alpha + beta = "
             f"{1.0 + sum(exponents)!r})"
         ) from None
+
+
+def _subnormal_interval(
+    x: FloatArray, w: FloatArray, place: Place, exponents: tuple[float, float]
+) -> tuple[FloatArray, FloatArray]:
+    """to_interval where b - a is an odd multiple of the least subnormal, so that its half
+    rounds (to 0 for the least): the weights scale by the exact half-width's power, taken as
+    (2**64 (b - a))**(1 + alpha + beta) times (2**-65)**(1 + alpha + beta), each part in range
+    (a negative exponent makes them huge, not zero)."""
+    total = 1.0 + sum(exponents)
+    factor = math.copysign(power(math.ldexp(abs(place.width), 64), exponents), place.width)
+    import numpy as np
+
+    with np.errstate(over="ignore"):
+        w *= factor
+        w *= math.pow(2.0, -65.0 * total)
+    if not np.all(np.isfinite(w)):
+        raise OverflowError(
+            f"the weights {place.where} exceed the largest double "
+            f"(|b - a| / 2 = {abs(place.width)!r} / 2 to the power 1 + alpha + beta = "
+            f"{total!r})"
+        )
+    x *= place.scale
+    x += place.shift
+    np.clip(x, place.low, place.high, out=x)
+    return x, w

@@ -11,11 +11,10 @@ import re
 import signal
 import sys
 
-from lenqua import __version__, roots_legendre_brute
+from lenqua import __version__
 from lenqua._checks import MAX_ORDER, MAX_RULE_ORDER
 from lenqua._registry import REGISTRY
-
-MAX_NEWTON_ORDER = 2**31 - 1  # roots_legendre_brute takes a 32-bit signed order
+from lenqua.rules import MAX_NEWTON_ORDER, roots_legendre_brute
 
 # Whole rules are written a chunk of rows at a time, never as one string, and each chunk is
 # computed on its own by the compiled pieces (nodes x) and angles (--theta): one parallel loop in
@@ -88,9 +87,19 @@ class _UsageError(Exception):
     """An argument the tool refuses; its text is the one-line message for standard error."""
 
 
+class _OutputClosed(Exception):
+    """Standard output was closed before the tool started (as by `>&-`)."""
+
+
 class _Parser(argparse.ArgumentParser):
     def error(self, message):
         raise _UsageError(message)
+
+    def print_help(self, file=None):
+        # argparse would send the help to standard error when standard output is closed.
+        if file is None and sys.stdout is None:
+            raise _OutputClosed
+        super().print_help(file)
 
 
 def _shown(text):
@@ -367,7 +376,7 @@ def _make_rule(args):
     given = {name: getattr(args, name) for name in takes if getattr(args, name) is not None}
     try:
         return cls(args.order, **given)
-    except ValueError as error:
+    except (ValueError, OverflowError) as error:  # OverflowError: a total weight beyond doubles
         raise _UsageError(f"--rule {args.rule}: {error}") from None
 
 
@@ -420,15 +429,24 @@ def _write(args, rule, out):
 
 
 def _fail(message, status=EXIT_USAGE):
-    sys.stderr.write("lenqua: " + message.replace("\r", "\\r").replace("\n", "\\n") + "\n")
+    # With standard error closed too, the status alone tells what happened.
+    if sys.stderr is not None:
+        try:
+            sys.stderr.write(
+                "lenqua: " + message.replace("\r", "\\r").replace("\n", "\\n") + "\n"
+            )
+            sys.stderr.flush()
+        except OSError:
+            _discard(sys.stderr)
     return status
 
 
-def _discard_stdout():
-    """Points standard output at the null device, so that its flush at exit neither fails
-    (leaving an "Exception ignored" message) nor blocks on a pipe that nobody reads."""
+def _discard(stream):
+    """Points a standard stream at the null device, so that its flush at exit neither fails
+    (leaving an "Exception ignored" message and status 120) nor blocks on a pipe that nobody
+    reads."""
     try:
-        fd = sys.stdout.fileno()
+        fd = stream.fileno()
     except (AttributeError, OSError, ValueError):
         return
     devnull = os.open(os.devnull, os.O_WRONLY)
@@ -445,6 +463,8 @@ def _run(argv):
     except SystemExit as stop:  # after --help
         sys.stdout.flush()
         return stop.code
+    if sys.stdout is None:
+        raise _OutputClosed
     try:
         _write(args, rule, sys.stdout)
     except MemoryError:
@@ -457,11 +477,13 @@ def main(argv=None):
     try:
         return _run(argv)
     except BrokenPipeError:
-        _discard_stdout()
+        _discard(sys.stdout)
         return EXIT_BROKEN_PIPE
+    except _OutputClosed:
+        return _fail("cannot write the output: standard output is closed", EXIT_FAILURE)
     except OSError as error:
-        _discard_stdout()
+        _discard(sys.stdout)
         return _fail(f"cannot write the output: {error.strerror or error}", EXIT_FAILURE)
     except KeyboardInterrupt:
-        _discard_stdout()
+        _discard(sys.stdout)
         return EXIT_INTERRUPTED

@@ -19,6 +19,7 @@ Importing ``lenqua`` does not import Dask; importing this module does.
 from __future__ import annotations
 
 import inspect
+import math
 import numbers
 import operator
 import threading
@@ -109,6 +110,25 @@ def _on_interval(rule: IntervalRule, start: int, stop: int, a: float, b: float) 
     return _mapping.to_interval(x, w, place, rule.exponents, rule.mass)
 
 
+# Up to this order the weights' overflow on [a, b] is checked on the whole rule, as the rule
+# itself checks it; above, against the total weight, which bounds every weight.
+EXACT_OVERFLOW_CHECK = 2**16
+
+
+def _check_weights(rule: IntervalRule, a: float, b: float) -> None:
+    """OverflowError here, before any task, if the weights on [a, b] exceed the largest double
+    (an empty chunk has no weight to find it by)."""
+    place = _mapping.interval_map(a, b, rule.exponents)
+    try:
+        # The total weight mapped: beyond every weight, so within range means all are.
+        _mapping.to_interval(np.zeros(1), np.array([rule.mass]), place, rule.exponents,
+                             rule.mass)
+    except OverflowError as error:
+        if rule.n > EXACT_OVERFLOW_CHECK:
+            raise OverflowError(f"{error}, for the total weight {rule.mass!r}") from None
+        rule.rule(a, b)  # the weights themselves, as the local rule checks them
+
+
 def _chunk_sizes(n: int, chunks: Any) -> tuple[int, ...]:
     """The chunk lengths for order n: from "auto", one length, or all of them."""
     if isinstance(chunks, str):
@@ -162,7 +182,8 @@ def _prepare(
     spec = _rule_spec(name, params)
     n = _checks.order(n, max(least, REGISTRY[name].min_order), largest)
     whole = _make(spec, n)  # the rule's own checks of its parameters
-    _on_interval(whole, 0, 0, a, b)  # and of the interval, on an empty chunk
+    _on_interval(whole, 0, 0, a, b)  # and of the interval
+    _check_weights(whole, a, b)
     a, b = _checks.interval(a, b)
     return spec, n, a, b, _chunk_sizes(n, chunks)
 

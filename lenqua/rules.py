@@ -1,13 +1,16 @@
-"""The Gauss-Legendre functions that lenqua had before its family of rules, each one method of
-:class:`lenqua.Legendre` under its old name and signature."""
+"""The Gauss-Legendre functions that lenqua had before its family of rules: rule, integrate,
+rule_theta and rule_piece, each one method of :class:`lenqua.Legendre` under its old name and
+signature, and GLPair and roots_legendre_brute, the compiled module's functions with the
+arguments checked as the rule classes check them."""
 
 from __future__ import annotations
 
 from collections.abc import Callable
 from typing import TYPE_CHECKING, Any, SupportsIndex
 
-from lenqua import _checks
-from lenqua._checks import MAX_RULE_ORDER
+from lenqua import _checks, _lenqua
+from lenqua._checks import MAX_ORDER, MAX_RULE_ORDER
+from lenqua._lenqua import QuadPair
 from lenqua.family import Legendre
 
 if TYPE_CHECKING:
@@ -16,7 +19,89 @@ if TYPE_CHECKING:
 
     FloatArray = NDArray[np.float64]
 
-__all__ = ["integrate", "rule", "rule_piece", "rule_theta"]
+__all__ = ["GLPair", "integrate", "roots_legendre_brute", "rule", "rule_piece", "rule_theta"]
+
+MAX_NEWTON_ORDER = 2**31 - 1  # the Newton iteration takes a 32-bit signed order
+
+
+def GLPair(n: SupportsIndex, k: SupportsIndex) -> QuadPair:  # noqa: N802 (the module's name)
+    """Node k of the n-point Gauss-Legendre rule, as its angle and weight, in constant time.
+
+    The same bits as ``lenqua.Legendre(n).pair(k)`` and as slot n - k of
+    ``roots_legendre(n)``; the arguments are checked as the rule classes check them.
+
+    Parameters
+    ----------
+    n : int
+        Order: 0 <= n <= 2**64 - 1.
+    k : int
+        Node number, 1 <= k <= n, by ascending angle theta (k = 1 is the node nearest
+        x = +1).
+
+    Returns
+    -------
+    QuadPair
+        The angle ``theta`` (x = cos(theta), ``.x()``) and the ``weight``.
+
+    Raises
+    ------
+    TypeError
+        If n or k is not an integer (anything ``operator.index`` accepts is one; floats,
+        fractions and decimals are not, even with an integral value).
+    ValueError
+        If n is out of range.
+    IndexError
+        If k is out of range.
+
+    Examples
+    --------
+    >>> import lenqua
+    >>> lenqua.GLPair(3, 2)
+    <QuadPair theta=1.570796, weight=0.888889>
+    >>> lenqua.GLPair(10**18, 1).weight == lenqua.Legendre(10**18).pair(1).weight
+    True
+    """
+    n = _checks.order(n, 0, MAX_ORDER)
+    return _lenqua.GLPair(n, _checks.node_number(n, k))
+
+
+def roots_legendre_brute(n: SupportsIndex) -> tuple[FloatArray, FloatArray]:
+    """Nodes and weights of the n-point Gauss-Legendre rule on [-1, 1] by Newton iteration.
+
+    A cross-check computed another way than :func:`roots_legendre`, in O(n**2) time: Newton
+    steps on the three-term recurrence of the Legendre polynomials, from the first guesses
+    cos((j + 3/4) pi / (n + 1/2)). The arrays are those of ``lenqua._lenqua``'s function of
+    the same name, which this one calls after checking n as the rule classes do.
+
+    Parameters
+    ----------
+    n : int
+        Order: 0 <= n <= 2**31 - 1.
+
+    Returns
+    -------
+    x : ndarray of float64, shape (n,)
+        The nodes, ascending.
+    w : ndarray of float64, shape (n,)
+        The weights, slot for slot.
+
+    Raises
+    ------
+    TypeError
+        If n is not an integer (anything ``operator.index`` accepts is one).
+    ValueError
+        If n is out of range.
+    MemoryError
+        If the arrays cannot be allocated.
+
+    Examples
+    --------
+    >>> import lenqua
+    >>> x, w = lenqua.roots_legendre_brute(3)
+    >>> x
+    array([-0.77459667,  0.        ,  0.77459667])
+    """
+    return _lenqua.roots_legendre_brute(_checks.order(n, 0, MAX_NEWTON_ORDER))
 
 
 def rule(n: SupportsIndex, a: float = -1.0, b: float = 1.0) -> tuple[FloatArray, FloatArray]:

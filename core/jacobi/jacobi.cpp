@@ -717,6 +717,12 @@ void Jacobi::angles_into(std::uint64_t start, std::uint64_t stop, double* theta,
 namespace {
 double gegenbauer_exponent(double alpha) {
     detail::check_parameter(alpha, "alpha", -0.5, "-0.5");
+    // Just above -1/2, alpha - 1/2 rounds to -1, where the Jacobi rule does not exist.
+    if (!(alpha - 0.5 > -1.0)) {
+        throw std::invalid_argument(
+            "alpha must be at least -1/2 + 2^-53 (-0.4999999999999999), so that alpha - 1/2 is a "
+            "double above -1 (got alpha=" + detail::repr(alpha) + ")");
+    }
     return alpha - 0.5;
 }
 }  // namespace

@@ -98,6 +98,8 @@ struct Eval {
 
 // sin and cos of a small angle by their Taylor series (|u| < 2^-7: error below 2^-80), else by
 // the library.
+constexpr double kLargest = 0x1.fffffffffffffp+1023;
+
 inline void sin_cos(double u, double& sv, double& cv) {
     if (std::fabs(u) < 0x1p-7) {
         const double u2 = u * u;
@@ -126,6 +128,9 @@ inline Eval evaluate(const End& e, const JacobiData& d, double s, double c, doub
         const double freq = 1.0 + (0.5 * dm) * d.inv_rho;
         double cotl = secm;  // sec^m cot^l
         for (int l = 0; l <= m; ++l) {
+            // cot^l overflows only where the coefficient has underflowed (orders from about
+            // 10^18 with parameters of a few dozen): the term is left out, not made NaN.
+            if (!(cotl <= kLargest)) break;
             const double q = row[l] * cotl;
             double sv, cv;  // sin and cos of (u + m theta/2 - l pi/2)
             switch (l & 3) {
@@ -160,6 +165,7 @@ inline int terms_for(const End& e, double s, double c) {
         double bound = 0.0;
         double cotl = secm;
         for (int l = 0; l <= m; ++l) {
+            if (!(cotl <= kLargest)) break;  // as in evaluate
             bound += std::fabs(row[l]) * cotl;
             cotl *= cot;
         }

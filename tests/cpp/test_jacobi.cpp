@@ -150,6 +150,17 @@ TEST(Errors, ParametersOutsideTheirRange) {
     } catch (const std::invalid_argument& e) {
         EXPECT_EQ(std::string(e.what()), "alpha must be finite and > -0.5 (got alpha=-0.5)");
     }
+    // The double next above -1/2 has alpha - 1/2 rounding to -1: refused as a Gegenbauer
+    // parameter, not with the Jacobi message about -1. The next one up is the smallest taken.
+    try {
+        lenqua::Gegenbauer(5, -0x1.fffffffffffffp-2);
+        ADD_FAILURE();
+    } catch (const std::invalid_argument& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "alpha must be at least -1/2 + 2^-53 (-0.4999999999999999), so that "
+                  "alpha - 1/2 is a double above -1 (got alpha=-0.49999999999999994)");
+    }
+    EXPECT_EQ(lenqua::Gegenbauer(5, -0x1.ffffffffffffep-2).size(), 5u);
     const lenqua::Jacobi r(5, 0.3, -0.4);
     EXPECT_THROW(r.pair(0), std::out_of_range);
     EXPECT_THROW(r.pair(6), std::out_of_range);

@@ -21,8 +21,12 @@ MAX_ORDER = 2**64 - 1
 FORMATS = ["table", "csv", "json"]
 
 
+TIMEOUT = 120  # seconds; far beyond any of these runs, so that a hang fails instead of blocking
+
+
 def run_tool(*args):
-    return subprocess.run([*COMMAND, *args], capture_output=True, text=True, check=False)
+    return subprocess.run([*COMMAND, *args], capture_output=True, text=True, check=False,
+                          timeout=TIMEOUT)
 
 
 def output_of(capsys, *args):
@@ -208,7 +212,7 @@ def test_reader_gone_before_the_first_write_ends_quietly(args):
     os.close(reader)
     with os.fdopen(writer, "wb") as stdout:
         result = subprocess.run([*COMMAND, *args], stdout=stdout, stderr=subprocess.PIPE,
-                                check=False)
+                                check=False, timeout=TIMEOUT)
     assert (result.returncode, result.stderr) == (141, b"")
 
 
@@ -225,12 +229,37 @@ def test_interrupt_ends_quietly():
     assert (tool.returncode, errors) == (130, b"")
 
 
-def test_full_device_gives_one_line_and_status_1():
+OUTPUTS = [["5"], ["--help"], ["5", "--pair", "1"], ["100000", "--format", "json"]]
+
+
+@pytest.mark.parametrize("args", OUTPUTS)
+def test_full_device_gives_one_line_and_status_1(args):
     with open("/dev/full", "w") as full:
-        result = subprocess.run([*COMMAND, "5"], stdout=full, stderr=subprocess.PIPE, text=True,
-                                check=False)
+        result = subprocess.run([*COMMAND, *args], stdout=full, stderr=subprocess.PIPE, text=True,
+                                check=False, timeout=TIMEOUT)
     assert (result.returncode, result.stderr) == (
         1, "lenqua: cannot write the output: No space left on device\n")
+
+
+@pytest.mark.parametrize("args", OUTPUTS)
+def test_closed_output_gives_one_line_and_status_1(args):
+    result = subprocess.run(["sh", "-c", 'exec "$@" >&-', "sh", *COMMAND, *args],
+                            stderr=subprocess.PIPE, text=True, check=False, timeout=TIMEOUT)
+    assert (result.returncode, result.stderr) == (
+        1, "lenqua: cannot write the output: standard output is closed\n")
+
+
+@pytest.mark.parametrize(("args", "status"), [
+    (["5"], 1), (["--help"], 1), (["5", "--pair", "9"], 2), (["x"], 2),
+    (["5", "--rule", "jacobi", "--alpha", "2000", "--beta", "0"], 2),
+])
+@pytest.mark.parametrize("stderr", ["closed", "full"])
+def test_unwritable_errors_leave_the_status_alone(args, status, stderr):
+    # Nothing can be said then, but the status still tells what happened, and nothing hangs.
+    redirect = ">&- 2>&-" if stderr == "closed" else ">&- 2>/dev/full"
+    result = subprocess.run(["sh", "-c", f'exec "$@" {redirect}', "sh", *COMMAND, *args],
+                            check=False, timeout=TIMEOUT)
+    assert result.returncode == status
 
 
 def test_newton_without_memory_gives_one_line_and_status_1(capsys, monkeypatch):
@@ -413,6 +442,11 @@ def test_orders_that_are_not_exact_integers_in_range(text):
     (["5", "--rule", "lobatto", "--method", "newton"],
      "lenqua: --method newton computes the legendre rule only"),
     (["5", "--rule", "hermite"], "lenqua: argument --rule: invalid choice: 'hermite'"),
+    (["5", "--rule", "jacobi", "--alpha", "2000", "--beta", "0"],
+     "lenqua: --rule jacobi: the total mass 2^(alpha+beta+1) Gamma(alpha+1) Gamma(beta+1) / "
+     "Gamma(alpha+beta+2) exceeds the largest double"),
+    (["5", "--pair", "1", "--rule", "jacobi", "--alpha", "-0.5", "--beta", "1e15"],
+     "lenqua: --rule jacobi: the total mass"),
     ([str(2**60), "--rule", "chebyt"], "lenqua: the whole rule takes orders up to "
                                        "1152921504606846975 (got 1152921504606846976)"),
 ])

@@ -160,10 +160,23 @@ def test_module_attributes_in_order_of_definition():
     assert defined == ["QuadPair", "GLPair", "roots_legendre", "roots_legendre_brute"]
 
 
-@pytest.mark.parametrize("name", ["GLPair", "QuadPair", "roots_legendre_brute"])
-def test_package_reexports_the_module(name):
-    assert name in lenqua.__all__
-    assert getattr(lenqua, name) is getattr(L, name)
+def test_package_reexports_the_module():
+    assert "QuadPair" in lenqua.__all__
+    assert lenqua.QuadPair is L.QuadPair
+
+
+def test_package_glpair_and_brute_wrap_the_module():
+    # The package's functions refuse what is not an integer, as the rule classes do; their
+    # results are the module's, bit for bit.
+    assert {"GLPair", "roots_legendre_brute"} <= set(lenqua.__all__)
+    assert lenqua.GLPair is not L.GLPair and lenqua.roots_legendre_brute is not L.roots_legendre_brute
+    for n, k in [(1, 1), (5, 3), (101, 1), (2**64 - 1, 2**63)]:
+        ours, theirs = lenqua.GLPair(n, k), L.GLPair(n, k)
+        assert type(ours) is L.QuadPair
+        assert (ours.theta.hex(), ours.weight.hex()) == (theirs.theta.hex(), theirs.weight.hex())
+    for n in [0, 1, 5, 101]:
+        for ours, theirs in zip(lenqua.roots_legendre_brute(n), L.roots_legendre_brute(n)):
+            assert ours.tobytes() == theirs.tobytes()
 
 
 def test_package_roots_legendre_is_the_module_rule_made_symmetric():
