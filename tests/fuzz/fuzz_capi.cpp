@@ -39,7 +39,9 @@ constexpr uint64_t kSentinelBits = 0x7ff4dead0badf00dULL;
 // The largest parameter the Jacobi rules take, and the largest for which every order is
 // promised to succeed here (above it the set-up may refuse an order, or the weights overflow).
 constexpr double kMaxParameter = 1e15;
-constexpr double kSafeParameter = 100.0;
+constexpr double kSafeParameter = 30.0;
+// Above kSafeParameter the set-up takes orders up to this one and refuses larger ones.
+constexpr uint64_t kMaxLargeParameterOrder = 400;
 // The Jacobi set-up marches over about a^2 / (4 pi) zeros per end for a parameter a above 30,
 // so its time grows like a^2: valid parameters above this are brought down to it (by their
 // square root, repeatedly), to keep every input within milliseconds. Invalid ones (above
@@ -55,6 +57,7 @@ struct Params {
 };
 
 using PairFn = int (*)(uint64_t, const Params&, uint64_t, double*, double*);
+using NodeFn = PairFn;
 using RuleFn = int (*)(uint64_t, const Params&, double*, double*);
 using SlotsFn = int (*)(uint64_t, const Params&, uint64_t, uint64_t, double*, double*);
 
@@ -64,6 +67,7 @@ struct Family {
     uint64_t min_order;
     double mass;  // the weights' sum, for the rules without parameters
     PairFn pair;
+    NodeFn node;
     RuleFn rule;
     SlotsFn piece;
     SlotsFn angles;
@@ -74,6 +78,9 @@ struct Family {
         #name, Kind::kPlain, min, mass,                                                       \
             [](uint64_t n, const Params&, uint64_t k, double* t, double* w) {                 \
                 return lenqua_##name##_pair(n, k, t, w);                                      \
+            },                                                                                \
+            [](uint64_t n, const Params&, uint64_t i, double* x, double* w) {                 \
+                return lenqua_##name##_node(n, i, x, w);                                      \
             },                                                                                \
             [](uint64_t n, const Params&, double* x, double* w) {                             \
                 return lenqua_##name##_rule(n, x, w);                                         \
@@ -91,6 +98,9 @@ struct Family {
         #name, kind, min, 0.0,                                                                \
             [](uint64_t n, const Params& p, uint64_t k, double* t, double* w) {               \
                 return lenqua_##name##_pair(n, __VA_ARGS__, k, t, w);                         \
+            },                                                                                \
+            [](uint64_t n, const Params& p, uint64_t i, double* x, double* w) {               \
+                return lenqua_##name##_node(n, __VA_ARGS__, i, x, w);                         \
             },                                                                                \
             [](uint64_t n, const Params& p, double* x, double* w) {                           \
                 return lenqua_##name##_rule(n, __VA_ARGS__, x, w);                            \
@@ -116,15 +126,16 @@ const Family kFamilies[] = {
 };
 constexpr int kFamilyCount = sizeof kFamilies / sizeof kFamilies[0];
 
-enum class Op { kPair, kRule, kPiece, kAngles };
-const char* const kOpNames[] = {"pair", "rule", "piece", "angles"};
+enum class Op { kPair, kRule, kPiece, kAngles, kNode };
+const char* const kOpNames[] = {"pair", "rule", "piece", "angles", "node"};
+constexpr int kOpCount = 5;
 
 struct Call {
     const Family* family;
     Op op;
     uint64_t n;
     Params params;
-    uint64_t a;  // k for pairs, start for pieces and angles
+    uint64_t a;  // k for pairs, i for nodes, start for pieces and angles
     uint64_t b;  // stop
     bool null_first;
     bool null_second;
@@ -262,7 +273,7 @@ Expected expected_status(const Call& c) {
             if (!(p.alpha > -0.5) || !std::isfinite(p.alpha)) return {LENQUA_BAD_ARGUMENT, true};
             const double e = p.alpha - 0.5;  // -1 just above alpha = -1/2: refused too
             if (!(e > -1.0) || e > kMaxParameter) return {LENQUA_BAD_ARGUMENT, true};
-            certain = e <= kSafeParameter;
+            certain = e <= kSafeParameter || c.n <= kMaxLargeParameterOrder;
             break;
         }
         case Kind::kAlphaBeta:
@@ -273,13 +284,17 @@ Expected expected_status(const Call& c) {
             if (p.alpha > kMaxParameter || p.beta > kMaxParameter) {
                 return {LENQUA_BAD_ARGUMENT, true};
             }
-            certain = std::fmax(p.alpha, p.beta) <= kSafeParameter;
+            certain = std::fmax(p.alpha, p.beta) <= kSafeParameter ||
+                      c.n <= kMaxLargeParameterOrder;
             break;
     }
     uint64_t count = 0;
     switch (c.op) {
         case Op::kPair:
             if (c.a == 0 || c.a > c.n) return {LENQUA_OUT_OF_RANGE, certain};
+            return {c.null_first || c.null_second ? LENQUA_NULL_POINTER : LENQUA_OK, certain};
+        case Op::kNode:
+            if (c.a >= c.n) return {LENQUA_OUT_OF_RANGE, certain};
             return {c.null_first || c.null_second ? LENQUA_NULL_POINTER : LENQUA_OK, certain};
         case Op::kRule:
             count = c.n;
@@ -330,6 +345,8 @@ int invoke(const Call& c, double* first, double* second) {
             return c.family->rule(c.n, c.params, first, second);
         case Op::kPiece:
             return c.family->piece(c.n, c.params, c.a, c.b, first, second);
+        case Op::kNode:
+            return c.family->node(c.n, c.params, c.a, first, second);
         default:
             return c.family->angles(c.n, c.params, c.a, c.b, first, second);
     }
@@ -355,7 +372,7 @@ void check_values(const Call& c, const Buffer& first, const Buffer& second, uint
     for (uint64_t s = 0; s < count; ++s) {
         CHECK(std::isfinite(u[s]) && std::isfinite(w[s]), c, LENQUA_OK, s);
         CHECK(positive ? w[s] > 0.0 : w[s] >= 0.0, c, LENQUA_OK, s);
-        if (c.op == Op::kRule || c.op == Op::kPiece) {
+        if (c.op == Op::kRule || c.op == Op::kPiece || c.op == Op::kNode) {
             CHECK(u[s] >= -1.0 && u[s] <= 1.0, c, LENQUA_OK, s);
         } else {
             CHECK(u[s] >= 0.0 && u[s] <= kPi, c, LENQUA_OK, s);
@@ -367,6 +384,13 @@ void check_values(const Call& c, const Buffer& first, const Buffer& second, uint
         const int status = c.family->angles(c.n, c.params, c.a - 1, c.a, &theta, &weight);
         CHECK(status == LENQUA_OK, c, status, 0);
         CHECK(same_bits(theta, u[0]) && same_bits(weight, w[0]), c, LENQUA_OK, 0);
+    }
+    if (c.op == Op::kNode && count == 1) {
+        // Node i is slot i of the whole rule: the piece [i, i + 1) bit for bit.
+        double x = 0.0, weight = 0.0;
+        const int status = c.family->piece(c.n, c.params, c.a, c.a + 1, &x, &weight);
+        CHECK(status == LENQUA_OK, c, status, 0);
+        CHECK(same_bits(x, u[0]) && same_bits(weight, w[0]), c, LENQUA_OK, 0);
     }
     if ((c.op == Op::kPiece || c.op == Op::kRule) && count > 0) {
         // Slots start ... stop - 1 are the nodes k = n - start ... n - stop + 1.
@@ -402,7 +426,7 @@ void check_call(Call c) {
     }
     uint64_t count = 0;
     if (expected.status == LENQUA_OK) {
-        count = c.op == Op::kPair ? 1 : c.op == Op::kRule ? c.n : c.b - c.a;
+        count = c.op == Op::kPair || c.op == Op::kNode ? 1 : c.op == Op::kRule ? c.n : c.b - c.a;
         if (count > kMaxSlots) {
             // Too many slots to hold here: the call must refuse NULL buffers instead.
             c.null_first = true;
@@ -410,8 +434,9 @@ void check_call(Call c) {
             return;
         }
     }
-    Buffer first(c.op == Op::kPair ? 1 : count, c.null_first);
-    Buffer second(c.op == Op::kPair ? 1 : count, c.null_second);
+    const bool single = c.op == Op::kPair || c.op == Op::kNode;
+    Buffer first(single ? 1 : count, c.null_first);
+    Buffer second(single ? 1 : count, c.null_second);
     const int status = invoke(c, first.data(), second.data());
     CHECK(first.guards_intact() && second.guards_intact(), c, status, 0);
     if (expected.certain) {
@@ -438,10 +463,10 @@ void check_call(Call c) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
-    const int choice = in.ConsumeIntegralInRange<int>(0, 4 * kFamilyCount + 1);
-    if (choice >= 4 * kFamilyCount) {
+    const int choice = in.ConsumeIntegralInRange<int>(0, kOpCount * kFamilyCount + 1);
+    if (choice >= kOpCount * kFamilyCount) {
         // The functions without a rule.
-        if (choice == 4 * kFamilyCount) lenqua_release_cache();
+        if (choice == kOpCount * kFamilyCount) lenqua_release_cache();
         const char* text = lenqua_strerror(in.ConsumeIntegral<int>());
         if (text == nullptr || lenqua_version() == nullptr || lenqua_last_message() == nullptr) {
             std::abort();
@@ -449,8 +474,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     Call c{};
-    c.family = &kFamilies[choice / 4];
-    c.op = static_cast<Op>(choice % 4);
+    c.family = &kFamilies[choice / kOpCount];
+    c.op = static_cast<Op>(choice % kOpCount);
     c.n = c.op == Op::kRule && in.ConsumeBool() ? in.ConsumeIntegralInRange<uint64_t>(0, 300)
                                                 : draw_order(in);
     c.params.end = draw_end(in);
@@ -463,7 +488,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             while (*p > kLargestMarched && *p - shift <= kMaxParameter) *p = std::sqrt(*p);
         }
     }
-    if (c.op == Op::kPair) {
+    if (c.op == Op::kPair || c.op == Op::kNode) {
         c.a = draw_index(in, c.n);
     } else if (c.op != Op::kRule) {
         if (in.ConsumeBool()) {
@@ -479,7 +504,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     c.null_first = in.ConsumeIntegralInRange<int>(0, 15) == 0;
     c.null_second = in.ConsumeIntegralInRange<int>(0, 15) == 0;
     check_call(c);
-    // A second call of the same rule reuses the thread's kept Jacobi rule.
+    // The same call again: nothing may be kept between calls that changes its result.
     if (in.ConsumeBool()) check_call(c);
     return 0;
 }

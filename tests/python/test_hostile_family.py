@@ -125,11 +125,12 @@ def test_integers_of_every_kind_act_as_the_int(slot, value):
 
 
 @pytest.mark.parametrize(("rule", "a", "ks"), [
-    # Gegenbauer alpha = sqrt(2000), the Jacobi exponents alpha - 1/2: the first nodes beyond
-    # the table of zeros came out NaN.
-    (lenqua.Gegenbauer(2531906044452240275, 44.721359549995796), 44.221359549995796,
-     [1, 264, 265, 300, 468]),
-    (lenqua.Gegenbauer(10**18, 100.0), 99.5, [1, 738, 739, 1000, 1200]),
+    # The first nodes beyond the table of zeros near an end came out NaN at orders near 2^63
+    # (exponents of a few dozen, and even a = 0 at n = 2^63 + 1). Exponents above 30 are taken
+    # only at small orders now; these are the largest that reach such orders.
+    (lenqua.Gegenbauer(2**63 + 1, 0.5), 0.0, [1, 30, 31, 100]),
+    (lenqua.Gegenbauer(2531906044452240275, 30.5), 30.0, [1, 280, 290, 300, 468]),
+    (lenqua.Jacobi(10**18, 30.0, 2.5), 30.0, [1, 285, 300, 1000, 1200]),
 ])
 def test_nodes_of_huge_orders_near_an_end_are_bessel_zeros(rule, a, ks):
     # Near x = +1, theta_k = j_(a,k) / rho to within O(theta^2) relative, nothing at these
