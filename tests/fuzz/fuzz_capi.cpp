@@ -37,11 +37,10 @@ constexpr uint64_t kGuard = 8;
 // A signalling NaN that no result may take: finite values never match it.
 constexpr uint64_t kSentinelBits = 0x7ff4dead0badf00dULL;
 // The largest parameter the Jacobi rules take, and the largest for which every order is
-// promised to succeed here (above it the set-up may refuse an order, or the weights overflow).
+// promised to succeed here (above it the set-up refuses orders above 400, and the weights may
+// overflow).
 constexpr double kMaxParameter = 1e15;
 constexpr double kSafeParameter = 30.0;
-// Above kSafeParameter the set-up takes orders up to this one and refuses larger ones.
-constexpr uint64_t kMaxLargeParameterOrder = 400;
 // The Jacobi set-up marches over about a^2 / (4 pi) zeros per end for a parameter a above 30,
 // so its time grows like a^2: valid parameters above this are brought down to it (by their
 // square root, repeatedly), to keep every input within milliseconds. Invalid ones (above
@@ -273,7 +272,7 @@ Expected expected_status(const Call& c) {
             if (!(p.alpha > -0.5) || !std::isfinite(p.alpha)) return {LENQUA_BAD_ARGUMENT, true};
             const double e = p.alpha - 0.5;  // -1 just above alpha = -1/2: refused too
             if (!(e > -1.0) || e > kMaxParameter) return {LENQUA_BAD_ARGUMENT, true};
-            certain = e <= kSafeParameter || c.n <= kMaxLargeParameterOrder;
+            certain = e <= kSafeParameter;
             break;
         }
         case Kind::kAlphaBeta:
@@ -284,8 +283,7 @@ Expected expected_status(const Call& c) {
             if (p.alpha > kMaxParameter || p.beta > kMaxParameter) {
                 return {LENQUA_BAD_ARGUMENT, true};
             }
-            certain = std::fmax(p.alpha, p.beta) <= kSafeParameter ||
-                      c.n <= kMaxLargeParameterOrder;
+            certain = std::fmax(p.alpha, p.beta) <= kSafeParameter;
             break;
     }
     uint64_t count = 0;
