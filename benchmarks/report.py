@@ -510,6 +510,50 @@ def family_section(results: dict) -> list[str]:
     return lines
 
 
+# Largest time of a whole rule on an unbounded interval at 10^6 nodes over roots_legendre's; least
+# speed-ups over SciPy's functions; longest time of the significant nodes at 10^8.
+UNBOUNDED_TARGET = 4.0
+UNBOUNDED_SPEEDUPS = {"roots_hermite": 50.0, "roots_genlaguerre": 1000.0}
+SIGNIFICANT_SECONDS = 1.0
+
+
+def unbounded_section(results: dict) -> list[str]:
+    section = results["unbounded"]
+    calls, base = section["calls"], section["calls"]["roots_legendre"]["median"]
+    lines = [
+        "## Rules on unbounded intervals",
+        "",
+        f"Whole rules of {order(section['order'])} nodes on the default threads (median of up to "
+        "5 calls, the fastest in brackets), and their time over `roots_legendre`'s "
+        f"(target ≤ {UNBOUNDED_TARGET:g}).",
+        "",
+        "| call | time | over roots_legendre | target |",
+        "|---|---:|---:|---|",
+    ]
+    for label, row in calls.items():
+        ratio = row["median"] / base
+        verdict = "" if label == "roots_legendre" else f"{met(ratio <= UNBOUNDED_TARGET)}"
+        lines.append(f"| `{label}` | {seconds(row['median'])} ({seconds(row['min'])}) | "
+                     f"{ratio:.3g} | {verdict} |")
+    lines += ["", "Against SciPy (one call of SciPy's, the median of lenqua's):", "",
+              "| call | SciPy | lenqua | times as fast | target | SciPy's NaN values | "
+              "SciPy's zero weights |", "|---|---:|---:|---:|---|---:|---:|"]
+    for name, row in section["peers"].items():
+        args = "".join(f", {p:g}" for p in row["parameters"])
+        speedup = row["scipy"] / row["lenqua"]["median"]
+        target = UNBOUNDED_SPEEDUPS[name]
+        lines.append(f"| `{name}({order(row['order'])}{args})` | {seconds(row['scipy'])} | "
+                     f"{seconds(row['lenqua']['median'])} | {speedup:.4g} | ≥ {target:g}: "
+                     f"{met(speedup >= target)} | {row['scipy_nan']} | "
+                     f"{row['scipy_zero_weights']} |")
+    sig = section["significant"]
+    lines += ["", f"- `Hermite({order(sig['order'])}).significant_roots()`: the "
+              f"{sig['nodes']:,} nodes whose weights are normal doubles in "
+              f"{seconds(sig['median'])} (fastest {seconds(sig['min'])}); target under "
+              f"{SIGNIFICANT_SECONDS:g} s: {met(sig['median'] < SIGNIFICANT_SECONDS)}.", ""]
+    return lines
+
+
 def performance(results: dict, docs: Path) -> None:
     lines = ["# Performance", ""] + header(results)
     if "whole" in results:
@@ -526,6 +570,8 @@ def performance(results: dict, docs: Path) -> None:
         lines += memory_section(results)
     if "family" in results:
         lines += family_section(results)
+    if "unbounded" in results:
+        lines += unbounded_section(results)
     lines += load_section(results)
     (docs / "performance.md").write_text("\n".join(lines))
 

@@ -41,7 +41,8 @@ from typing import Any
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
-SECTIONS = ("whole", "limit", "team", "small", "scipy", "memory", "family", "accuracy")
+SECTIONS = ("whole", "limit", "team", "small", "scipy", "memory", "family", "unbounded",
+            "accuracy")
 
 # Orders of the whole-rule timing. 10^8 is run once, in the memory subprocess.
 WHOLE_ORDERS = [10, 100, 1000, 2000, 10**4, 3 * 10**4, 10**5, 10**6, 10**7]
@@ -511,6 +512,54 @@ def section_family() -> dict:
             "peer_order": FAMILY_PEER_ORDER, "peers": timed(FAMILY_PEER_CALLS, FAMILY_PEER_ORDER)}
 
 
+# The rules on unbounded intervals: whole rules beside roots_legendre at 10^6 nodes, beside
+# SciPy's functions where SciPy can still do them (with how many of SciPy's values are NaN or
+# zero), and the nodes whose weights are normal doubles at an order far too large to hold.
+UNBOUNDED_ORDER = 10**6
+UNBOUNDED_CALLS = [
+    ("roots_legendre", "lenqua.roots_legendre(n)"),
+    ("roots_hermite", "lenqua.roots_hermite(n)"),
+    ("roots_hermitenorm", "lenqua.roots_hermitenorm(n)"),
+    ("roots_laguerre", "lenqua.roots_laguerre(n)"),
+    ("roots_genlaguerre(0.5)", "lenqua.roots_genlaguerre(n, 0.5)"),
+]
+UNBOUNDED_PEERS = [
+    ("roots_hermite", 10**5, ()),
+    ("roots_genlaguerre", 10**4, (0.5,)),
+]
+SIGNIFICANT_ORDER = 10**8
+
+
+def section_unbounded() -> dict:
+    import numpy as np
+    import scipy.special
+
+    import lenqua
+
+    n = UNBOUNDED_ORDER
+    calls = {}
+    for label, expression in UNBOUNDED_CALLS:
+        call = eval(f"lambda: {expression}", {"lenqua": lenqua, "n": n})
+        calls[label] = measure(call, budget=10.0, runs=5)
+        print(f"  unbounded n={n} {label}: {calls[label]['median']:.4g} s", file=sys.stderr)
+    peers = {}
+    for name, order, params in UNBOUNDED_PEERS:
+        ours = measure(lambda: getattr(lenqua, name)(order, *params), budget=5.0, runs=5)
+        start = time.perf_counter()
+        x, w = getattr(scipy.special, name)(order, *params)
+        theirs = time.perf_counter() - start
+        peers[name] = {"order": order, "parameters": list(params), "lenqua": ours,
+                       "scipy": theirs, "scipy_nan": int(np.isnan(x).sum() + np.isnan(w).sum()),
+                       "scipy_zero_weights": int((w == 0.0).sum())}
+        print(f"  unbounded {name}({order}): {theirs / ours['median']:.4g} times as fast",
+              file=sys.stderr)
+    rule = lenqua.Hermite(SIGNIFICANT_ORDER)
+    significant = measure(lambda: rule.significant_roots(), budget=5.0, runs=5)
+    start, stop = rule.significant()
+    return {"order": n, "calls": calls, "peers": peers,
+            "significant": {"order": SIGNIFICANT_ORDER, "nodes": stop - start, **significant}}
+
+
 def section_memory(results: dict) -> dict:
     cases = dict(results.get("memory", {}))
     for name, n in MEMORY_CASES:
@@ -623,6 +672,8 @@ def main() -> None:
             results["memory"] = section_memory(results)
         elif name == "family":
             results["family"] = section_family()
+        elif name == "unbounded":
+            results["unbounded"] = section_unbounded()
         elif name == "accuracy":
             results["accuracy"] = section_accuracy()
         results.setdefault("load", {})[name] = {"start": before, "end": load(),
