@@ -251,10 +251,11 @@ def team_section(results: dict) -> list[str]:
         "calls show the machine when no other job held the second core; the medians, which "
         "also count the calls that waited for it, are summarised below the tables. "
         f"This build runs a loop over fewer than kTeamFrom = {team_from} nodes "
-        "(`core/common/fill.hpp`) on the calling thread, so below that both columns run the same "
+        "(`core/include/lenqua/threads.hpp`, `lenqua._rules.TEAM_FROM`) on the calling thread, "
+        "so below that both columns run the same "
         "serial code; from it on, one parallel region with the runtime's default threads. The "
         "Newton rule `roots_legendre_brute`, whose nodes each cost O(n), has a lower threshold of "
-        f"its own, {brute_from} (`core/legendre/legendre.cpp`). Pieces and angles are those of "
+        f"its own, {brute_from} (`BRUTE_TEAM_FROM`). Pieces and angles are those of "
         "the order 10^9.",
         "",
         "| n | " + " | ".join(label(name) for name in legendre) + " |",
@@ -327,7 +328,7 @@ def team_section(results: dict) -> list[str]:
         f"{serial[0]:.3f} ({label(serial[1])}, n = {order(serial[2])}): the spread between two "
         "processes on this machine.",
         "- Angles, whose nodes can cost far less than a cosine (Chebyshev T's angles start the "
-        "team later, from their kernel's kAnglesTeamFrom): the largest ratio of the fastest "
+        "team later, from `CHEBYSHEV_T_ANGLES_TEAM_FROM`): the largest ratio of the fastest "
         f"calls is {angles[0]:.3f} ({label(angles[1])}, n = {order(angles[2])}).",
         f"- The largest ratio of the median calls is {worst_median[0]:.3f} "
         f"({label(worst_median[1])}, n = {order(worst_median[2])}).",

@@ -18,12 +18,11 @@
 namespace lenqua {
 namespace {
 
-// Fresh anonymous pages read as zero already. On the virtual machines we measure on, the first
-// write to a fresh 4 KiB page costs some 30 ns per double, more than half the arithmetic of a
-// node, and to a fresh transparent huge page 1 to 2 ns. Large buffers are therefore mapped
-// 2 MiB-aligned and marked for huge pages; their last huge page is whole only when that wastes
-// at most 512 KiB, so that the two arrays of a rule stay within 16n bytes + 1 MiB. Smaller
-// buffers come from calloc, which reuses freed heap memory.
+// Fresh anonymous pages read as zero already, and the first write to a fresh huge page costs far
+// less than to fresh 4 KiB pages (docs/performance.md, the hardware limit). Large buffers are
+// therefore mapped 2 MiB-aligned and marked for huge pages; their last huge page is whole only
+// when that wastes at most 512 KiB, so that the two arrays of a rule stay within 16n bytes +
+// 1 MiB. Smaller buffers come from calloc, which reuses freed heap memory.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kMaxHugeTail = std::size_t{512} << 10;
 constexpr std::size_t kMapFrom = kHugePage - kMaxHugeTail;

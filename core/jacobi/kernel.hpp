@@ -48,7 +48,7 @@ constexpr int kMaxTerms = 26;
 constexpr int kCoefCount = kMaxTerms * (kMaxTerms + 1) / 2;
 
 // A node seen from its own end: theta measured from that end, x = cos(theta) and the weight.
-struct EndNode {
+struct NodeFromEnd {
     double theta;
     double x;
     double weight;
@@ -59,7 +59,7 @@ struct EndNode {
 struct End {
     double a = 0.0;
     double b = 0.0;
-    std::vector<EndNode> table;
+    std::vector<NodeFromEnd> table;
     DD offset;                   // a/2 - 1/4
     double coef[kCoefCount]{};   // C_(m,l) / (2^m (2 rho + 1)_m), row m at m (m + 1) / 2
     double apow = 0.0;           // a + 1/2
@@ -171,7 +171,7 @@ inline int terms_for(const End& e, double s, double c) {
 // Node k from end e (k beyond the end's table) by Newton's method in u. Near the zero
 // G'' = -G + O(1/(z rho)) (z = rho theta) vanishes, so the iteration converges cubically and the
 // derivative taken before a step delta is good to O(delta^2): a step below 1e-8 ends it.
-inline EndNode expansion_node(const End& e, const JacobiData& d, std::uint64_t k) {
+inline NodeFromEnd expansion_node(const End& e, const JacobiData& d, std::uint64_t k) {
     const DD t = (dd_from_u64(k) + e.offset) * d.pi_over_rho;
     double s, c;
     sin_cos_half(t.hi, s, c);
@@ -218,7 +218,7 @@ inline EndNode expansion_node(const End& e, const JacobiData& d, std::uint64_t k
     return {theta, x, w};
 }
 
-inline EndNode end_node(const End& e, const JacobiData& d, std::uint64_t k) {
+inline NodeFromEnd end_node(const End& e, const JacobiData& d, std::uint64_t k) {
     if (k <= e.table.size()) return e.table[k - 1];
     return expansion_node(e, d, k);
 }
@@ -231,11 +231,11 @@ struct Kernel {
     QuadPair pair(std::uint64_t k) const {
         const JacobiData& d = *data;
         if (k <= d.split_plus) {
-            const EndNode p = end_node(d.plus, d, k);
+            const NodeFromEnd p = end_node(d.plus, d, k);
             return {p.theta, p.weight};
         }
         if (k > d.n - d.split_minus) {
-            const EndNode p = end_node(d.minus, d, d.n + 1 - k);
+            const NodeFromEnd p = end_node(d.minus, d, d.n + 1 - k);
             return {detail::kPi - p.theta, p.weight};
         }
         return {detail::kHalfPi, d.middle_weight};
@@ -243,15 +243,15 @@ struct Kernel {
 
     // Slot s holds node k = n - s: cos(theta) of the pair from its own end, negated (as 0.0 - x,
     // so that no -0.0 appears) for the nodes computed from x = -1.
-    detail::Node slot(std::uint64_t s) const {
+    Node slot(std::uint64_t s) const {
         const JacobiData& d = *data;
         const std::uint64_t k = d.n - s;
         if (k <= d.split_plus) {
-            const EndNode p = end_node(d.plus, d, k);
+            const NodeFromEnd p = end_node(d.plus, d, k);
             return {p.x, p.weight};
         }
         if (k > d.n - d.split_minus) {
-            const EndNode p = end_node(d.minus, d, s + 1);
+            const NodeFromEnd p = end_node(d.minus, d, s + 1);
             return {0.0 - p.x, p.weight};
         }
         return {0.0, d.middle_weight};

@@ -76,10 +76,11 @@ constexpr double kWeightPoly3[] = {
     -0.00010564605025407614, -9.479693089585773e-05,  0.006569664899264848,
 };
 
-// k-th positive zero of J0: tabulated for k <= 20, McMahon's series above. The index is
-// 64-bit so that near-half nodes of orders above 2^32 keep their value; k - 0.25 is exact
-// for every k below 2^53.
-inline double J0Zero(std::uint64_t k) {
+// k-th positive zero of J0 as GLPair's bits have it: tabulated for k <= 20, this series of
+// McMahon's above (bessel::J0Zero, which the other rules use, sums another). The index is 64-bit
+// so that near-half nodes of orders above 2^32 keep their value; k - 0.25 is exact for every k
+// below 2^53.
+inline double J0ZeroForGLPair(std::uint64_t k) {
     if (k <= 20) return bessel::J0Zeros[k - 1];
     const double f = static_cast<double>(k) - 0.25;
     const double beta = kPi * f;
@@ -91,7 +92,7 @@ inline double J0Zero(std::uint64_t k) {
 
 // J1 squared at the k-th zero of J0: tabulated for k <= 21, asymptotic series above.
 inline double J1SqAtZero(std::uint64_t k) {
-    if (k <= 21) return bessel_j0::J1[k - 1];
+    if (k <= 21) return bessel_j0::J1Squared[k - 1];
     const double f = static_cast<double>(k) - 0.25;
     const double r = 1.0 / f;
     const double l = r * r;
@@ -107,7 +108,7 @@ inline double J1SqAtZero(std::uint64_t k) {
 [[gnu::always_inline]] inline QuadPair GLPairS(std::uint64_t n, std::uint64_t k) {
     const double N = static_cast<double>(n);
     const double w = 1.0 / (N + 0.5);
-    const double nu = J0Zero(k);
+    const double nu = J0ZeroForGLPair(k);
     const double B = J1SqAtZero(k);
     const double alpha = w * nu;
     const double z = alpha * alpha;

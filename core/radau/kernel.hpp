@@ -20,14 +20,14 @@ namespace lenqua::radau {
 // Node k of the rule with the fixed node x = -1 as its angle measured from the end it is
 // computed from: from x = +1 (theta itself) unless from_fixed_end, then from x = -1
 // (pi - theta).
-struct FromEnd {
+struct PairFromEnd {
     QuadPair pair;
     bool from_fixed_end;
 };
 
 // The tables hold theta from x = +1 for every node; above them the free nodes with 2k <= n
 // come from the free end, the others and the fixed node from the fixed end.
-inline FromEnd from_end(std::uint64_t n, std::uint64_t k) {
+inline PairFromEnd from_end(std::uint64_t n, std::uint64_t k) {
     if (n <= 100) return {{small_rules::Thetas[n][k - 1], small_rules::Weights[n][k - 1]}, false};
     if (k <= n - k) return {free_end_pair(n, k), false};
     if (k == n) return {{0.0, end_weight(n)}, true};
@@ -35,7 +35,7 @@ inline FromEnd from_end(std::uint64_t n, std::uint64_t k) {
 }
 
 // x of node k for the fixed node x = -1.
-inline double minus_x(const FromEnd& p) {
+inline double minus_x(const PairFromEnd& p) {
     const double c = std::cos(p.pair.theta);
     return p.from_fixed_end ? -c : c;
 }
@@ -43,7 +43,7 @@ inline double minus_x(const FromEnd& p) {
 // Node k by ascending angle; fixed_end is -1 or +1.
 inline QuadPair pair(std::uint64_t n, int fixed_end, std::uint64_t k) {
     const bool minus = fixed_end < 0;
-    const FromEnd p = from_end(n, minus ? k : n + 1 - k);
+    const PairFromEnd p = from_end(n, minus ? k : n + 1 - k);
     // The angle from x = +1 of the rule asked for: theta, or pi - theta.
     const bool reflect = p.from_fixed_end == minus;
     return {reflect ? detail::kPi - p.pair.theta : p.pair.theta, p.pair.weight};
@@ -59,9 +59,9 @@ struct Kernel {
     // Slot s of the rule with the fixed node x = -1 holds node k = n - s; with x = +1 it is
     // slot n - 1 - s of that rule negated, node s + 1. One call site of from_end, so that its
     // order-only terms are hoisted out of the loop.
-    detail::Node slot(std::uint64_t s) const {
+    Node slot(std::uint64_t s) const {
         const bool minus = fixed_end < 0;
-        const FromEnd p = from_end(n, minus ? n - s : s + 1);
+        const PairFromEnd p = from_end(n, minus ? n - s : s + 1);
         const double x = minus_x(p);
         return {minus ? x : -x, p.pair.weight};
     }

@@ -17,7 +17,7 @@ DESCRIPTION = [
     "the asymptotic expansion of the Gauss-Legendre pairs (asymptotic.hpp; the zeros themselves",
     "are common/bessel_tables.inc's). Include at file scope.",
     "",
-    "    J1[21]   J1(j_{0,k})^2, k = 1 ... 21, descending",
+    "    J1Squared[21]   J1(j_{0,k})^2, k = 1 ... 21, descending",
 ]
 
 
@@ -36,14 +36,14 @@ def values(digits):
         if abs(zero - mp.besseljzero(0, k)) > abs(zero) * mpf(10) ** -digits:
             raise GenerationError(f"zero {k} of J0 disagrees with mpmath.besseljzero")
         zeros.append(zero)
-    return {"JZ": zeros[:ZEROS], "J1": [mp.besselj(1, zero) ** 2 for zero in zeros]}
+    return {"JZ": zeros[:ZEROS], "J1Squared": [mp.besselj(1, zero) ** 2 for zero in zeros]}
 
 
 def validate(tables):
-    jz, j1 = tables["JZ"], tables["J1"]
-    check(len(jz) == ZEROS and len(j1) == J1_SQUARES, "JZ or J1 has the wrong length")
+    jz, j1 = tables["JZ"], tables["J1Squared"]
+    check(len(jz) == ZEROS and len(j1) == J1_SQUARES, "JZ or J1Squared has the wrong length")
     check(0 < jz[0] and strictly_increasing(jz), "JZ is not positive and ascending")
-    check(0 < j1[-1] and strictly_decreasing(j1), "J1 is not positive and descending")
+    check(0 < j1[-1] and strictly_decreasing(j1), "J1Squared is not positive and descending")
 
 
 def generate():
@@ -51,6 +51,6 @@ def generate():
     validate(tables)
     body = ["// J1(j0k)^2, the squared Bessel function J1 at the k-th positive zero j0k of J0, "
             "k = 1..21."]
-    body += double_array("J1", tables["J1"])
-    check(not ties, "JZ and J1 hold no exact rationals")
+    body += double_array("J1Squared", tables["J1Squared"])
+    check(not ties, "JZ and J1Squared hold no exact rationals")
     return render_file(NAMESPACE, DESCRIPTION, body)

@@ -15,9 +15,10 @@
 //   differential equation from each end in double-double (Taylor steps);
 // - n <= 2000 with max(alpha, beta) > 20 n + 1000: every zero by bisection and Newton's method
 //   on the three-term recurrence in double-double, O(n^2).
-// Measured against a 40-digit reference (benchmarks/jacobi_accuracy.py): for -1 < alpha,
-// beta <= 5 nodes within 2e-15 absolute and weights within 1e-14 relative, for
-// max(alpha, beta) <= 30 nodes within 1e-14 and weights within 1e-12 (docs/accuracy.md).
+// Measured against a 40-digit reference (benchmarks/jacobi_accuracy.py, every node of orders
+// up to 1000 and sampled nodes up to 10^6): for -1 < alpha, beta <= 30 nodes within 3.1e-16
+// absolute and weights within 1.65e-14 relative (docs/family_accuracy.md has the figures per
+// range).
 //
 // Rules for (alpha, beta) and (beta, alpha) are exact mirrors (x -> -x, weights reversed) and
 // rules with alpha = beta are exactly symmetric, bit for bit. Weights below the smallest double
@@ -36,9 +37,9 @@ namespace jacobi {
 struct JacobiData;
 }
 
-// The n-point Gauss-Jacobi rule. The constructor does the per-rule work (about 1 ms for
-// alpha, beta <= 5; O(n) or O(n^2) when the whole rule is tabulated, see above), after which
-// each pair is a table look-up or a constant amount of work.
+// The n-point Gauss-Jacobi rule. The constructor does the per-rule work (O(1) in n when the
+// expansion serves most nodes; O(n) or O(n^2) when the whole rule is tabulated, see above),
+// after which each node is a table look-up or a constant amount of work.
 //   std::invalid_argument: alpha or beta not finite or not > -1.
 //   std::overflow_error: the total mass exceeds the largest double (e.g. alpha >= 1038 with
 //                        beta = 1/2); every weight is at most the mass, so none can overflow
@@ -56,13 +57,22 @@ public:
     // exact weights.
     double mass() const noexcept;
 
-    // Node k by ascending angle; std::out_of_range unless 1 <= k <= n.
-    QuadPair pair(std::uint64_t k) const;
+    // Slot i = 0 ... n - 1 of the whole rule (x ascending), bit for bit element i of rule();
+    // std::out_of_range unless i < n.
+    Node node(std::uint64_t i) const;
     // Slots start ... stop - 1 of the whole rule (x ascending), bit for bit the whole rule's.
-    // std::invalid_argument unless start <= stop <= n.
+    // std::invalid_argument unless start <= stop <= n; std::length_error above kMaxSlots nodes.
     Rule piece(std::uint64_t start, std::uint64_t stop) const;
+    // The same slots written into x[0 ... stop - start - 1] and w[...], buffers the caller owns;
+    // std::invalid_argument unless start <= stop <= n, and then nothing is written.
+    void piece_into(std::uint64_t start, std::uint64_t stop, double* x, double* w) const;
+    // The angle form: node k = 1 ... n by ascending angle; std::out_of_range unless 1 <= k <= n.
+    QuadPair pair(std::uint64_t k) const;
     // Nodes k = start + 1 ... stop as (theta ascending, weight), bit for bit pair(k).
     Rule angles(std::uint64_t start, std::uint64_t stop) const;
+    // The same written into theta[0 ... stop - start - 1] and w[...], buffers the caller owns;
+    // std::invalid_argument unless start <= stop <= n, and then nothing is written.
+    void angles_into(std::uint64_t start, std::uint64_t stop, double* theta, double* w) const;
     Rule rule() const { return piece(0, size()); }
 
 private:
@@ -79,9 +89,16 @@ public:
     std::uint64_t size() const noexcept { return rule_.size(); }
     double alpha() const noexcept { return alpha_; }
     double mass() const noexcept { return rule_.mass(); }
-    QuadPair pair(std::uint64_t k) const { return rule_.pair(k); }
+    Node node(std::uint64_t i) const { return rule_.node(i); }
     Rule piece(std::uint64_t start, std::uint64_t stop) const { return rule_.piece(start, stop); }
+    void piece_into(std::uint64_t start, std::uint64_t stop, double* x, double* w) const {
+        rule_.piece_into(start, stop, x, w);
+    }
+    QuadPair pair(std::uint64_t k) const { return rule_.pair(k); }
     Rule angles(std::uint64_t start, std::uint64_t stop) const { return rule_.angles(start, stop); }
+    void angles_into(std::uint64_t start, std::uint64_t stop, double* theta, double* w) const {
+        rule_.angles_into(start, stop, theta, w);
+    }
     Rule rule() const { return rule_.rule(); }
 
 private:

@@ -1,10 +1,12 @@
 // lenqua: nodes and weights of Gauss quadrature rules, one pair at a time or whole rules.
 //
-// Every rule has the same shape: node k of order n (its angle theta, x = cos(theta), and its
-// weight) on its own, in constant time for large n; the whole rule, or any contiguous piece of
-// it, with nodes ascending in x, in O(n) time in one parallel loop; the same piece as angles.
-// A piece is bit for bit the matching slice of the whole rule, and results do not depend on the
-// number of threads.
+// Every rule has the same shape (lenqua/rule_list.hpp lists them): node i of order n (its x and
+// its weight, lenqua::Node) on its own, in constant time for large n; the whole rule, or any
+// contiguous piece of it, with nodes ascending in x, in O(n) time in one parallel loop, into new
+// arrays or the caller's buffers. A piece is bit for bit the matching slice of the whole rule,
+// and results do not depend on the number of threads. The rules on [-1, 1] also give their
+// nodes in angle form (theta, x = cos(theta), lenqua::QuadPair): node k by ascending angle, and
+// pieces as angles.
 //
 // All arithmetic is IEEE double, each operation rounded on its own in a fixed order; results
 // are reproducible bit for bit for a given C library (its sin and cos), with or without
@@ -18,3 +20,4 @@
 #include "lobatto.hpp"    // IWYU pragma: export
 #include "radau.hpp"      // IWYU pragma: export
 #include "rule.hpp"       // IWYU pragma: export
+#include "threads.hpp"    // IWYU pragma: export
