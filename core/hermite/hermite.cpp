@@ -6,6 +6,8 @@
 #include <string>
 
 #include "hermite/kernel.hpp"
+#include "common/fill.hpp"
+#include "lenqua/hermite.hpp"
 
 namespace lenqua::hermite {
 
@@ -209,4 +211,78 @@ Value HermiteData::positive(std::uint64_t k) const {
     return finish(scaled, sqrt_nu_dd * (sinp - dd(r.s * delta)));
 }
 
+Value HermiteData::middle() const {
+    const double scaled = kPiDD.hi / (sqrt_nu * series(0.0, nu).s);
+    return {0.0, 0.0, scaled, std::log(scaled), 0.0};
+}
+
 }  // namespace lenqua::hermite
+
+namespace lenqua {
+
+template <HermiteKind Kind>
+HermiteRule<Kind>::HermiteRule(std::uint64_t n) : data_(std::make_shared<hermite::HermiteData>(n)) {}
+
+template <HermiteKind Kind>
+std::uint64_t HermiteRule<Kind>::size() const noexcept {
+    return data_->n;
+}
+
+template <HermiteKind Kind>
+double HermiteRule<Kind>::mass() noexcept {
+    return Kind == HermiteKind::physicists ? 1.7724538509055159 : 2.5066282746310002;
+}
+
+namespace {
+template <HermiteKind Kind>
+hermite::Kernel kernel(const hermite::HermiteData& d, WeightForm form) {
+    return {&d, form, Kind == HermiteKind::probabilists};
+}
+}  // namespace
+
+template <HermiteKind Kind>
+Node HermiteRule<Kind>::node(std::uint64_t i, WeightForm form) const {
+    return detail::checked_node(kernel<Kind>(*data_, form), i);
+}
+
+template <HermiteKind Kind>
+Rule HermiteRule<Kind>::piece(std::uint64_t start, std::uint64_t stop, WeightForm form) const {
+    return detail::fill_slots(kernel<Kind>(*data_, form), start, stop);
+}
+
+template <HermiteKind Kind>
+void HermiteRule<Kind>::piece_into(std::uint64_t start, std::uint64_t stop, double* x, double* w,
+                                   WeightForm form) const {
+    detail::fill_slots_into(kernel<Kind>(*data_, form), start, stop, x, w);
+}
+
+template <HermiteKind Kind>
+std::pair<std::uint64_t, std::uint64_t> HermiteRule<Kind>::significant(double threshold) const {
+    if (!(threshold >= 0.0)) {
+        throw std::invalid_argument("threshold must be a number >= 0 (got threshold=" +
+                                    std::to_string(threshold) + ")");
+    }
+    const hermite::Kernel k = kernel<Kind>(*data_, WeightForm::plain);
+    const std::uint64_t n = data_->n;
+    const std::uint64_t half = data_->half;
+    // The negative nodes are slots 0 ... half - 1 with weights increasing towards the middle:
+    // the first slot above the threshold by bisection.
+    std::uint64_t lo = 0;
+    std::uint64_t hi = half;
+    while (lo < hi) {
+        const std::uint64_t mid = lo + (hi - lo) / 2;
+        if (k.slot(mid).weight > threshold) {
+            hi = mid;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    if (lo < half) return {lo, n - lo};
+    if (n % 2 == 1 && k.slot(half).weight > threshold) return {half, half + 1};
+    return {n / 2, n / 2};
+}
+
+template class HermiteRule<HermiteKind::physicists>;
+template class HermiteRule<HermiteKind::probabilists>;
+
+}  // namespace lenqua

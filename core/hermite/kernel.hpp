@@ -26,6 +26,7 @@
 
 #include "common/arithmetic.hpp"
 #include "common/constants.hpp"
+#include "lenqua/rule.hpp"
 #include "lenqua/weights.hpp"
 
 namespace lenqua::hermite {
@@ -156,6 +157,42 @@ struct HermiteData {
 
     explicit HermiteData(std::uint64_t n);
     Value positive(std::uint64_t k) const;  // k = 1 ... half, from the largest
+    Value middle() const;                   // x = 0, odd n
+};
+
+}  // namespace lenqua::hermite
+
+namespace lenqua::hermite {
+
+// Slot s of the rule in one weight form; probabilists' rules scaled by sqrt(2).
+struct Kernel {
+    const HermiteData* d;
+    WeightForm form;
+    bool probabilists;
+
+    std::uint64_t size() const { return d->n; }
+
+    Node slot(std::uint64_t s) const {
+        const std::uint64_t n = d->n;
+        const bool positive = s >= n - d->half;
+        Value v = s < d->half ? d->positive(s + 1) : positive ? d->positive(n - s) : d->middle();
+        double x = v.x;
+        double scaled = v.scaled;
+        DD lw = DD{v.log_weight, v.log_low};
+        if (probabilists) {
+            x = (DD{v.x, v.x_low} * kSqrt2DD).hi;
+            scaled = scaled * kSqrt2;
+            lw = lw + kHalfLog2DD;
+        }
+        if (!positive) x = -x;
+        double w;
+        switch (form) {
+            case WeightForm::scaled: w = scaled; break;
+            case WeightForm::log: w = lw.hi + lw.lo; break;
+            default: w = lw.hi < -760.0 ? 0.0 : std::exp(lw.hi) * (1.0 + lw.lo); break;
+        }
+        return {x, w};
+    }
 };
 
 }  // namespace lenqua::hermite
