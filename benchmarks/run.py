@@ -28,7 +28,6 @@ import json
 import os
 import platform
 import random
-import re
 import statistics
 import subprocess
 import sys
@@ -77,8 +76,6 @@ TEAM_BUDGET = 0.05  # seconds of calls per call, count and round
 # Fewest and most calls per call, count and round: a call that waits milliseconds for the second
 # core is timed again, since the next may find it free.
 TEAM_CALLS_PER_ROUND = (50, 2000)
-FILL_HEADER = HERE.parent / "core" / "common" / "fill.hpp"
-LEGENDRE_SOURCE = HERE.parent / "core" / "legendre" / "legendre.cpp"
 
 # The family section: every rule's whole rule beside roots_legendre at the same order, and the
 # Jacobi rule beside SciPy's at a size SciPy can do. Each call is (label, expression).
@@ -301,7 +298,8 @@ def team_functions() -> dict[str, tuple[Any, int]]:
             continue
         rule = cls(10**9, *TEAM_PARAMETERS.get(name, ()))
         functions[f"{name}.piece"] = (lambda n, r=rule: r.piece(0, n), TEAM_OTHER_LARGEST)
-        functions[f"{name}.angles"] = (lambda n, r=rule: r.angles(0, n), TEAM_OTHER_LARGEST)
+        if hasattr(rule, "angles"):
+            functions[f"{name}.angles"] = (lambda n, r=rule: r.angles(0, n), TEAM_OTHER_LARGEST)
     return functions
 
 
@@ -336,13 +334,14 @@ def team_calls() -> dict:
     return rows
 
 
-def team_from(path: Path, name: str) -> int:
-    """The library's threshold `name` in `path`: loops of fewer nodes run on the calling
-    thread."""
-    match = re.search(rf"constexpr (?:std::uint64_t|int) {name} = (\d+);", path.read_text())
-    if match is None:
-        raise RuntimeError(f"no {name} in {path}")
-    return int(match.group(1))
+def team_thresholds() -> dict[str, int]:
+    """The library's thresholds as the compiled module states them: loops of fewer nodes run
+    on the calling thread."""
+    from lenqua import _rules
+
+    return {"team_from": _rules.TEAM_FROM,
+            "brute_team_from": _rules.BRUTE_TEAM_FROM,
+            "chebyshev_t_angles_team_from": _rules.CHEBYSHEV_T_ANGLES_TEAM_FROM}
 
 
 def section_team() -> dict:
@@ -364,9 +363,7 @@ def section_team() -> dict:
     calls = {key: {threads: {"min": min(e["min"]), "median": statistics.median(e["median"])}
                    for threads, e in entry.items()}
              for key, entry in rounds.items()}
-    return {"calls": calls, "rounds": TEAM_ROUNDS, "budget": TEAM_BUDGET,
-            "team_from": team_from(FILL_HEADER, "kTeamFrom"),
-            "brute_team_from": team_from(LEGENDRE_SOURCE, "kBruteTeamFrom")}
+    return {"calls": calls, "rounds": TEAM_ROUNDS, "budget": TEAM_BUDGET, **team_thresholds()}
 
 
 SMALL_CALLS = [

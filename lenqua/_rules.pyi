@@ -6,10 +6,10 @@ Every rule of lenqua computed in C++: pairs, pieces and angles. Use them through
 from __future__ import annotations
 import numpy
 import typing
-__all__: list[str] = ['ChebyshevT', 'ChebyshevU', 'ChebyshevV', 'ChebyshevW', 'Gegenbauer', 'Jacobi', 'Legendre', 'Lobatto', 'Radau']
+__all__: list[str] = ['BRUTE_TEAM_FROM', 'CHEBYSHEV_T_ANGLES_TEAM_FROM', 'ChebyshevT', 'ChebyshevU', 'ChebyshevV', 'ChebyshevW', 'Gegenbauer', 'Jacobi', 'Legendre', 'Lobatto', 'Radau', 'TEAM_FROM']
 class Legendre:
     """
-    The n-point Gauss-Legendre rule (weight 1 on [-1, 1]).
+    The n-point Gauss-Legendre rule (weight 1 on [-1, 1]), exactly symmetric.
     """
     def __init__(self, n: typing.SupportsInt | typing.SupportsIndex) -> None:
         ...
@@ -17,9 +17,13 @@ class Legendre:
         """
         Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
         """
+    def node(self, i: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i of the whole rule. IndexError unless 0 <= i < n.
+        """
     def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
         """
-        Node k = 1 ... n by ascending angle, as (theta, weight). IndexError unless 1 <= k <= n.
+        Node k = 1 ... n by ascending angle, as (theta, weight), x = cos(theta). IndexError unless 1 <= k <= n.
         """
     def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
         """
@@ -45,9 +49,13 @@ class Lobatto:
         """
         Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
         """
+    def node(self, i: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i of the whole rule. IndexError unless 0 <= i < n.
+        """
     def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
         """
-        Node k = 1 ... n by ascending angle, as (theta, weight). IndexError unless 1 <= k <= n.
+        Node k = 1 ... n by ascending angle, as (theta, weight), x = cos(theta). IndexError unless 1 <= k <= n.
         """
     def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
         """
@@ -65,7 +73,7 @@ class Lobatto:
         """
 class Radau:
     """
-    The n-point Gauss-Radau-Legendre rule (weight 1 on [-1, 1], one node fixed at x = end, exact for degree 2n - 2); end +1 is the mirror image of end -1. ValueError unless n >= 1 and end is -1 or +1.
+    The n-point Gauss-Radau-Legendre rule (weight 1 on [-1, 1], one node fixed at x = end, exact for degree 2n - 2); end 1 is the mirror image of end -1. ValueError unless n >= 1 and end is -1 or 1.
     """
     def __init__(self, n: typing.SupportsInt | typing.SupportsIndex, end: typing.SupportsInt | typing.SupportsIndex = -1) -> None:
         ...
@@ -73,9 +81,13 @@ class Radau:
         """
         Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
         """
+    def node(self, i: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i of the whole rule. IndexError unless 0 <= i < n.
+        """
     def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
         """
-        Node k = 1 ... n by ascending angle, as (theta, weight). IndexError unless 1 <= k <= n.
+        Node k = 1 ... n by ascending angle, as (theta, weight), x = cos(theta). IndexError unless 1 <= k <= n.
         """
     def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
         """
@@ -84,119 +96,7 @@ class Radau:
     @property
     def end(self) -> int:
         """
-        The fixed node, -1 or +1.
-        """
-    @property
-    def mass(self) -> float:
-        """
-        Integral of the weight function: the sum of the exact weights.
-        """
-    @property
-    def size(self) -> int:
-        """
-        Number of nodes n.
-        """
-class ChebyshevT:
-    """
-    The n-point Gauss-Chebyshev rule of the first kind (weight 1/sqrt(1 - x^2)). ValueError unless n >= 1.
-    """
-    def __init__(self, n: typing.SupportsInt | typing.SupportsIndex) -> None:
-        ...
-    def angles(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
-        """
-        Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
-        """
-    def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
-        """
-        Node k = 1 ... n by ascending angle, as (theta, weight). IndexError unless 1 <= k <= n.
-        """
-    def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
-        """
-        Slots start ... stop - 1 of the whole rule: (x, w) with x ascending, bit for bit the slice [start:stop] of the whole rule. ValueError unless 0 <= start <= stop <= n.
-        """
-    @property
-    def mass(self) -> float:
-        """
-        Integral of the weight function: the sum of the exact weights.
-        """
-    @property
-    def size(self) -> int:
-        """
-        Number of nodes n.
-        """
-class ChebyshevU:
-    """
-    The n-point Gauss-Chebyshev rule of the second kind (weight sqrt(1 - x^2)). ValueError unless n >= 1.
-    """
-    def __init__(self, n: typing.SupportsInt | typing.SupportsIndex) -> None:
-        ...
-    def angles(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
-        """
-        Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
-        """
-    def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
-        """
-        Node k = 1 ... n by ascending angle, as (theta, weight). IndexError unless 1 <= k <= n.
-        """
-    def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
-        """
-        Slots start ... stop - 1 of the whole rule: (x, w) with x ascending, bit for bit the slice [start:stop] of the whole rule. ValueError unless 0 <= start <= stop <= n.
-        """
-    @property
-    def mass(self) -> float:
-        """
-        Integral of the weight function: the sum of the exact weights.
-        """
-    @property
-    def size(self) -> int:
-        """
-        Number of nodes n.
-        """
-class ChebyshevV:
-    """
-    The n-point Gauss-Chebyshev rule of the third kind (weight sqrt((1 + x)/(1 - x))). ValueError unless n >= 1.
-    """
-    def __init__(self, n: typing.SupportsInt | typing.SupportsIndex) -> None:
-        ...
-    def angles(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
-        """
-        Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
-        """
-    def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
-        """
-        Node k = 1 ... n by ascending angle, as (theta, weight). IndexError unless 1 <= k <= n.
-        """
-    def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
-        """
-        Slots start ... stop - 1 of the whole rule: (x, w) with x ascending, bit for bit the slice [start:stop] of the whole rule. ValueError unless 0 <= start <= stop <= n.
-        """
-    @property
-    def mass(self) -> float:
-        """
-        Integral of the weight function: the sum of the exact weights.
-        """
-    @property
-    def size(self) -> int:
-        """
-        Number of nodes n.
-        """
-class ChebyshevW:
-    """
-    The n-point Gauss-Chebyshev rule of the fourth kind (weight sqrt((1 - x)/(1 + x))). ValueError unless n >= 1.
-    """
-    def __init__(self, n: typing.SupportsInt | typing.SupportsIndex) -> None:
-        ...
-    def angles(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
-        """
-        Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
-        """
-    def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
-        """
-        Node k = 1 ... n by ascending angle, as (theta, weight). IndexError unless 1 <= k <= n.
-        """
-    def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
-        """
-        Slots start ... stop - 1 of the whole rule: (x, w) with x ascending, bit for bit the slice [start:stop] of the whole rule. ValueError unless 0 <= start <= stop <= n.
+        The fixed node, -1 or 1.
         """
     @property
     def mass(self) -> float:
@@ -218,9 +118,13 @@ class Jacobi:
         """
         Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
         """
+    def node(self, i: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i of the whole rule. IndexError unless 0 <= i < n.
+        """
     def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
         """
-        Node k = 1 ... n by ascending angle, as (theta, weight). IndexError unless 1 <= k <= n.
+        Node k = 1 ... n by ascending angle, as (theta, weight), x = cos(theta). IndexError unless 1 <= k <= n.
         """
     def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
         """
@@ -246,9 +150,13 @@ class Gegenbauer:
         """
         Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
         """
+    def node(self, i: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i of the whole rule. IndexError unless 0 <= i < n.
+        """
     def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
         """
-        Node k = 1 ... n by ascending angle, as (theta, weight). IndexError unless 1 <= k <= n.
+        Node k = 1 ... n by ascending angle, as (theta, weight), x = cos(theta). IndexError unless 1 <= k <= n.
         """
     def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
         """
@@ -264,3 +172,134 @@ class Gegenbauer:
         """
         Number of nodes n.
         """
+class ChebyshevT:
+    """
+    The n-point Gauss-Chebyshev rule of the first kind (weight 1/sqrt(1 - x^2)).
+    """
+    def __init__(self, n: typing.SupportsInt | typing.SupportsIndex) -> None:
+        ...
+    def angles(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
+        """
+        Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
+        """
+    def node(self, i: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i of the whole rule. IndexError unless 0 <= i < n.
+        """
+    def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Node k = 1 ... n by ascending angle, as (theta, weight), x = cos(theta). IndexError unless 1 <= k <= n.
+        """
+    def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
+        """
+        Slots start ... stop - 1 of the whole rule: (x, w) with x ascending, bit for bit the slice [start:stop] of the whole rule. ValueError unless 0 <= start <= stop <= n.
+        """
+    @property
+    def mass(self) -> float:
+        """
+        Integral of the weight function: the sum of the exact weights.
+        """
+    @property
+    def size(self) -> int:
+        """
+        Number of nodes n.
+        """
+class ChebyshevU:
+    """
+    The n-point Gauss-Chebyshev rule of the second kind (weight sqrt(1 - x^2)).
+    """
+    def __init__(self, n: typing.SupportsInt | typing.SupportsIndex) -> None:
+        ...
+    def angles(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
+        """
+        Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
+        """
+    def node(self, i: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i of the whole rule. IndexError unless 0 <= i < n.
+        """
+    def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Node k = 1 ... n by ascending angle, as (theta, weight), x = cos(theta). IndexError unless 1 <= k <= n.
+        """
+    def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
+        """
+        Slots start ... stop - 1 of the whole rule: (x, w) with x ascending, bit for bit the slice [start:stop] of the whole rule. ValueError unless 0 <= start <= stop <= n.
+        """
+    @property
+    def mass(self) -> float:
+        """
+        Integral of the weight function: the sum of the exact weights.
+        """
+    @property
+    def size(self) -> int:
+        """
+        Number of nodes n.
+        """
+class ChebyshevV:
+    """
+    The n-point Gauss-Chebyshev rule of the third kind (weight sqrt((1 + x)/(1 - x))).
+    """
+    def __init__(self, n: typing.SupportsInt | typing.SupportsIndex) -> None:
+        ...
+    def angles(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
+        """
+        Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
+        """
+    def node(self, i: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i of the whole rule. IndexError unless 0 <= i < n.
+        """
+    def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Node k = 1 ... n by ascending angle, as (theta, weight), x = cos(theta). IndexError unless 1 <= k <= n.
+        """
+    def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
+        """
+        Slots start ... stop - 1 of the whole rule: (x, w) with x ascending, bit for bit the slice [start:stop] of the whole rule. ValueError unless 0 <= start <= stop <= n.
+        """
+    @property
+    def mass(self) -> float:
+        """
+        Integral of the weight function: the sum of the exact weights.
+        """
+    @property
+    def size(self) -> int:
+        """
+        Number of nodes n.
+        """
+class ChebyshevW:
+    """
+    The n-point Gauss-Chebyshev rule of the fourth kind (weight sqrt((1 - x)/(1 + x))).
+    """
+    def __init__(self, n: typing.SupportsInt | typing.SupportsIndex) -> None:
+        ...
+    def angles(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
+        """
+        Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit pair(k). ValueError unless 0 <= start <= stop <= n.
+        """
+    def node(self, i: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i of the whole rule. IndexError unless 0 <= i < n.
+        """
+    def pair(self, k: typing.SupportsInt | typing.SupportsIndex) -> tuple[float, float]:
+        """
+        Node k = 1 ... n by ascending angle, as (theta, weight), x = cos(theta). IndexError unless 1 <= k <= n.
+        """
+    def piece(self, start: typing.SupportsInt | typing.SupportsIndex, stop: typing.SupportsInt | typing.SupportsIndex) -> tuple[numpy.ndarray, numpy.ndarray]:
+        """
+        Slots start ... stop - 1 of the whole rule: (x, w) with x ascending, bit for bit the slice [start:stop] of the whole rule. ValueError unless 0 <= start <= stop <= n.
+        """
+    @property
+    def mass(self) -> float:
+        """
+        Integral of the weight function: the sum of the exact weights.
+        """
+    @property
+    def size(self) -> int:
+        """
+        Number of nodes n.
+        """
+BRUTE_TEAM_FROM: int = 64
+CHEBYSHEV_T_ANGLES_TEAM_FROM: int = 1024
+TEAM_FROM: int = 128

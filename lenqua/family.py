@@ -199,7 +199,7 @@ class GaussRule:
     <QuadPair theta=0.684719, weight=0.555556>
     >>> x, w = rule.roots()
     >>> x
-    array([-7.74596669e-01,  6.12323400e-17,  7.74596669e-01])
+    array([-0.77459667,  0.        ,  0.77459667])
     """
 
     __slots__ = ("_compiled", "_n")
@@ -1306,7 +1306,7 @@ def roots_legendre(n: SupportsIndex, mu: bool) -> _Pair | _Triple: ...
 >>> import lenqua
 >>> x, w = lenqua.roots_legendre(3)
 >>> x
-array([-7.74596669e-01,  6.12323400e-17,  7.74596669e-01])
+array([-0.77459667,  0.        ,  0.77459667])
 >>> w
 array([0.55555556, 0.88888889, 0.55555556])
 >>> x, w, mu = lenqua.roots_legendre(3, mu=True)
@@ -1321,9 +1321,9 @@ The integral of exp over [-1, 1]:
 True""",
 )
 def roots_legendre(n: SupportsIndex, mu: bool = False) -> _Pair | _Triple:
-    # The frozen module's function itself, without a rule object: small calls stay quick.
+    # The exactly symmetric rule of the class; lenqua._lenqua.roots_legendre keeps its own bits.
     n = _order(n, 0, MAX_RULE_ORDER)
-    x, w = _lenqua.roots_legendre(n)
+    x, w = _rules.Legendre(n).piece(0, n)
     return (x, w, _LEGENDRE_MASS) if mu else (x, w)
 
 

@@ -241,7 +241,7 @@ def rule_piece(
     >>> import lenqua
     >>> x, w = lenqua.rule_piece(5, 1, 3)
     >>> x
-    array([-5.3846931e-01,  6.1232340e-17])
+    array([-0.53846931,  0.        ])
     >>> bool(np.array_equal(x, lenqua.roots_legendre(5)[0][1:3]))
     True
 

@@ -1,34 +1,26 @@
-// lenqua's C interface (lenqua/lenqua.h) over the C++ rule classes. Every function runs its body
-// inside guarded(), which turns each exception into a status and the calling thread's message,
-// so nothing escapes into C. A rule whose kernel the interface can build from the class's
-// public state writes straight into the caller's buffers; any other is copied from its class's
-// pieces, a bounded chunk at a time, never a second copy of the whole request.
+// lenqua's C interface (lenqua/lenqua.h) over the public C++ rule classes, each rule's functions
+// defined from the one list of rules (lenqua/rule_list.hpp). Every function runs its body inside
+// guarded(), which turns each exception into a status and the calling thread's message, so
+// nothing escapes into C. Pieces and rules are written straight into the caller's buffers.
 #include "lenqua/lenqua.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <exception>
-#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <tuple>
-#include <type_traits>
 #include <utility>
 
-#include "chebyshev/kernel.hpp"
-#include "common/fill.hpp"
-#include "legendre/kernel.hpp"
 #include "lenqua/lenqua.hpp"
-#include "lobatto/kernel.hpp"
-#include "radau/kernel.hpp"
+#include "lenqua/rule_list.hpp"
 
 // CMake defines the version (pyproject.toml's); builds outside it, such as the fuzzer's, do not.
 #ifndef LENQUA_VERSION
 #define LENQUA_VERSION "unknown"
 #endif
+
+static_assert(LENQUA_MAX_SLOTS == lenqua::kMaxSlots);
 
 namespace {
 
@@ -87,20 +79,16 @@ int guarded(const Body& body) noexcept {
     }
 }
 
-// The kernels the interface builds itself, to write into the caller's buffers without a copy.
-lenqua::legendre::Kernel kernel_of(const lenqua::Legendre& rule) { return {rule.size()}; }
-lenqua::lobatto::Kernel kernel_of(const lenqua::Lobatto& rule) { return {rule.size()}; }
-lenqua::radau::Kernel kernel_of(const lenqua::Radau& rule) { return {rule.size(), rule.end()}; }
-template <lenqua::ChebyshevKind Kind>
-lenqua::chebyshev::Kernel<Kind> kernel_of(const lenqua::Chebyshev<Kind>& rule) {
-    return lenqua::chebyshev::Kernel<Kind>(rule.size());
+void check_node(uint64_t n, uint64_t i, const double* x, const double* weight) {
+    if (i >= n) {
+        throw CallError(LENQUA_OUT_OF_RANGE, "i must satisfy 0 <= i < n (got n=" +
+                                                 std::to_string(n) + ", i=" + std::to_string(i) +
+                                                 ")");
+    }
+    if (x == nullptr || weight == nullptr) {
+        throw CallError(LENQUA_NULL_POINTER, "x and weight must not be NULL");
+    }
 }
-
-template <class R, class = void>
-struct has_kernel : std::false_type {};
-template <class R>
-struct has_kernel<R, std::void_t<decltype(kernel_of(std::declval<const R&>()))>>
-    : std::true_type {};
 
 void check_pair(uint64_t n, uint64_t k, const double* theta, const double* weight) {
     if (k == 0 || k > n) {
@@ -133,21 +121,25 @@ void check_slots(uint64_t n, uint64_t start, uint64_t stop, const double* a, con
     }
 }
 
-// Slots per chunk when copying from a class's pieces: 1 MiB for both arrays, enough slots for
-// the parallel loop, and a bounded extra allocation whatever the size of the request.
-constexpr uint64_t kCopyChunk = uint64_t{1} << 16;
+// Each operation checks everything first, so that a failed call writes nothing; the classes'
+// _into methods then write straight into the caller's buffers.
+template <class R>
+void write_node(const R& rule, uint64_t i, double* x, double* weight) {
+    check_node(rule.size(), i, x, weight);
+    const lenqua::Node p = rule.node(i);
+    *x = p.x;
+    *weight = p.weight;
+}
 
-// Writes slots start ... stop - 1 as make(from, to) gives them, chunk by chunk. Every piece is
-// bit for bit the matching slice of the whole, so the chunks join into the same bits.
-template <class Make>
-void copy_chunks(uint64_t start, uint64_t stop, double* a, double* b, const Make& make) {
-    for (uint64_t from = start; from < stop;) {
-        const uint64_t to = from + std::min(kCopyChunk, stop - from);
-        const lenqua::Rule r = make(from, to);
-        std::copy(r.first.begin(), r.first.end(), a + (from - start));
-        std::copy(r.second.begin(), r.second.end(), b + (from - start));
-        from = to;
-    }
+template <class R>
+void write_piece(const R& rule, uint64_t start, uint64_t stop, double* x, double* w) {
+    check_slots(rule.size(), start, stop, x, w, "x and w");
+    rule.piece_into(start, stop, x, w);
+}
+
+template <class R>
+void write_rule(const R& rule, double* x, double* w) {
+    write_piece(rule, 0, rule.size(), x, w);
 }
 
 template <class R>
@@ -159,70 +151,10 @@ void write_pair(const R& rule, uint64_t k, double* theta, double* weight) {
 }
 
 template <class R>
-void write_piece(const R& rule, uint64_t start, uint64_t stop, double* x, double* w) {
-    check_slots(rule.size(), start, stop, x, w, "x and w");
-    if constexpr (has_kernel<R>::value) {
-        lenqua::detail::fill_slots_into(kernel_of(rule), start, stop, x, w);
-    } else {
-        copy_chunks(start, stop, x, w, [&](uint64_t a, uint64_t b) { return rule.piece(a, b); });
-    }
-}
-
-template <class R>
 void write_angles(const R& rule, uint64_t start, uint64_t stop, double* theta, double* w) {
     check_slots(rule.size(), start, stop, theta, w, "theta and w");
-    if constexpr (has_kernel<R>::value) {
-        lenqua::detail::fill_angles_into(kernel_of(rule), start, stop, theta, w);
-    } else {
-        copy_chunks(start, stop, theta, w,
-                    [&](uint64_t a, uint64_t b) { return rule.angles(a, b); });
-    }
+    rule.angles_into(start, stop, theta, w);
 }
-
-template <class R>
-void write_rule(const R& rule, double* x, double* w) {
-    write_piece(rule, 0, rule.size(), x, w);
-}
-
-// A rule whose set-up costs far more than a pair (Jacobi's tables of zeros and coefficients:
-// milliseconds) is kept, one per family and thread, so that a loop over the pairs or pieces of
-// one rule sets it up once. Parameters match by their bits; lenqua_release_cache frees it.
-template <class R, class... P>
-struct RuleCache {
-    struct Entry {
-        uint64_t n;
-        std::tuple<P...> params;
-        R rule;
-    };
-    static std::unique_ptr<Entry>& entry() {
-        thread_local std::unique_ptr<Entry> kept;
-        return kept;
-    }
-    static uint64_t bits(double v) {
-        uint64_t b;
-        std::memcpy(&b, &v, sizeof b);
-        return b;
-    }
-    static bool same(const std::tuple<P...>& a, const std::tuple<P...>& b) {
-        return std::apply(
-            [&](const P&... u) {
-                return std::apply([&](const P&... v) { return ((bits(u) == bits(v)) && ...); }, b);
-            },
-            a);
-    }
-    static const R& get(uint64_t n, P... params) {
-        std::unique_ptr<Entry>& kept = entry();
-        const std::tuple<P...> key{params...};
-        if (!kept || kept->n != n || !same(kept->params, key)) {
-            kept.reset();  // the old rule goes first, whatever happens to the new one
-            kept.reset(new Entry{n, key, R(n, params...)});
-        }
-        return kept->rule;
-    }
-};
-
-using JacobiCache = RuleCache<lenqua::Jacobi, double, double>;
-using GegenbauerCache = RuleCache<lenqua::Gegenbauer, double>;
 
 }  // namespace
 
@@ -240,7 +172,8 @@ const char* lenqua_strerror(int status) noexcept {
         case LENQUA_NULL_POINTER:
             return "a buffer is NULL where there are values to write";
         case LENQUA_OVERFLOW:
-            return "too many slots for one call: at most 2^60 - 1";
+            return "result too large to represent: more than 2^60 - 1 slots in one call, or "
+                   "weights beyond the largest double";
         case LENQUA_NO_MEMORY:
             return "out of memory";
         case LENQUA_INTERNAL_ERROR:
@@ -254,148 +187,40 @@ const char* lenqua_last_message(void) noexcept { return last_message; }
 
 const char* lenqua_version(void) noexcept { return LENQUA_VERSION; }
 
-void lenqua_release_cache(void) noexcept {
-    JacobiCache::entry().reset();
-    GegenbauerCache::entry().reset();
-}
+void lenqua_release_cache(void) noexcept {}
 
-// Each rule: its class built from the parameters, then the four shared operations.
+// Each rule's functions: its class built from the parameters, then the shared operations.
+#define LENQUA_C_FUNCTIONS(c_name, Class, form, declared, passed, description)                   \
+    int lenqua_##c_name##_node(uint64_t n LENQUA_SPLICE(declared), uint64_t i, double* x,         \
+                               double* weight) noexcept {                                         \
+        return guarded(                                                                           \
+            [&] { write_node(lenqua::Class(n LENQUA_SPLICE(passed)), i, x, weight); });           \
+    }                                                                                             \
+    int lenqua_##c_name##_rule(uint64_t n LENQUA_SPLICE(declared), double* x,                     \
+                               double* w) noexcept {                                              \
+        return guarded([&] { write_rule(lenqua::Class(n LENQUA_SPLICE(passed)), x, w); });        \
+    }                                                                                             \
+    int lenqua_##c_name##_piece(uint64_t n LENQUA_SPLICE(declared), uint64_t start,               \
+                                uint64_t stop, double* x, double* w) noexcept {                   \
+        return guarded(                                                                           \
+            [&] { write_piece(lenqua::Class(n LENQUA_SPLICE(passed)), start, stop, x, w); });     \
+    }                                                                                             \
+    LENQUA_IF_ANGLES(                                                                             \
+        form,                                                                                     \
+        int lenqua_##c_name##_pair(uint64_t n LENQUA_SPLICE(declared), uint64_t k,                \
+                                   double* theta, double* weight) noexcept {                      \
+            return guarded(                                                                       \
+                [&] { write_pair(lenqua::Class(n LENQUA_SPLICE(passed)), k, theta, weight); });   \
+        }                                                                                         \
+        int lenqua_##c_name##_angles(uint64_t n LENQUA_SPLICE(declared), uint64_t start,          \
+                                     uint64_t stop, double* theta, double* w) noexcept {          \
+            return guarded([&] {                                                                  \
+                write_angles(lenqua::Class(n LENQUA_SPLICE(passed)), start, stop, theta, w);      \
+            });                                                                                   \
+        })
 
-int lenqua_legendre_pair(uint64_t n, uint64_t k, double* theta, double* weight) noexcept {
-    return guarded([&] { write_pair(lenqua::Legendre(n), k, theta, weight); });
-}
-int lenqua_legendre_rule(uint64_t n, double* x, double* w) noexcept {
-    return guarded([&] { write_rule(lenqua::Legendre(n), x, w); });
-}
-int lenqua_legendre_piece(uint64_t n, uint64_t start, uint64_t stop, double* x,
-                          double* w) noexcept {
-    return guarded([&] { write_piece(lenqua::Legendre(n), start, stop, x, w); });
-}
-int lenqua_legendre_angles(uint64_t n, uint64_t start, uint64_t stop, double* theta,
-                           double* w) noexcept {
-    return guarded([&] { write_angles(lenqua::Legendre(n), start, stop, theta, w); });
-}
+LENQUA_RULES(LENQUA_C_FUNCTIONS)
 
-int lenqua_lobatto_pair(uint64_t n, uint64_t k, double* theta, double* weight) noexcept {
-    return guarded([&] { write_pair(lenqua::Lobatto(n), k, theta, weight); });
-}
-int lenqua_lobatto_rule(uint64_t n, double* x, double* w) noexcept {
-    return guarded([&] { write_rule(lenqua::Lobatto(n), x, w); });
-}
-int lenqua_lobatto_piece(uint64_t n, uint64_t start, uint64_t stop, double* x,
-                         double* w) noexcept {
-    return guarded([&] { write_piece(lenqua::Lobatto(n), start, stop, x, w); });
-}
-int lenqua_lobatto_angles(uint64_t n, uint64_t start, uint64_t stop, double* theta,
-                          double* w) noexcept {
-    return guarded([&] { write_angles(lenqua::Lobatto(n), start, stop, theta, w); });
-}
-
-int lenqua_radau_pair(uint64_t n, int end, uint64_t k, double* theta, double* weight) noexcept {
-    return guarded([&] { write_pair(lenqua::Radau(n, end), k, theta, weight); });
-}
-int lenqua_radau_rule(uint64_t n, int end, double* x, double* w) noexcept {
-    return guarded([&] { write_rule(lenqua::Radau(n, end), x, w); });
-}
-int lenqua_radau_piece(uint64_t n, int end, uint64_t start, uint64_t stop, double* x,
-                       double* w) noexcept {
-    return guarded([&] { write_piece(lenqua::Radau(n, end), start, stop, x, w); });
-}
-int lenqua_radau_angles(uint64_t n, int end, uint64_t start, uint64_t stop, double* theta,
-                        double* w) noexcept {
-    return guarded([&] { write_angles(lenqua::Radau(n, end), start, stop, theta, w); });
-}
-
-int lenqua_chebyshev_t_pair(uint64_t n, uint64_t k, double* theta, double* weight) noexcept {
-    return guarded([&] { write_pair(lenqua::ChebyshevT(n), k, theta, weight); });
-}
-int lenqua_chebyshev_t_rule(uint64_t n, double* x, double* w) noexcept {
-    return guarded([&] { write_rule(lenqua::ChebyshevT(n), x, w); });
-}
-int lenqua_chebyshev_t_piece(uint64_t n, uint64_t start, uint64_t stop, double* x,
-                             double* w) noexcept {
-    return guarded([&] { write_piece(lenqua::ChebyshevT(n), start, stop, x, w); });
-}
-int lenqua_chebyshev_t_angles(uint64_t n, uint64_t start, uint64_t stop, double* theta,
-                              double* w) noexcept {
-    return guarded([&] { write_angles(lenqua::ChebyshevT(n), start, stop, theta, w); });
-}
-
-int lenqua_chebyshev_u_pair(uint64_t n, uint64_t k, double* theta, double* weight) noexcept {
-    return guarded([&] { write_pair(lenqua::ChebyshevU(n), k, theta, weight); });
-}
-int lenqua_chebyshev_u_rule(uint64_t n, double* x, double* w) noexcept {
-    return guarded([&] { write_rule(lenqua::ChebyshevU(n), x, w); });
-}
-int lenqua_chebyshev_u_piece(uint64_t n, uint64_t start, uint64_t stop, double* x,
-                             double* w) noexcept {
-    return guarded([&] { write_piece(lenqua::ChebyshevU(n), start, stop, x, w); });
-}
-int lenqua_chebyshev_u_angles(uint64_t n, uint64_t start, uint64_t stop, double* theta,
-                              double* w) noexcept {
-    return guarded([&] { write_angles(lenqua::ChebyshevU(n), start, stop, theta, w); });
-}
-
-int lenqua_chebyshev_v_pair(uint64_t n, uint64_t k, double* theta, double* weight) noexcept {
-    return guarded([&] { write_pair(lenqua::ChebyshevV(n), k, theta, weight); });
-}
-int lenqua_chebyshev_v_rule(uint64_t n, double* x, double* w) noexcept {
-    return guarded([&] { write_rule(lenqua::ChebyshevV(n), x, w); });
-}
-int lenqua_chebyshev_v_piece(uint64_t n, uint64_t start, uint64_t stop, double* x,
-                             double* w) noexcept {
-    return guarded([&] { write_piece(lenqua::ChebyshevV(n), start, stop, x, w); });
-}
-int lenqua_chebyshev_v_angles(uint64_t n, uint64_t start, uint64_t stop, double* theta,
-                              double* w) noexcept {
-    return guarded([&] { write_angles(lenqua::ChebyshevV(n), start, stop, theta, w); });
-}
-
-int lenqua_chebyshev_w_pair(uint64_t n, uint64_t k, double* theta, double* weight) noexcept {
-    return guarded([&] { write_pair(lenqua::ChebyshevW(n), k, theta, weight); });
-}
-int lenqua_chebyshev_w_rule(uint64_t n, double* x, double* w) noexcept {
-    return guarded([&] { write_rule(lenqua::ChebyshevW(n), x, w); });
-}
-int lenqua_chebyshev_w_piece(uint64_t n, uint64_t start, uint64_t stop, double* x,
-                             double* w) noexcept {
-    return guarded([&] { write_piece(lenqua::ChebyshevW(n), start, stop, x, w); });
-}
-int lenqua_chebyshev_w_angles(uint64_t n, uint64_t start, uint64_t stop, double* theta,
-                              double* w) noexcept {
-    return guarded([&] { write_angles(lenqua::ChebyshevW(n), start, stop, theta, w); });
-}
-
-int lenqua_jacobi_pair(uint64_t n, double alpha, double beta, uint64_t k, double* theta,
-                       double* weight) noexcept {
-    return guarded([&] { write_pair(JacobiCache::get(n, alpha, beta), k, theta, weight); });
-}
-int lenqua_jacobi_rule(uint64_t n, double alpha, double beta, double* x, double* w) noexcept {
-    return guarded([&] { write_rule(JacobiCache::get(n, alpha, beta), x, w); });
-}
-int lenqua_jacobi_piece(uint64_t n, double alpha, double beta, uint64_t start, uint64_t stop,
-                        double* x, double* w) noexcept {
-    return guarded([&] { write_piece(JacobiCache::get(n, alpha, beta), start, stop, x, w); });
-}
-int lenqua_jacobi_angles(uint64_t n, double alpha, double beta, uint64_t start, uint64_t stop,
-                         double* theta, double* w) noexcept {
-    return guarded([&] { write_angles(JacobiCache::get(n, alpha, beta), start, stop, theta, w); });
-}
-
-int lenqua_gegenbauer_pair(uint64_t n, double alpha, uint64_t k, double* theta,
-                           double* weight) noexcept {
-    return guarded([&] { write_pair(GegenbauerCache::get(n, alpha), k, theta, weight); });
-}
-int lenqua_gegenbauer_rule(uint64_t n, double alpha, double* x, double* w) noexcept {
-    return guarded([&] { write_rule(GegenbauerCache::get(n, alpha), x, w); });
-}
-int lenqua_gegenbauer_piece(uint64_t n, double alpha, uint64_t start, uint64_t stop, double* x,
-                            double* w) noexcept {
-    return guarded([&] { write_piece(GegenbauerCache::get(n, alpha), start, stop, x, w); });
-}
-int lenqua_gegenbauer_angles(uint64_t n, double alpha, uint64_t start, uint64_t stop,
-                             double* theta, double* w) noexcept {
-    return guarded([&] { write_angles(GegenbauerCache::get(n, alpha), start, stop, theta, w); });
-}
+#undef LENQUA_C_FUNCTIONS
 
 }  // extern "C"

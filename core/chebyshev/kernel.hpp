@@ -25,6 +25,7 @@
 #include "common/fill.hpp"
 #include "lenqua/chebyshev.hpp"
 #include "lenqua/rule.hpp"
+#include "lenqua/threads.hpp"
 
 namespace lenqua::chebyshev {
 
@@ -81,14 +82,16 @@ inline DD angle_step(std::uint64_t n) {
 
 template <Kind K>
 struct Kernel {
-    // The first kind's angles cost some 5 ns a node against 50 for a node x: a team pays off
-    // from some 1000 of them (tools/bench team: two threads 1.50 times slower at 128).
-    static constexpr std::uint64_t kAnglesTeamFrom = K == Kind::T ? 1024 : detail::kTeamFrom;
+    // The first kind's angles are far cheaper than a node x: a team pays off only later.
+    static constexpr std::uint64_t kAnglesTeamFrom =
+        K == Kind::T ? kChebyshevTAnglesTeamFrom : kTeamFrom;
 
     std::uint64_t n;
     DD step;
 
-    explicit Kernel(std::uint64_t order) : n(order), step(angle_step<K>(order)) {}
+    // The empty rule (n = 0) has no step: it never computes a node.
+    explicit Kernel(std::uint64_t order)
+        : n(order), step(order == 0 ? DD{0.0, 0.0} : angle_step<K>(order)) {}
 
     std::uint64_t size() const { return n; }
 
@@ -102,9 +105,9 @@ struct Kernel {
         return {theta, fourth_kind(n + 1 - k).weight};
     }
 
-    detail::Node slot(std::uint64_t s) const {
+    Node slot(std::uint64_t s) const {
         if (K == Kind::V) {
-            const detail::Node p = fourth_kind(s + 1);
+            const Node p = fourth_kind(s + 1);
             return {-p.x, p.weight};
         }
         return K == Kind::W ? fourth_kind(n - s) : symmetric(n - s);
@@ -114,7 +117,7 @@ private:
     // T and U, node k: the near half (k - 1 <= n - k, theta <= pi/2) from its own angle, the
     // far half from its mirror node's, so that x_{n+1-k} = -x_k and the weights agree bit for
     // bit; the middle node of an odd order is x = 0.
-    detail::Node symmetric(std::uint64_t k) const {
+    Node symmetric(std::uint64_t k) const {
         const bool near = k - 1 <= n - k;
         const std::uint64_t i = near ? k - 1 : n - k;
         const double offset = K == Kind::T ? 0.5 : 1.0;
@@ -125,7 +128,7 @@ private:
     }
 
     // W, node k: x = 1 - 2 sin^2(theta/2), w = 2c sin^2(theta/2), theta/2 below pi/2.
-    detail::Node fourth_kind(std::uint64_t k) const {
+    Node fourth_kind(std::uint64_t k) const {
         const DD index = dd_from_u64(k);
         const DD half_angle = step * DD{0.5 * index.hi, 0.5 * index.lo};
         const SinCos t = sincos(half_angle);

@@ -10,7 +10,4 @@ constexpr double kHalfPi = 1.5707963267948966;
 // The low part of pi, pi - kPi rounded to double, for angles computed in extended precision.
 constexpr double kPiLow = 1.2246467991473532e-16;
 
-// Largest number of doubles an Array holds.
-constexpr std::uint64_t kMaxLength = (std::uint64_t{1} << 60) - 1;
-
 }  // namespace lenqua::detail

@@ -1,13 +1,24 @@
-// The one loop that makes every rule: a whole rule, a contiguous piece of it, or its angles,
-// from a rule's kernel, one node at a time. Internal to the core.
+// The one loop that makes every rule: a whole rule, a contiguous piece of it, or (for the rules on
+// [-1, 1]) its angles, from a rule's kernel, one node at a time. Internal to the core.
 //
-// A kernel is a small copyable object of one rule of one order (with its parameters and any
-// constants that depend on them alone) that provides
+// The kernel contract. A kernel is a small copyable object of one rule of one order (with its
+// parameters and any constants that depend on them alone). Every kernel provides
 //     std::uint64_t size() const;           number of nodes n
+//     Node slot(std::uint64_t s) const;     slot s = 0 ... n - 1 of the rule, x ascending,
+//                                           unchecked (the fill checks s < n first)
+// and that is all fill_slots, fill_slots_into and checked_node need. A rule on [-1, 1] that also
+// has the angle form (x = cos(theta)) provides
 //     QuadPair pair(std::uint64_t k) const; node k = 1 ... n by ascending angle, unchecked
-//     Node slot(std::uint64_t s) const;     slot s = 0 ... n - 1 of the rule by ascending x
-// Both functions do a constant amount of work and are inlined into the loop, so the compiler
-// evaluates the kernel's order-only terms once per thread.
+// which has_angles<Kernel> detects; fill_angles, fill_angles_into and checked_pair refuse, at
+// compile time, a kernel without it. A kernel whose angles cost far less than a cosine may set
+//     static constexpr std::uint64_t kAnglesTeamFrom;   (see AnglesTeamFrom below)
+// slot and pair do a constant amount of work and are inlined into the loop, so the compiler
+// evaluates the kernel's order-only terms once per thread. Results must not depend on which
+// thread computes a slot: each slot is a function of s alone.
+//
+// A new rule's class then implements each method in one line: node(i) as checked_node, piece
+// and piece_into as fill_slots and fill_slots_into, and on [-1, 1] pair and angles as
+// checked_pair and fill_angles.
 #pragma once
 
 #include <cstdint>
@@ -17,26 +28,22 @@
 #include <utility>
 
 #include "lenqua/rule.hpp"
+#include "lenqua/threads.hpp"
 
 namespace lenqua::detail {
 
-struct Node {
-    double x;
-    double weight;
-};
+// Whether a kernel has the angle form: a member pair(k) returning QuadPair.
+template <class Kernel>
+using pair_of = decltype(std::declval<const Kernel&>().pair(std::uint64_t{1}));
+template <class Kernel, class = void>
+struct has_angles : std::false_type {};
+template <class Kernel>
+struct has_angles<Kernel, std::void_t<pair_of<Kernel>>>
+    : std::is_same<pair_of<Kernel>, QuadPair> {};
 
 // Below this many nodes a loop runs on the calling thread: starting and joining the thread team
-// costs some 3 us, more than two threads save on fewer nodes. Measured on the 2-core development
-// machine (shared, load 8 to 12; the fastest of 600 calls each, in processes with
-// OMP_NUM_THREADS=1 and =2) with this constant set to 1, so that every loop started the team:
-// Legendre piece(0, n) of order 10^9 took 5.0 / 5.6 us on one / two threads at n = 64,
-// 6.4 / 6.2 us at 96, 7.8 / 7.0 us at 128 and 47.6 / 26.9 us at 1024; roots_legendre(n), whose
-// orders up to 100 come from tables, 3.3 / 4.6 us at 96 and 7.4 / 5.9 us at 128. Costlier nodes
-// (Jacobi) pay off from some 32 nodes on; angles in closed form (Chebyshev T, 5 ns per node) only
-// from some 1000, which their kernel declares (AnglesTeamFrom). `tools/bench team` makes this
-// measurement with the constant set to 1, and with it as it is checks that no whole rule or
-// piece is slower on two threads than on one.
-constexpr std::uint64_t kTeamFrom = 128;
+// costs more than two threads save on fewer nodes.
+using lenqua::kTeamFrom;
 
 // The threshold of a kernel's angles: kTeamFrom, or the kernel's own kAnglesTeamFrom where its
 // pairs cost far less than a cosine (Chebyshev T: the angle and the weight in closed form).
@@ -83,6 +90,13 @@ inline void check_index(std::uint64_t n, std::uint64_t k) {
     }
 }
 
+inline void check_slot(std::uint64_t n, std::uint64_t i) {
+    if (i >= n) {
+        throw std::out_of_range("i must satisfy 0 <= i < n (got n=" + std::to_string(n) +
+                                ", i=" + std::to_string(i) + ")");
+    }
+}
+
 // Slots start ... stop - 1 of the rule, nodes x ascending, into xs[0 ... stop - start - 1] and
 // their weights into ws[...]: buffers of stop - start doubles that the caller owns.
 template <class Kernel>
@@ -102,6 +116,7 @@ void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t st
 template <class Kernel>
 void fill_angles_into(const Kernel& kernel, std::uint64_t start, std::uint64_t stop, double* ts,
                       double* ws) {
+    static_assert(has_angles<Kernel>::value, "the angle form needs a kernel with pair(k)");
     check_piece(kernel.size(), start, stop);
     const std::uint64_t count = stop - start;
     const Kernel k = kernel;
@@ -123,14 +138,23 @@ Rule fill_slots(const Kernel& kernel, std::uint64_t start, std::uint64_t stop) {
 
 template <class Kernel>
 Rule fill_angles(const Kernel& kernel, std::uint64_t start, std::uint64_t stop) {
+    static_assert(has_angles<Kernel>::value, "the angle form needs a kernel with pair(k)");
     check_piece(kernel.size(), start, stop);
     Rule r{Array(stop - start), Array(stop - start)};
     fill_angles_into(kernel, start, stop, r.first.data(), r.second.data());
     return r;
 }
 
+// Slot i of the rule, bit for bit element i of the whole rule; std::out_of_range unless i < n.
+template <class Kernel>
+Node checked_node(const Kernel& kernel, std::uint64_t i) {
+    check_slot(kernel.size(), i);
+    return kernel.slot(i);
+}
+
 template <class Kernel>
 QuadPair checked_pair(const Kernel& kernel, std::uint64_t k) {
+    static_assert(has_angles<Kernel>::value, "the angle form needs a kernel with pair(k)");
     check_index(kernel.size(), k);
     return kernel.pair(k);
 }

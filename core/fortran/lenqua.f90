@@ -1,3 +1,6 @@
+! Generated from lenqua/lenqua.h by tools/fortran_interface.py; do not edit, regenerate with
+!   python3 tools/fortran_interface.py --write
+!
 ! Fortran interface to lenqua: Gauss quadrature nodes and weights written into arrays the caller
 ! owns, through the C interface (lenqua/lenqua.h), whose header documents every function.
 !
@@ -20,21 +23,24 @@ module lenqua
             LENQUA_OVERFLOW, LENQUA_NO_MEMORY, LENQUA_INTERNAL_ERROR
   public :: lenqua_message, lenqua_last_error, lenqua_version_string
   public :: lenqua_release_cache
-  public :: lenqua_legendre_pair, lenqua_legendre_rule, lenqua_legendre_piece, &
-            lenqua_legendre_angles
-  public :: lenqua_lobatto_pair, lenqua_lobatto_rule, lenqua_lobatto_piece, lenqua_lobatto_angles
-  public :: lenqua_radau_pair, lenqua_radau_rule, lenqua_radau_piece, lenqua_radau_angles
-  public :: lenqua_chebyshev_t_pair, lenqua_chebyshev_t_rule, &
+  public :: lenqua_legendre_node, lenqua_legendre_pair, lenqua_legendre_rule, &
+            lenqua_legendre_piece, lenqua_legendre_angles
+  public :: lenqua_lobatto_node, lenqua_lobatto_pair, lenqua_lobatto_rule, lenqua_lobatto_piece, &
+            lenqua_lobatto_angles
+  public :: lenqua_radau_node, lenqua_radau_pair, lenqua_radau_rule, lenqua_radau_piece, &
+            lenqua_radau_angles
+  public :: lenqua_chebyshev_t_node, lenqua_chebyshev_t_pair, lenqua_chebyshev_t_rule, &
             lenqua_chebyshev_t_piece, lenqua_chebyshev_t_angles
-  public :: lenqua_chebyshev_u_pair, lenqua_chebyshev_u_rule, &
+  public :: lenqua_chebyshev_u_node, lenqua_chebyshev_u_pair, lenqua_chebyshev_u_rule, &
             lenqua_chebyshev_u_piece, lenqua_chebyshev_u_angles
-  public :: lenqua_chebyshev_v_pair, lenqua_chebyshev_v_rule, &
+  public :: lenqua_chebyshev_v_node, lenqua_chebyshev_v_pair, lenqua_chebyshev_v_rule, &
             lenqua_chebyshev_v_piece, lenqua_chebyshev_v_angles
-  public :: lenqua_chebyshev_w_pair, lenqua_chebyshev_w_rule, &
+  public :: lenqua_chebyshev_w_node, lenqua_chebyshev_w_pair, lenqua_chebyshev_w_rule, &
             lenqua_chebyshev_w_piece, lenqua_chebyshev_w_angles
-  public :: lenqua_jacobi_pair, lenqua_jacobi_rule, lenqua_jacobi_piece, lenqua_jacobi_angles
-  public :: lenqua_gegenbauer_pair, lenqua_gegenbauer_rule, lenqua_gegenbauer_piece, &
-            lenqua_gegenbauer_angles
+  public :: lenqua_jacobi_node, lenqua_jacobi_pair, lenqua_jacobi_rule, lenqua_jacobi_piece, &
+            lenqua_jacobi_angles
+  public :: lenqua_gegenbauer_node, lenqua_gegenbauer_pair, lenqua_gegenbauer_rule, &
+            lenqua_gegenbauer_piece, lenqua_gegenbauer_angles
 
   ! The statuses, as in lenqua.h.
   integer(c_int), parameter :: LENQUA_OK = 0
@@ -56,11 +62,18 @@ module lenqua
     type(c_ptr) function c_version() bind(c, name="lenqua_version")
       import :: c_ptr
     end function
-    ! Frees the Jacobi and Gegenbauer rules this thread keeps (see lenqua.h).
+    ! Does nothing: the functions keep no rule between calls.
     subroutine lenqua_release_cache() bind(c, name="lenqua_release_cache")
     end subroutine
 
-    ! Gauss-Legendre: weight 1 on [-1, 1].
+    ! Gauss-Legendre: weight 1 on [-1, 1], exact for degree 2n - 1, exactly symmetric (x[n-1-i] is
+    ! -x[i] and the middle node of an odd order 0.0).
+    integer(c_int) function lenqua_legendre_node(n, i, x, weight) &
+        bind(c, name="lenqua_legendre_node")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, i
+      real(c_double), intent(out) :: x, weight
+    end function
     integer(c_int) function lenqua_legendre_pair(n, k, theta, weight) &
         bind(c, name="lenqua_legendre_pair")
       import :: c_int, c_int64_t, c_double
@@ -86,7 +99,14 @@ module lenqua
       real(c_double), intent(out) :: theta(*), w(*)
     end function
 
-    ! Gauss-Lobatto-Legendre: both ends among the nodes; n >= 2.
+    ! Gauss-Lobatto-Legendre: weight 1 on [-1, 1], both ends among the nodes, exact for degree 2n -
+    ! 3.
+    integer(c_int) function lenqua_lobatto_node(n, i, x, weight) &
+        bind(c, name="lenqua_lobatto_node")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, i
+      real(c_double), intent(out) :: x, weight
+    end function
     integer(c_int) function lenqua_lobatto_pair(n, k, theta, weight) &
         bind(c, name="lenqua_lobatto_pair")
       import :: c_int, c_int64_t, c_double
@@ -112,7 +132,14 @@ module lenqua
       real(c_double), intent(out) :: theta(*), w(*)
     end function
 
-    ! Gauss-Radau-Legendre: the node x = fixed_end (-1 or +1) fixed.
+    ! Gauss-Radau-Legendre: weight 1 on [-1, 1], the node x = end fixed, exact for degree 2n - 2.
+    integer(c_int) function lenqua_radau_node(n, fixed_end, i, x, weight) &
+        bind(c, name="lenqua_radau_node")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, i
+      integer(c_int), value :: fixed_end
+      real(c_double), intent(out) :: x, weight
+    end function
     integer(c_int) function lenqua_radau_pair(n, fixed_end, k, theta, weight) &
         bind(c, name="lenqua_radau_pair")
       import :: c_int, c_int64_t, c_double
@@ -142,7 +169,14 @@ module lenqua
       real(c_double), intent(out) :: theta(*), w(*)
     end function
 
-    ! Gauss-Chebyshev of the kinds T, U, V and W; n >= 1.
+    ! Gauss-Chebyshev of the four kinds on [-1, 1], exact for degree 2n - 1 against the weights T:
+    ! 1/sqrt(1 - x^2) U: sqrt(1 - x^2) V: sqrt((1 + x)/(1 - x)) W: sqrt((1 - x)/(1 + x)).
+    integer(c_int) function lenqua_chebyshev_t_node(n, i, x, weight) &
+        bind(c, name="lenqua_chebyshev_t_node")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, i
+      real(c_double), intent(out) :: x, weight
+    end function
     integer(c_int) function lenqua_chebyshev_t_pair(n, k, theta, weight) &
         bind(c, name="lenqua_chebyshev_t_pair")
       import :: c_int, c_int64_t, c_double
@@ -166,6 +200,12 @@ module lenqua
       import :: c_int, c_int64_t, c_double
       integer(c_int64_t), value :: n, start, stop
       real(c_double), intent(out) :: theta(*), w(*)
+    end function
+    integer(c_int) function lenqua_chebyshev_u_node(n, i, x, weight) &
+        bind(c, name="lenqua_chebyshev_u_node")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, i
+      real(c_double), intent(out) :: x, weight
     end function
     integer(c_int) function lenqua_chebyshev_u_pair(n, k, theta, weight) &
         bind(c, name="lenqua_chebyshev_u_pair")
@@ -191,6 +231,12 @@ module lenqua
       integer(c_int64_t), value :: n, start, stop
       real(c_double), intent(out) :: theta(*), w(*)
     end function
+    integer(c_int) function lenqua_chebyshev_v_node(n, i, x, weight) &
+        bind(c, name="lenqua_chebyshev_v_node")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, i
+      real(c_double), intent(out) :: x, weight
+    end function
     integer(c_int) function lenqua_chebyshev_v_pair(n, k, theta, weight) &
         bind(c, name="lenqua_chebyshev_v_pair")
       import :: c_int, c_int64_t, c_double
@@ -214,6 +260,12 @@ module lenqua
       import :: c_int, c_int64_t, c_double
       integer(c_int64_t), value :: n, start, stop
       real(c_double), intent(out) :: theta(*), w(*)
+    end function
+    integer(c_int) function lenqua_chebyshev_w_node(n, i, x, weight) &
+        bind(c, name="lenqua_chebyshev_w_node")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, i
+      real(c_double), intent(out) :: x, weight
     end function
     integer(c_int) function lenqua_chebyshev_w_pair(n, k, theta, weight) &
         bind(c, name="lenqua_chebyshev_w_pair")
@@ -239,41 +291,53 @@ module lenqua
       integer(c_int64_t), value :: n, start, stop
       real(c_double), intent(out) :: theta(*), w(*)
     end function
-    ! Gauss-Jacobi: weight (1 - x)**alpha * (1 + x)**beta; alpha, beta > -1.
+
+    ! Gauss-Jacobi: weight (1 - x)^alpha (1 + x)^beta on [-1, 1], exact for degree 2n - 1.
+    integer(c_int) function lenqua_jacobi_node(n, alpha, beta, i, x, weight) &
+        bind(c, name="lenqua_jacobi_node")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, i
+      real(c_double), value :: alpha, beta
+      real(c_double), intent(out) :: x, weight
+    end function
     integer(c_int) function lenqua_jacobi_pair(n, alpha, beta, k, theta, weight) &
         bind(c, name="lenqua_jacobi_pair")
       import :: c_int, c_int64_t, c_double
       integer(c_int64_t), value :: n, k
-      real(c_double), value :: alpha
-      real(c_double), value :: beta
+      real(c_double), value :: alpha, beta
       real(c_double), intent(out) :: theta, weight
     end function
     integer(c_int) function lenqua_jacobi_rule(n, alpha, beta, x, w) &
         bind(c, name="lenqua_jacobi_rule")
       import :: c_int, c_int64_t, c_double
       integer(c_int64_t), value :: n
-      real(c_double), value :: alpha
-      real(c_double), value :: beta
+      real(c_double), value :: alpha, beta
       real(c_double), intent(out) :: x(*), w(*)
     end function
     integer(c_int) function lenqua_jacobi_piece(n, alpha, beta, start, stop, x, w) &
         bind(c, name="lenqua_jacobi_piece")
       import :: c_int, c_int64_t, c_double
       integer(c_int64_t), value :: n, start, stop
-      real(c_double), value :: alpha
-      real(c_double), value :: beta
+      real(c_double), value :: alpha, beta
       real(c_double), intent(out) :: x(*), w(*)
     end function
     integer(c_int) function lenqua_jacobi_angles(n, alpha, beta, start, stop, theta, w) &
         bind(c, name="lenqua_jacobi_angles")
       import :: c_int, c_int64_t, c_double
       integer(c_int64_t), value :: n, start, stop
-      real(c_double), value :: alpha
-      real(c_double), value :: beta
+      real(c_double), value :: alpha, beta
       real(c_double), intent(out) :: theta(*), w(*)
     end function
 
-    ! Gauss-Gegenbauer: weight (1 - x**2)**(alpha - 1/2); alpha > -1/2.
+    ! Gauss-Gegenbauer: weight (1 - x^2)^(alpha - 1/2) on [-1, 1], the Jacobi rule with both
+    ! exponents alpha - 1/2.
+    integer(c_int) function lenqua_gegenbauer_node(n, alpha, i, x, weight) &
+        bind(c, name="lenqua_gegenbauer_node")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, i
+      real(c_double), value :: alpha
+      real(c_double), intent(out) :: x, weight
+    end function
     integer(c_int) function lenqua_gegenbauer_pair(n, alpha, k, theta, weight) &
         bind(c, name="lenqua_gegenbauer_pair")
       import :: c_int, c_int64_t, c_double

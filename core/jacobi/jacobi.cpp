@@ -10,11 +10,11 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/checks.hpp"
 #include "common/constants.hpp"
 #include "common/fill.hpp"
 #include "jacobi/dd.hpp"
@@ -29,15 +29,8 @@ namespace {
 constexpr double kMaxParameter = 1e15;
 // Tables hold at most this many zeros per end (24 bytes each).
 constexpr std::uint64_t kMaxTable = std::uint64_t{1} << 23;
-// The march takes at most this many Taylor steps per end (about a minute).
+// The march takes at most this many Taylor steps per end, which bounds a rule's set-up time.
 constexpr std::uint64_t kMaxSteps = std::uint64_t{1} << 25;
-
-std::string show(double v) {
-    std::ostringstream os;
-    os.precision(17);
-    os << v;
-    return os.str();
-}
 
 // Below rho * theta = Z(a) the expansion would need too many terms or lose digits to its large
 // middle terms (their size grows like exp(a^2 / (2 rho theta))); those zeros go in the table.
@@ -203,8 +196,8 @@ static std::vector<EndNode> march(std::uint64_t n, double a, double b, std::uint
     for (std::uint64_t steps = 0;; ++steps) {
         if (steps > kMaxSteps) {
             throw std::domain_error(
-                "alpha=" + show(a) + ", beta=" + show(b) + " are too large for n=" +
-                std::to_string(n) + ": the zeros near the ends would take more than 2^25 steps");
+                "alpha=" + detail::repr(a) + ", beta=" + detail::repr(b) +
+                " are too large for n=" + std::to_string(n) + ": the zeros near the ends would take more than 2^25 steps");
         }
         double step;
         if (s0.hi == 0.0) {
@@ -399,13 +392,11 @@ static std::vector<EndNode> recurrence_zeros(std::uint64_t n64, double a, double
 
 JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
     : n(n_), alpha(alpha_), beta(beta_) {
-    if (!(alpha > -1.0) || !(beta > -1.0) || !std::isfinite(alpha) || !std::isfinite(beta)) {
-        throw std::invalid_argument("alpha and beta must be finite and greater than -1 (got alpha=" +
-                                    show(alpha) + ", beta=" + show(beta) + ")");
-    }
+    detail::check_parameter(alpha, "alpha", -1.0, "-1");
+    detail::check_parameter(beta, "beta", -1.0, "-1");
     if (alpha > kMaxParameter || beta > kMaxParameter) {
         throw std::domain_error("alpha and beta above 1e15 are not supported (got alpha=" +
-                                show(alpha) + ", beta=" + show(beta) + ")");
+                                detail::repr(alpha) + ", beta=" + detail::repr(beta) + ")");
     }
     const DD ab = two_sum(alpha, beta);
     // Expressions symmetric in alpha and beta take them in one order, so that the rules for
@@ -421,15 +412,15 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
         if (m.exponent > 1100) {
             throw std::overflow_error(
                 "the total mass 2^(alpha+beta+1) Gamma(alpha+1) Gamma(beta+1) / "
-                "Gamma(alpha+beta+2) exceeds the largest double (about exp(" + show(l.hi) +
-                ")) for alpha=" + show(alpha) + ", beta=" + show(beta));
+                "Gamma(alpha+beta+2) exceeds the largest double (about exp(" + detail::repr(l.hi) +
+                ")) for alpha=" + detail::repr(alpha) + ", beta=" + detail::repr(beta));
         }
         mass = m.exponent < -1200 ? 0.0 : std::ldexp(m.mant.hi, static_cast<int>(m.exponent));
         if (!std::isfinite(mass)) {
             throw std::overflow_error(
                 "the total mass 2^(alpha+beta+1) Gamma(alpha+1) Gamma(beta+1) / "
-                "Gamma(alpha+beta+2) exceeds the largest double (about exp(" + show(l.hi) +
-                ")) for alpha=" + show(alpha) + ", beta=" + show(beta));
+                "Gamma(alpha+beta+2) exceeds the largest double (about exp(" + detail::repr(l.hi) +
+                ")) for alpha=" + detail::repr(alpha) + ", beta=" + detail::repr(beta));
         }
     }
     if (n == 0) return;
@@ -528,8 +519,8 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
         const std::uint64_t count = expansion ? want : want;
         if (!expansion && want > kMaxTable) {
             throw std::domain_error(
-                "alpha=" + show(alpha) + ", beta=" + show(beta) + " are too large for n=" +
-                std::to_string(n) + ": this order needs more than 2^23 tabulated zeros per end");
+                "alpha=" + detail::repr(alpha) + ", beta=" + detail::repr(beta) +
+                " are too large for n=" + std::to_string(n) + ": this order needs more than 2^23 tabulated zeros per end");
         }
         // Orders small against the parameters: the recurrence (the march would need of the
         // order of a steps to cross the region where the solution grows).
@@ -574,22 +565,27 @@ QuadPair Jacobi::pair(std::uint64_t k) const {
     return detail::checked_pair(jacobi::Kernel{data_}, k);
 }
 
+Node Jacobi::node(std::uint64_t i) const { return detail::checked_node(jacobi::Kernel{data_}, i); }
+
 Rule Jacobi::piece(std::uint64_t start, std::uint64_t stop) const {
     return detail::fill_slots(jacobi::Kernel{data_}, start, stop);
+}
+
+void Jacobi::piece_into(std::uint64_t start, std::uint64_t stop, double* x, double* w) const {
+    detail::fill_slots_into(jacobi::Kernel{data_}, start, stop, x, w);
 }
 
 Rule Jacobi::angles(std::uint64_t start, std::uint64_t stop) const {
     return detail::fill_angles(jacobi::Kernel{data_}, start, stop);
 }
 
+void Jacobi::angles_into(std::uint64_t start, std::uint64_t stop, double* theta, double* w) const {
+    detail::fill_angles_into(jacobi::Kernel{data_}, start, stop, theta, w);
+}
+
 namespace {
 double gegenbauer_exponent(double alpha) {
-    if (!(alpha > -0.5) || !std::isfinite(alpha)) {
-        std::ostringstream os;
-        os.precision(17);
-        os << "alpha must be finite and greater than -1/2 (got alpha=" << alpha << ")";
-        throw std::invalid_argument(os.str());
-    }
+    detail::check_parameter(alpha, "alpha", -0.5, "-0.5");
     return alpha - 0.5;
 }
 }  // namespace

@@ -243,7 +243,7 @@ struct Kernel {
 
     // Slot s holds node k = n - s: cos(theta) of the pair from its own end, negated (as 0.0 - x,
     // so that no -0.0 appears) for the nodes computed from x = -1.
-    detail::Node slot(std::uint64_t s) const {
+    Node slot(std::uint64_t s) const {
         const JacobiData& d = *data;
         const std::uint64_t k = d.n - s;
         if (k <= d.split_plus) {

@@ -58,15 +58,37 @@ inline QuadPair pair(std::uint64_t n, std::uint64_t k) {
     return table_pair(n, k);
 }
 
+// The middle node of an odd order, x = 0.
+inline bool is_middle(std::uint64_t n, std::uint64_t k) { return k - 1 == n - k; }
+
+// The rule of the class lenqua::Legendre, exactly symmetric: slot s holds node k = n - s, the
+// near half (k <= ceil(n/2)) as x = cos(theta), the far half as the negated x of its mirror node
+// n + 1 - k = s + 1, with the same weight; the middle node of an odd order is x = 0.
 struct Kernel {
     std::uint64_t n;
 
     std::uint64_t size() const { return n; }
     QuadPair pair(std::uint64_t k) const { return legendre::pair(n, k); }
 
-    // Slot s holds node k = n - s as x = cos(theta). Above the tables GLPairS has one call site
-    // here, so that its order-only terms are hoisted out of the loop.
-    detail::Node slot(std::uint64_t s) const {
+    // One call site of GLPairS, so that its order-only terms are hoisted out of the loop.
+    Node slot(std::uint64_t s) const {
+        const std::uint64_t k = n - s;
+        const bool near = in_near_half(n, k);
+        const std::uint64_t m = near ? k : s + 1;
+        const QuadPair p = n > 100 ? GLPairS(n, m) : table_pair(n, m);
+        const double x = is_middle(n, m) ? 0.0 : std::cos(p.theta);
+        return {near ? x : -x, p.weight};
+    }
+};
+
+// The slots of roots_legendre, whose bits are fixed: x = cos(theta) of each node's own angle,
+// the far half's angle being pi - theta of its mirror node, so that x is not exactly symmetric.
+struct AngleCosineKernel {
+    std::uint64_t n;
+
+    std::uint64_t size() const { return n; }
+
+    Node slot(std::uint64_t s) const {
         const std::uint64_t k = n - s;
         if (n > 100) {
             const bool near = in_near_half(n, k);

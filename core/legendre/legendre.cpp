@@ -14,33 +14,40 @@
 #include "common/constants.hpp"
 #include "common/fill.hpp"
 #include "legendre/kernel.hpp"
+#include "lenqua/threads.hpp"
 
 namespace lenqua {
 
 QuadPair GLPair(std::uint64_t n, std::uint64_t k) { return legendre::pair(n, k); }
 
 Rule roots_legendre(std::uint64_t n) {
-    if (n > detail::kMaxLength) {
+    if (n > kMaxSlots) {
         throw std::length_error("cannot create std::vector larger than max_size()");
     }
-    return detail::fill_slots(legendre::Kernel{n}, 0, n);
+    return detail::fill_slots(legendre::AngleCosineKernel{n}, 0, n);
 }
 
 QuadPair Legendre::pair(std::uint64_t k) const {
     return detail::checked_pair(legendre::Kernel{n_}, k);
 }
 
+Node Legendre::node(std::uint64_t i) const { return detail::checked_node(legendre::Kernel{n_}, i); }
+
 Rule Legendre::piece(std::uint64_t start, std::uint64_t stop) const {
     return detail::fill_slots(legendre::Kernel{n_}, start, stop);
+}
+
+void Legendre::piece_into(std::uint64_t start, std::uint64_t stop, double* x, double* w) const {
+    detail::fill_slots_into(legendre::Kernel{n_}, start, stop, x, w);
 }
 
 Rule Legendre::angles(std::uint64_t start, std::uint64_t stop) const {
     return detail::fill_angles(legendre::Kernel{n_}, start, stop);
 }
 
-// Orders from which the Newton rule starts the thread team: each pair costs O(n), so a team pays
-// off from a few dozen nodes on.
-constexpr int kBruteTeamFrom = 64;
+void Legendre::angles_into(std::uint64_t start, std::uint64_t stop, double* theta, double* w) const {
+    detail::fill_angles_into(legendre::Kernel{n_}, start, stop, theta, w);
+}
 
 void roots_legendre_brute(int n, double* x, double* w) {
     using detail::kPi;

@@ -48,7 +48,7 @@ struct Kernel {
     // Slot s holds node k = n - s: x = cos(theta) in the near half, the negated x of node
     // n + 1 - k = s + 1 in the far half. One call site of near_pair, so that its order-only
     // terms are hoisted out of the loop.
-    detail::Node slot(std::uint64_t s) const {
+    Node slot(std::uint64_t s) const {
         const std::uint64_t k = n - s;
         const bool near = in_near_half(n, k);
         const std::uint64_t m = near ? k : s + 1;

@@ -59,7 +59,7 @@ struct Kernel {
     // Slot s of the rule with the fixed node x = -1 holds node k = n - s; with x = +1 it is
     // slot n - 1 - s of that rule negated, node s + 1. One call site of from_end, so that its
     // order-only terms are hoisted out of the loop.
-    detail::Node slot(std::uint64_t s) const {
+    Node slot(std::uint64_t s) const {
         const bool minus = fixed_end < 0;
         const FromEnd p = from_end(n, minus ? n - s : s + 1);
         const double x = minus_x(p);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <stdexcept>
 #include <set>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "exact.hpp"
 #include <lenqua/lenqua.h>
 #include <lenqua/lenqua.hpp>
+#include <lenqua/rule_list.hpp>
 
 using lenqua_test::Bits;
 
@@ -29,35 +31,65 @@ static_assert(noexcept(lenqua_legendre_rule(0, nullptr, nullptr)));
 static_assert(noexcept(lenqua_strerror(0)));
 static_assert(noexcept(lenqua_release_cache()));
 
-// One rule family with fixed parameters, seen through both interfaces: the C functions with
-// the parameters bound, and the C++ class built from the same parameters.
+// One rule with fixed parameters, seen through both interfaces: the C functions with the
+// parameters bound, and the C++ class built from the same parameters. The angle form's
+// functions are empty for a rule without it.
 struct Family {
     std::string name;
-    uint64_t min_n;  // the smallest order the family has
-    std::function<int(uint64_t n, uint64_t k, double*, double*)> c_pair;
+    uint64_t min_n;  // the smallest order the rule has
+    bool angles;     // whether the rule has the angle form
+    std::function<int(uint64_t n, uint64_t i, double*, double*)> c_node;
     std::function<int(uint64_t n, double*, double*)> c_rule;
     std::function<int(uint64_t n, uint64_t start, uint64_t stop, double*, double*)> c_piece;
+    std::function<int(uint64_t n, uint64_t k, double*, double*)> c_pair;
     std::function<int(uint64_t n, uint64_t start, uint64_t stop, double*, double*)> c_angles;
-    std::function<lenqua::QuadPair(uint64_t n, uint64_t k)> cxx_pair;
     std::function<lenqua::Rule(uint64_t n, uint64_t start, uint64_t stop)> cxx_piece;
+    std::function<lenqua::QuadPair(uint64_t n, uint64_t k)> cxx_pair;
     std::function<lenqua::Rule(uint64_t n, uint64_t start, uint64_t stop)> cxx_angles;
 };
 
 void PrintTo(const Family& f, std::ostream* os) { *os << f.name; }
 
+// Parameters of each rule that take its different paths: (name suffix, parameters). A rule whose
+// constructor takes parameters adds its overload; the others are tested as they are.
+template <class... P>
+using Samples = std::vector<std::pair<std::string, std::tuple<P...>>>;
+
+template <class R>
+Samples<> samples(const R*) {
+    return {{"", {}}};
+}
+Samples<int> samples(const lenqua::Radau*) { return {{"_minus", {-1}}, {"_plus", {1}}}; }
+Samples<double, double> samples(const lenqua::Jacobi*) {
+    return {{"", {0.5, -0.25}}, {"_large_alpha", {12.0, 3.5}}};
+}
+Samples<double> samples(const lenqua::Gegenbauer*) { return {{"", {0.75}}}; }
+
+// The smallest order the rule has with these parameters: the first its constructor takes.
+template <class Make>
+uint64_t smallest_order(const Make& make) {
+    for (uint64_t n = 0;; ++n) {
+        try {
+            make(n);
+            return n;
+        } catch (const std::invalid_argument&) {
+        }
+    }
+}
+
 // The C functions take the order, then the parameters P..., then the index or range and the
 // buffers.
-template <class R, class... P, class Pair, class Whole, class Piece, class Angles>
-Family family(std::string name, uint64_t min_n, std::tuple<P...> params, Pair pair, Whole rule,
-              Piece piece, Angles angles) {
+template <class R, class... P, class Node, class Whole, class Piece, class... AngleForm>
+Family family(std::string name, std::tuple<P...> params, Node node, Whole rule, Piece piece,
+              AngleForm... angle_form) {
     auto make = [params](uint64_t n) {
         return std::apply([n](P... p) { return R(n, p...); }, params);
     };
     Family f;
     f.name = std::move(name);
-    f.min_n = min_n;
-    f.c_pair = [=](uint64_t n, uint64_t k, double* t, double* w) {
-        return std::apply([&](P... p) { return pair(n, p..., k, t, w); }, params);
+    f.min_n = smallest_order(make);
+    f.c_node = [=](uint64_t n, uint64_t i, double* x, double* w) {
+        return std::apply([&](P... p) { return node(n, p..., i, x, w); }, params);
     };
     f.c_rule = [=](uint64_t n, double* x, double* w) {
         return std::apply([&](P... p) { return rule(n, p..., x, w); }, params);
@@ -65,53 +97,47 @@ Family family(std::string name, uint64_t min_n, std::tuple<P...> params, Pair pa
     f.c_piece = [=](uint64_t n, uint64_t start, uint64_t stop, double* x, double* w) {
         return std::apply([&](P... p) { return piece(n, p..., start, stop, x, w); }, params);
     };
-    f.c_angles = [=](uint64_t n, uint64_t start, uint64_t stop, double* t, double* w) {
-        return std::apply([&](P... p) { return angles(n, p..., start, stop, t, w); }, params);
-    };
-    f.cxx_pair = [=](uint64_t n, uint64_t k) { return make(n).pair(k); };
     f.cxx_piece = [=](uint64_t n, uint64_t start, uint64_t stop) {
         return make(n).piece(start, stop);
     };
-    f.cxx_angles = [=](uint64_t n, uint64_t start, uint64_t stop) {
-        return make(n).angles(start, stop);
-    };
+    f.angles = sizeof...(AngleForm) == 2;
+    if constexpr (sizeof...(AngleForm) == 2) {
+        static_assert(lenqua::has_angle_form_v<R>);
+        const auto form = std::make_tuple(angle_form...);
+        const auto pair = std::get<0>(form);
+        const auto angles = std::get<1>(form);
+        f.c_pair = [=](uint64_t n, uint64_t k, double* t, double* w) {
+            return std::apply([&](P... p) { return pair(n, p..., k, t, w); }, params);
+        };
+        f.c_angles = [=](uint64_t n, uint64_t start, uint64_t stop, double* t, double* w) {
+            return std::apply([&](P... p) { return angles(n, p..., start, stop, t, w); },
+                              params);
+        };
+        f.cxx_pair = [=](uint64_t n, uint64_t k) { return make(n).pair(k); };
+        f.cxx_angles = [=](uint64_t n, uint64_t start, uint64_t stop) {
+            return make(n).angles(start, stop);
+        };
+    } else {
+        static_assert(!lenqua::has_angle_form_v<R>);
+    }
     return f;
 }
 
-// Every rule of the C interface, with parameters that take each family's different paths.
+// Every rule of the C interface, from the list of rules, with each rule's sample parameters.
 const std::vector<Family>& families() {
-    static const std::vector<Family> all = {
-        family<lenqua::Legendre>("legendre", 0, std::tuple<>{}, lenqua_legendre_pair,
-                                 lenqua_legendre_rule, lenqua_legendre_piece,
-                                 lenqua_legendre_angles),
-        family<lenqua::Lobatto>("lobatto", 2, std::tuple<>{}, lenqua_lobatto_pair,
-                                lenqua_lobatto_rule, lenqua_lobatto_piece, lenqua_lobatto_angles),
-        family<lenqua::Radau>("radau_minus", 1, std::tuple<int>{-1}, lenqua_radau_pair,
-                              lenqua_radau_rule, lenqua_radau_piece, lenqua_radau_angles),
-        family<lenqua::Radau>("radau_plus", 1, std::tuple<int>{1}, lenqua_radau_pair,
-                              lenqua_radau_rule, lenqua_radau_piece, lenqua_radau_angles),
-        family<lenqua::ChebyshevT>("chebyshev_t", 1, std::tuple<>{}, lenqua_chebyshev_t_pair,
-                                   lenqua_chebyshev_t_rule, lenqua_chebyshev_t_piece,
-                                   lenqua_chebyshev_t_angles),
-        family<lenqua::ChebyshevU>("chebyshev_u", 1, std::tuple<>{}, lenqua_chebyshev_u_pair,
-                                   lenqua_chebyshev_u_rule, lenqua_chebyshev_u_piece,
-                                   lenqua_chebyshev_u_angles),
-        family<lenqua::ChebyshevV>("chebyshev_v", 1, std::tuple<>{}, lenqua_chebyshev_v_pair,
-                                   lenqua_chebyshev_v_rule, lenqua_chebyshev_v_piece,
-                                   lenqua_chebyshev_v_angles),
-        family<lenqua::ChebyshevW>("chebyshev_w", 1, std::tuple<>{}, lenqua_chebyshev_w_pair,
-                                   lenqua_chebyshev_w_rule, lenqua_chebyshev_w_piece,
-                                   lenqua_chebyshev_w_angles),
-        family<lenqua::Jacobi>("jacobi", 0, std::tuple<double, double>{0.5, -0.25},
-                               lenqua_jacobi_pair, lenqua_jacobi_rule, lenqua_jacobi_piece,
-                               lenqua_jacobi_angles),
-        family<lenqua::Jacobi>("jacobi_large_alpha", 0, std::tuple<double, double>{12.0, 3.5},
-                               lenqua_jacobi_pair, lenqua_jacobi_rule, lenqua_jacobi_piece,
-                               lenqua_jacobi_angles),
-        family<lenqua::Gegenbauer>("gegenbauer", 0, std::tuple<double>{0.75},
-                                   lenqua_gegenbauer_pair, lenqua_gegenbauer_rule,
-                                   lenqua_gegenbauer_piece, lenqua_gegenbauer_angles),
-    };
+    static const std::vector<Family> all = [] {
+        std::vector<Family> out;
+#define LENQUA_FAMILY(c_name, Class, form, declared, passed, description)                        \
+    for (const auto& [suffix, params] : samples(static_cast<const lenqua::Class*>(nullptr))) {    \
+        out.push_back(family<lenqua::Class>(                                                      \
+            #c_name + suffix, params, lenqua_##c_name##_node, lenqua_##c_name##_rule,             \
+            lenqua_##c_name##_piece LENQUA_IF_ANGLES(form, , lenqua_##c_name##_pair,              \
+                                                     lenqua_##c_name##_angles)));                 \
+    }
+        LENQUA_RULES(LENQUA_FAMILY)
+#undef LENQUA_FAMILY
+        return out;
+    }();
     return all;
 }
 
@@ -171,6 +197,7 @@ TEST_P(CInterface, PiecesAndAnglesMatchTheClassBitForBit) {
         EXPECT_EQ(as_bits(piece.a), as_bits(expected.first)) << start << ".." << stop;
         EXPECT_EQ(as_bits(piece.b), as_bits(expected.second)) << start << ".." << stop;
 
+        if (!f.angles) continue;
         Buffers angles(stop - start);
         ASSERT_EQ(f.c_angles(n, start, stop, angles.a.data(), angles.b.data()), LENQUA_OK);
         const lenqua::Rule expected_angles = f.cxx_angles(n, start, stop);
@@ -179,8 +206,25 @@ TEST_P(CInterface, PiecesAndAnglesMatchTheClassBitForBit) {
     }
 }
 
+TEST_P(CInterface, NodesAreTheWholeRulesSlotsBitForBit) {
+    const Family& f = GetParam();
+    for (uint64_t n : kOrders) {
+        if (n < f.min_n) continue;
+        Buffers whole(n);
+        ASSERT_EQ(f.c_rule(n, whole.a.data(), whole.b.data()), LENQUA_OK) << "n=" << n;
+        for (uint64_t i : {uint64_t{0}, n / 2, n - 1}) {
+            double x = kUntouched;
+            double weight = kUntouched;
+            ASSERT_EQ(f.c_node(n, i, &x, &weight), LENQUA_OK) << "n=" << n << " i=" << i;
+            EXPECT_EQ(Bits{x}, Bits{whole.a[i]}) << "n=" << n << " i=" << i;
+            EXPECT_EQ(Bits{weight}, Bits{whole.b[i]}) << "n=" << n << " i=" << i;
+        }
+    }
+}
+
 TEST_P(CInterface, PairsMatchTheClassBitForBit) {
     const Family& f = GetParam();
+    if (!f.angles) GTEST_SKIP() << f.name << " has no angle form";
     for (uint64_t n : kOrders) {
         if (n < f.min_n) continue;
         for (uint64_t k : {uint64_t{1}, (n + 1) / 2, n}) {
@@ -197,14 +241,20 @@ TEST_P(CInterface, PairsMatchTheClassBitForBit) {
 TEST_P(CInterface, IndicesOutsideTheRuleWriteNothing) {
     const Family& f = GetParam();
     const uint64_t n = 10;
-    double theta = kUntouched;
+    double x = kUntouched;
     double weight = kUntouched;
-    EXPECT_EQ(f.c_pair(n, 0, &theta, &weight), LENQUA_OUT_OF_RANGE);
-    EXPECT_EQ(f.c_pair(n, n + 1, &theta, &weight), LENQUA_OUT_OF_RANGE);
-    EXPECT_STREQ(lenqua_last_message(), "k must satisfy 1 <= k <= n (got n=10, k=11)");
-    EXPECT_EQ(f.c_pair(n, std::numeric_limits<uint64_t>::max(), &theta, &weight),
+    EXPECT_EQ(f.c_node(n, n, &x, &weight), LENQUA_OUT_OF_RANGE);
+    EXPECT_STREQ(lenqua_last_message(), "i must satisfy 0 <= i < n (got n=10, i=10)");
+    EXPECT_EQ(f.c_node(n, std::numeric_limits<uint64_t>::max(), &x, &weight),
               LENQUA_OUT_OF_RANGE);
-    EXPECT_EQ(Bits{theta}, Bits{kUntouched});
+    if (f.angles) {
+        EXPECT_EQ(f.c_pair(n, 0, &x, &weight), LENQUA_OUT_OF_RANGE);
+        EXPECT_EQ(f.c_pair(n, n + 1, &x, &weight), LENQUA_OUT_OF_RANGE);
+        EXPECT_STREQ(lenqua_last_message(), "k must satisfy 1 <= k <= n (got n=10, k=11)");
+        EXPECT_EQ(f.c_pair(n, std::numeric_limits<uint64_t>::max(), &x, &weight),
+                  LENQUA_OUT_OF_RANGE);
+    }
+    EXPECT_EQ(Bits{x}, Bits{kUntouched});
     EXPECT_EQ(Bits{weight}, Bits{kUntouched});
 
     const std::pair<uint64_t, uint64_t> bad[] = {{0, n + 1}, {5, 4}, {n + 1, n + 1},
@@ -213,8 +263,11 @@ TEST_P(CInterface, IndicesOutsideTheRuleWriteNothing) {
         Buffers out(n + 1);
         EXPECT_EQ(f.c_piece(n, start, stop, out.a.data(), out.b.data()), LENQUA_OUT_OF_RANGE)
             << start << ".." << stop;
-        EXPECT_EQ(f.c_angles(n, start, stop, out.a.data(), out.b.data()), LENQUA_OUT_OF_RANGE)
-            << start << ".." << stop;
+        if (f.angles) {
+            EXPECT_EQ(f.c_angles(n, start, stop, out.a.data(), out.b.data()),
+                      LENQUA_OUT_OF_RANGE)
+                << start << ".." << stop;
+        }
         EXPECT_TRUE(out.untouched());
     }
     EXPECT_STREQ(lenqua_last_message(),
@@ -230,14 +283,20 @@ TEST_P(CInterface, NullBuffersGiveAStatusUnlessNothingIsWritten) {
     EXPECT_EQ(f.c_rule(n, nullptr, out.b.data()), LENQUA_NULL_POINTER);
     EXPECT_EQ(f.c_rule(n, out.a.data(), nullptr), LENQUA_NULL_POINTER);
     EXPECT_EQ(f.c_piece(n, 1, 2, nullptr, nullptr), LENQUA_NULL_POINTER);
-    EXPECT_EQ(f.c_angles(n, 0, n, out.a.data(), nullptr), LENQUA_NULL_POINTER);
-    EXPECT_EQ(f.c_pair(n, 1, nullptr, &value), LENQUA_NULL_POINTER);
-    EXPECT_EQ(f.c_pair(n, 1, &value, nullptr), LENQUA_NULL_POINTER);
+    EXPECT_EQ(f.c_node(n, 1, nullptr, &value), LENQUA_NULL_POINTER);
+    EXPECT_EQ(f.c_node(n, 1, &value, nullptr), LENQUA_NULL_POINTER);
+    if (f.angles) {
+        EXPECT_EQ(f.c_angles(n, 0, n, out.a.data(), nullptr), LENQUA_NULL_POINTER);
+        EXPECT_EQ(f.c_pair(n, 1, nullptr, &value), LENQUA_NULL_POINTER);
+        EXPECT_EQ(f.c_pair(n, 1, &value, nullptr), LENQUA_NULL_POINTER);
+    }
     EXPECT_TRUE(out.untouched());
     EXPECT_EQ(Bits{value}, Bits{kUntouched});
     // Empty pieces write nothing and accept NULL.
     EXPECT_EQ(f.c_piece(n, 2, 2, nullptr, nullptr), LENQUA_OK);
-    EXPECT_EQ(f.c_angles(n, n, n, nullptr, nullptr), LENQUA_OK);
+    if (f.angles) {
+        EXPECT_EQ(f.c_angles(n, n, n, nullptr, nullptr), LENQUA_OK);
+    }
 }
 
 TEST_P(CInterface, MoreSlotsThanAnyBufferGiveOverflow) {
@@ -299,11 +358,6 @@ const BadCall kBadCalls[] = {
      LENQUA_BAD_ARGUMENT, "end"},
     {"radau_end2", [](double* x, double* w) { return lenqua_radau_pair(5, 2, 1, x, w); },
      LENQUA_BAD_ARGUMENT, "end"},
-    {"chebyshev_t_n0", [](double* x, double* w) { return lenqua_chebyshev_t_rule(0, x, w); },
-     LENQUA_BAD_ARGUMENT, "n >= 1"},
-    {"chebyshev_w_n0",
-     [](double* x, double* w) { return lenqua_chebyshev_w_angles(0, 0, 0, x, w); },
-     LENQUA_BAD_ARGUMENT, "n >= 1"},
     {"jacobi_alpha_minus1",
      [](double* x, double* w) { return lenqua_jacobi_rule(5, -1.0, 0.0, x, w); },
      LENQUA_BAD_ARGUMENT, "alpha="},
@@ -318,10 +372,10 @@ const BadCall kBadCalls[] = {
      LENQUA_OVERFLOW, "alpha"},
     {"gegenbauer_alpha_minus_half",
      [](double* x, double* w) { return lenqua_gegenbauer_rule(5, -0.5, x, w); },
-     LENQUA_BAD_ARGUMENT, "-1/2"},
+     LENQUA_BAD_ARGUMENT, "alpha must be finite and > -0.5 (got alpha=-0.5)"},
     {"gegenbauer_alpha_nan",
      [](double* x, double* w) { return lenqua_gegenbauer_piece(5, kNaN, 0, 5, x, w); },
-     LENQUA_BAD_ARGUMENT, "-1/2"},
+     LENQUA_BAD_ARGUMENT, "(got alpha=nan)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryFamily, CInterfaceParameters, ::testing::ValuesIn(kBadCalls),
@@ -329,9 +383,8 @@ INSTANTIATE_TEST_SUITE_P(EveryFamily, CInterfaceParameters, ::testing::ValuesIn(
                              return std::string(info.param.name);
                          });
 
-// Each thread keeps its last Jacobi and Gegenbauer rule: calls that switch between parameters,
-// fail in between, or follow lenqua_release_cache, and calls from several threads at once, all
-// give the class's bits.
+// Calls that switch between parameters, fail in between, or follow lenqua_release_cache (which
+// frees nothing now), and calls from several threads at once, all give the class's bits.
 struct JacobiCall {
     uint64_t n;
     double alpha;
@@ -346,7 +399,7 @@ bool jacobi_call_matches(const JacobiCall& c, uint64_t k) {
     return Bits{theta} == Bits{p.theta} && Bits{weight} == Bits{p.weight};
 }
 
-TEST(CInterfaceCache, SwitchingParametersGivesEachRulesBits) {
+TEST(CInterfaceJacobi, SwitchingParametersGivesEachRulesBits) {
     const JacobiCall calls[] = {{7, 0.5, 0.25}, {7, 0.25, 0.5}, {8, 0.5, 0.25},
                                 {7, 0.5, 0.25}, {7, -0.0, 0.0}, {7, 0.0, 0.0}};
     for (const JacobiCall& c : calls) {
@@ -366,7 +419,7 @@ TEST(CInterfaceCache, SwitchingParametersGivesEachRulesBits) {
     EXPECT_EQ(Bits{weight}, Bits{lenqua::Gegenbauer(9, 1.75).pair(3).weight});
 }
 
-TEST(CInterfaceCache, ThreadsKeepTheirOwnRules) {
+TEST(CInterfaceJacobi, ThreadsGetEachRulesBits) {
     const JacobiCall calls[] = {{150, 0.5, 0.25}, {150, 3.0, -0.5}, {40, 0.5, 0.25},
                                 {2000, -0.75, 1.5}};
     std::vector<lenqua::QuadPair> expected;
@@ -429,6 +482,13 @@ TEST(CInterfaceStatus, TheLastMessageBelongsToTheCallingThread) {
     // A successful call leaves the message of the last failure in place, as errno does.
     ASSERT_EQ(lenqua_legendre_pair(5, 5, &x, &w), LENQUA_OK);
     EXPECT_STREQ(lenqua_last_message(), "k must satisfy 1 <= k <= n (got n=5, k=6)");
+}
+
+TEST(CInterfaceStatus, OverflowCoversSlotsAndWeights) {
+    const std::string message = lenqua_strerror(LENQUA_OVERFLOW);
+    EXPECT_EQ(message.find("too many slots"), std::string::npos) << message;
+    EXPECT_NE(message.find("slots"), std::string::npos) << message;
+    EXPECT_NE(message.find("weights"), std::string::npos) << message;
 }
 
 TEST(CInterfaceStatus, VersionIsTheProjects) {

@@ -33,19 +33,27 @@ struct AnyRule {
     std::function<lenqua::QuadPair(std::uint64_t)> pair;
     std::function<lenqua::Rule(std::uint64_t, std::uint64_t)> piece;
     std::function<lenqua::Rule(std::uint64_t, std::uint64_t)> angles;
+    std::function<lenqua::Node(std::uint64_t)> node;
+    std::function<void(std::uint64_t, std::uint64_t, double*, double*)> piece_into;
 };
 
 template <class R>
 AnyRule erase(R r) {
-    return {r.size(), r.mass(), [r](std::uint64_t k) { return r.pair(k); },
+    return {r.size(),
+            r.mass(),
+            [r](std::uint64_t k) { return r.pair(k); },
             [r](std::uint64_t a, std::uint64_t b) { return r.piece(a, b); },
-            [r](std::uint64_t a, std::uint64_t b) { return r.angles(a, b); }};
+            [r](std::uint64_t a, std::uint64_t b) { return r.angles(a, b); },
+            [r](std::uint64_t i) { return r.node(i); },
+            [r](std::uint64_t a, std::uint64_t b, double* x, double* w) {
+                r.piece_into(a, b, x, w);
+            }};
 }
 
 // A family of rules: how to make one, and what it promises.
 struct Family {
     std::string name;
-    std::uint64_t smallest;  // smallest order
+    std::uint64_t smallest;  // smallest order: 0 for the rules without a fixed node
     int degree_deficit;      // exact for polynomials of degree 2n - degree_deficit
     std::function<AnyRule(std::uint64_t)> make;
     // The x of node k as the rule defines it from its pairs (cos(theta), or the exact mirror of
@@ -57,18 +65,13 @@ struct Family {
     std::function<long double(std::uint64_t j)> moment = nullptr;
 };
 
-double cos_of(const AnyRule& r, std::uint64_t k) { return std::cos(r.pair(k).theta); }
-
-lenqua::QuadPair lobatto_pair(std::uint64_t n, std::uint64_t k) {
-    return lenqua::Lobatto(n).pair(k);
-}
-
-// Lobatto: the near half is cos(theta), the middle of an odd order 0, the far half the negated
-// near half.
-double lobatto_x(std::uint64_t n, std::uint64_t k) {
+// Legendre and Lobatto: the near half is cos(theta), the middle of an odd order 0, the far half
+// the negated near half.
+template <class R>
+double symmetric_x(std::uint64_t n, std::uint64_t k) {
     if (k - 1 == n - k) return 0.0;
-    if (k - 1 < n - k) return std::cos(lobatto_pair(n, k).theta);
-    return -std::cos(lobatto_pair(n, n + 1 - k).theta);
+    if (k - 1 < n - k) return std::cos(R(n).pair(k).theta);
+    return -std::cos(R(n).pair(n + 1 - k).theta);
 }
 
 // Radau with the fixed node -1: tabulated orders and nodes nearer x = +1 are cos(theta); the
@@ -110,7 +113,7 @@ long double chebyshev_w_moment(std::uint64_t j) {
 template <class R>
 Family chebyshev(std::string name, std::function<AnyRule(std::uint64_t)> mirror,
                  std::function<long double(std::uint64_t)> moment) {
-    return {std::move(name), 1, 1, [](std::uint64_t n) { return erase(R(n)); }, slot_alone<R>,
+    return {std::move(name), 0, 1, [](std::uint64_t n) { return erase(R(n)); }, slot_alone<R>,
             std::move(mirror), std::move(moment)};
 }
 
@@ -145,7 +148,7 @@ long double jacobi_moment(std::uint64_t j, long double a, long double b) {
 }
 
 Family jacobi(std::string name, double a, double b) {
-    return {std::move(name), 1, 1,
+    return {std::move(name), 0, 1,
             [a, b](std::uint64_t n) { return erase(lenqua::Jacobi(n, a, b)); },
             [a, b](std::uint64_t n, std::uint64_t k) { return jacobi_x(n, k, a, b); },
             [a, b](std::uint64_t n) { return erase(lenqua::Jacobi(n, b, a)); },
@@ -154,11 +157,11 @@ Family jacobi(std::string name, double a, double b) {
 
 const std::vector<Family>& families() {
     static const std::vector<Family> all = {
-        {"Legendre", 1, 1, [](std::uint64_t n) { return erase(lenqua::Legendre(n)); },
-         [](std::uint64_t n, std::uint64_t k) { return cos_of(erase(lenqua::Legendre(n)), k); },
-         nullptr},
-        {"Lobatto", 2, 3, [](std::uint64_t n) { return erase(lenqua::Lobatto(n)); }, lobatto_x,
-         [](std::uint64_t n) { return erase(lenqua::Lobatto(n)); }},
+        {"Legendre", 0, 1, [](std::uint64_t n) { return erase(lenqua::Legendre(n)); },
+         symmetric_x<lenqua::Legendre>,
+         [](std::uint64_t n) { return erase(lenqua::Legendre(n)); }},
+        {"Lobatto", 2, 3, [](std::uint64_t n) { return erase(lenqua::Lobatto(n)); },
+         symmetric_x<lenqua::Lobatto>, [](std::uint64_t n) { return erase(lenqua::Lobatto(n)); }},
         {"RadauMinus", 1, 2, [](std::uint64_t n) { return erase(lenqua::Radau(n, -1)); },
          radau_minus_x, [](std::uint64_t n) { return erase(lenqua::Radau(n, 1)); }},
         {"RadauPlus", 1, 2, [](std::uint64_t n) { return erase(lenqua::Radau(n, 1)); },
@@ -179,7 +182,7 @@ const std::vector<Family>& families() {
         jacobi("Jacobi", 0.3, -0.4),
         jacobi("JacobiMirror", -0.4, 0.3),
         jacobi("JacobiSkewed", -0.75, 1.5),
-        {"Gegenbauer", 1, 1, [](std::uint64_t n) { return erase(lenqua::Gegenbauer(n, 1.25)); },
+        {"Gegenbauer", 0, 1, [](std::uint64_t n) { return erase(lenqua::Gegenbauer(n, 1.25)); },
          [](std::uint64_t n, std::uint64_t k) { return jacobi_x(n, k, 0.75, 0.75); },
          [](std::uint64_t n) { return erase(lenqua::Gegenbauer(n, 1.25)); },
          [](std::uint64_t j) { return jacobi_moment(j, 0.75L, 0.75L); }},
@@ -261,6 +264,33 @@ TEST_P(WholeRules, PiecesJoinToTheWholeRuleAndAnglesArePairs) {
     }
 }
 
+// node(i) and piece_into are element i and the slice of the whole rule, bit for bit; piece_into
+// writes exactly stop - start slots, nothing around them.
+TEST_P(WholeRules, NodesAndFilledBuffersAreTheWholeRule) {
+    const AnyRule r = family().make(n());
+    const lenqua::Rule whole = r.piece(0, n());
+    for (std::uint64_t i = 0; i < n(); ++i) {
+        const lenqua::Node p = r.node(i);
+        ASSERT_EQ(Bits(p.x), Bits(whole.first[i])) << "slot " << i;
+        ASSERT_EQ(Bits(p.weight), Bits(whole.second[i])) << "slot " << i;
+    }
+    const double guard = -7.0;
+    for (const auto& [start, stop] : std::vector<std::pair<std::uint64_t, std::uint64_t>>{
+             {0, n()}, {n() / 3, n() - n() / 3}, {n() - 1, n()}, {n(), n()}}) {
+        std::vector<double> x(stop - start + 2, guard);
+        std::vector<double> w(stop - start + 2, guard);
+        r.piece_into(start, stop, x.data() + 1, w.data() + 1);
+        EXPECT_EQ(Bits(x.front()), Bits(guard));
+        EXPECT_EQ(Bits(x.back()), Bits(guard));
+        EXPECT_EQ(Bits(w.front()), Bits(guard));
+        EXPECT_EQ(Bits(w.back()), Bits(guard));
+        for (std::uint64_t i = start; i < stop; ++i) {
+            ASSERT_EQ(Bits(x[i - start + 1]), Bits(whole.first[i])) << start << ":" << stop;
+            ASSERT_EQ(Bits(w[i - start + 1]), Bits(whole.second[i])) << start << ":" << stop;
+        }
+    }
+}
+
 TEST_P(WholeRules, SameBitsForOneTwoAndThreeThreads) {
     const AnyRule r = family().make(n());
     const lenqua::Rule one = with_threads(1, [&] { return r.piece(0, n()); });
@@ -309,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, WholeRules,
 // Exactness on monomials: sum w x^j against the integral of x^j over [-1, 1] for every degree
 // the rule promises, summed in long double. A node rounded to a double carries a relative error
 // of 2^-53, which x^j multiplies by j: the tolerance is (j + 8) 2^-52 sum |w x^j|, plus 2^-52 for
-// terms that should cancel exactly (the middle node cos(pi/2) of an odd Legendre rule).
+// terms that should cancel exactly.
 class Monomials : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Monomials, IntegratedToTheRulesDegree) {
@@ -509,19 +539,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{"Radau(0, 1)", [] { lenqua::Radau(0, 1); },
                      "n must satisfy n >= 1 for a Radau rule (got n=0)"},
         BadArguments{"Radau(5, 0)", [] { lenqua::Radau(5, 0); },
-                     "end must be -1 or +1 for a Radau rule (got end=0)"},
+                     "end must be -1 or 1 (got end=0)"},
         BadArguments{"Radau(5, 2)", [] { lenqua::Radau(5, 2); },
-                     "end must be -1 or +1 for a Radau rule (got end=2)"},
+                     "end must be -1 or 1 (got end=2)"},
         BadArguments{"Radau(5, -2)", [] { lenqua::Radau(5, -2); },
-                     "end must be -1 or +1 for a Radau rule (got end=-2)"},
-        BadArguments{"ChebyshevT(0)", [] { lenqua::ChebyshevT(0); },
-                     "n must satisfy n >= 1 for a Chebyshev rule (got n=0)"},
-        BadArguments{"ChebyshevU(0)", [] { lenqua::ChebyshevU(0); },
-                     "n must satisfy n >= 1 for a Chebyshev rule (got n=0)"},
-        BadArguments{"ChebyshevV(0)", [] { lenqua::ChebyshevV(0); },
-                     "n must satisfy n >= 1 for a Chebyshev rule (got n=0)"},
-        BadArguments{"ChebyshevW(0)", [] { lenqua::ChebyshevW(0); },
-                     "n must satisfy n >= 1 for a Chebyshev rule (got n=0)"}));
+                     "end must be -1 or 1 (got end=-2)"}));
+
+// The rules without a fixed node take n = 0: the empty rule, which has no node to ask for.
+class EmptyRules : public ::testing::TestWithParam<Case> {};
+
+TEST_P(EmptyRules, OrderZeroIsTheEmptyRule) {
+    const AnyRule r = families()[GetParam().family].make(0);
+    EXPECT_EQ(r.n, 0u);
+    const lenqua::Rule whole = r.piece(0, 0);
+    EXPECT_EQ(whole.first.size(), 0u);
+    EXPECT_EQ(whole.second.size(), 0u);
+    EXPECT_EQ(r.angles(0, 0).first.size(), 0u);
+    r.piece_into(0, 0, nullptr, nullptr);
+    EXPECT_THROW(r.node(0), std::out_of_range);
+    EXPECT_THROW(r.pair(1), std::out_of_range);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, EmptyRules, ::testing::ValuesIn(cases({0})), case_name);
 
 class IndexErrors : public ::testing::TestWithParam<Case> {};
 
@@ -537,6 +576,21 @@ TEST_P(IndexErrors, PairsAndPiecesOutsideTheRule) {
             EXPECT_EQ(std::string(e.what()), k_message + ", k=" + std::to_string(k) + ")");
         }
     }
+    const std::string i_message = "i must satisfy 0 <= i < n (got n=" + std::to_string(n);
+    for (std::uint64_t i : {n, n + 1, kLargest}) {
+        try {
+            r.node(i);
+            ADD_FAILURE() << "no exception for i=" << i;
+        } catch (const std::out_of_range& e) {
+            EXPECT_EQ(std::string(e.what()), i_message + ", i=" + std::to_string(i) + ")");
+        }
+    }
+    double x[2] = {-7.0, -7.0};
+    double w[2] = {-7.0, -7.0};
+    EXPECT_THROW(r.piece_into(2, 1, x, w), std::invalid_argument);
+    EXPECT_THROW(r.piece_into(n - 1, n + 1, x, w), std::invalid_argument);
+    EXPECT_EQ(Bits(x[0]), Bits(-7.0));
+    EXPECT_EQ(Bits(w[0]), Bits(-7.0));
     EXPECT_THROW(r.piece(2, 1), std::invalid_argument);
     EXPECT_THROW(r.piece(0, n + 1), std::invalid_argument);
     EXPECT_THROW(r.angles(n, n + 1), std::invalid_argument);

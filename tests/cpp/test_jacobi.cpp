@@ -122,17 +122,23 @@ TEST(Errors, ParametersOutsideTheirRange) {
     const double inf = std::numeric_limits<double>::infinity();
     struct Bad {
         double alpha, beta;
-        std::string message;
+        std::string message;  // the parameter refused first, written as Python writes it
     };
-    for (const Bad& c : {Bad{-1.0, 0.0, "alpha=-1, beta=0"}, Bad{0.0, -1.5, "alpha=0, beta=-1.5"},
-                         Bad{nan, 0.0, "alpha=nan, beta=0"}, Bad{0.0, inf, "alpha=0, beta=inf"},
-                         Bad{-inf, 1.0, "alpha=-inf, beta=1"}}) {
+    const std::string alpha = "alpha must be finite and > -1 (got alpha=";
+    const std::string beta = "beta must be finite and > -1 (got beta=";
+    for (const Bad& c : {Bad{-1.0, 0.0, alpha + "-1.0)"}, Bad{0.0, -1.5, beta + "-1.5)"},
+                         Bad{nan, 0.0, alpha + "nan)"}, Bad{0.0, inf, beta + "inf)"},
+                         Bad{-inf, -2.0, alpha + "-inf)"}, Bad{-1e300, 0.0, alpha + "-1e+300)"},
+                         Bad{0.5, -1.0000000000000002, beta + "-1.0000000000000002)"},
+                         Bad{-12345678901234567.0, 0.0, alpha + "-1.2345678901234568e+16)"},
+                         Bad{-1234567890123456.0, 0.0, alpha + "-1234567890123456.0)"},
+                         Bad{0.0, -1.00001e5, beta + "-100001.0)"},
+                         Bad{0.0, -2.5e-5 - 1.0, beta + "-1.000025)"}}) {
         try {
             lenqua::Jacobi(5, c.alpha, c.beta);
             ADD_FAILURE() << c.message;
         } catch (const std::invalid_argument& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "alpha and beta must be finite and greater than -1 (got " + c.message + ")");
+            EXPECT_EQ(std::string(e.what()), c.message);
         }
     }
     for (double a : {-0.5, -2.0, nan}) {
@@ -142,8 +148,7 @@ TEST(Errors, ParametersOutsideTheirRange) {
         lenqua::Gegenbauer(5, -0.5);
         ADD_FAILURE();
     } catch (const std::invalid_argument& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "alpha must be finite and greater than -1/2 (got alpha=-0.5)");
+        EXPECT_EQ(std::string(e.what()), "alpha must be finite and > -0.5 (got alpha=-0.5)");
     }
     const lenqua::Jacobi r(5, 0.3, -0.4);
     EXPECT_THROW(r.pair(0), std::out_of_range);

@@ -111,6 +111,38 @@ TEST(RootsLegendre, LastTabulatedAndFirstAsymptoticOrders) {
     EXPECT_GT(r103.first[51], 2e-16);
 }
 
+// The class Legendre is the exactly symmetric rule: its upper half (x >= 0) and every weight are
+// roots_legendre's, its lower half the exact negatives, its middle node of an odd order +0.0.
+class LegendreClass : public ::testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(LegendreClass, ExactlySymmetricWithAZeroMiddleOtherwiseTheFrozenRule) {
+    const std::uint64_t n = GetParam();
+    const lenqua::Rule rule = lenqua::Legendre(n).rule();
+    const lenqua::Rule frozen = lenqua::roots_legendre(n);
+    for (std::uint64_t s = 0; s < n; ++s) {
+        const std::uint64_t mirror = n - 1 - s;
+        ASSERT_EQ(Bits{rule.second[s]}, Bits{frozen.second[s]}) << "n=" << n << " slot " << s;
+        if (s == mirror) {
+            ASSERT_EQ(Bits{rule.first[s]}, Bits{0.0}) << "n=" << n;
+        } else if (s > mirror) {
+            ASSERT_EQ(Bits{rule.first[s]}, Bits{frozen.first[s]}) << "n=" << n << " slot " << s;
+            ASSERT_EQ(Bits{rule.first[mirror]}, Bits{-rule.first[s]}) << "n=" << n << " slot " << s;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, LegendreClass,
+                         ::testing::Values(1, 2, 3, 5, 99, 100, 101, 103, 1001, 4096, 100001));
+
+TEST(LegendreClass, MiddleOfFiveIsZeroWhereRootsLegendreKeepsTheCosine) {
+    EXPECT_EQ(Bits{lenqua::Legendre(5).node(2).x}, Bits{0.0});
+    EXPECT_EQ(Bits{lenqua::Legendre(5).rule().first[2]}, Bits{0.0});
+    EXPECT_EQ(Bits{lenqua::roots_legendre(5).first[2]}, Bits{0x1.1a62633145c07p-54});
+    EXPECT_EQ(Bits{lenqua::Legendre(5).node(0).x}, Bits{-0x1.cff6ce0533a69p-1});
+    EXPECT_EQ(Bits{lenqua::Legendre(5).node(4).x}, Bits{0x1.cff6ce0533a69p-1});
+    EXPECT_EQ(Bits{lenqua::roots_legendre(5).first[0]}, Bits{-0x1.cff6ce0533a6ap-1});
+}
+
 // Every slot equals the cosine of the angle of GLPair's node n - s and carries its weight.
 void expect_matches_pairs(std::uint64_t n) {
     const lenqua::Rule rule = lenqua::roots_legendre(n);

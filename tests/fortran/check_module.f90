@@ -1,4 +1,4 @@
-! Calls every function of the Fortran module and prints what it wrote, one call per line: the
+! Calls every function of the Fortran module and prints what it wrote, one call per block: the
 ! Python expression that computes the same values with lenqua._rules, then the values with 17
 ! significant digits (tools/consumers compares them with Python's bit for bit). Calls that must
 ! fail stop the program unless they give the right status.
@@ -14,11 +14,13 @@ program check_module
   call show('Legendre(150).angles(3, 9)', lenqua_legendre_angles(n, start, stop, a, b), &
             stop - start)
   call show_pair('Legendre(150).pair(7)', lenqua_legendre_pair(n, k, theta, weight))
+  call show_pair('Legendre(150).node(7)', lenqua_legendre_node(n, k, theta, weight))
 
   call show('Lobatto(150).piece(0, 150)', lenqua_lobatto_rule(n, a, b), n)
   call show('Lobatto(150).piece(3, 9)', lenqua_lobatto_piece(n, start, stop, a, b), stop - start)
   call show('Lobatto(150).angles(3, 9)', lenqua_lobatto_angles(n, start, stop, a, b), stop - start)
   call show_pair('Lobatto(150).pair(7)', lenqua_lobatto_pair(n, k, theta, weight))
+  call show_pair('Lobatto(150).node(7)', lenqua_lobatto_node(n, k, theta, weight))
 
   call show('Radau(150, 1).piece(0, 150)', lenqua_radau_rule(n, 1_c_int, a, b), n)
   call show('Radau(150, 1).piece(3, 9)', lenqua_radau_piece(n, 1_c_int, start, stop, a, b), &
@@ -26,6 +28,7 @@ program check_module
   call show('Radau(150, -1).angles(3, 9)', lenqua_radau_angles(n, -1_c_int, start, stop, a, b), &
             stop - start)
   call show_pair('Radau(150, 1).pair(7)', lenqua_radau_pair(n, 1_c_int, k, theta, weight))
+  call show_pair('Radau(150, 1).node(7)', lenqua_radau_node(n, 1_c_int, k, theta, weight))
 
   call show('ChebyshevT(150).piece(0, 150)', lenqua_chebyshev_t_rule(n, a, b), n)
   call show('ChebyshevT(150).piece(3, 9)', lenqua_chebyshev_t_piece(n, start, stop, a, b), &
@@ -33,6 +36,7 @@ program check_module
   call show('ChebyshevT(150).angles(3, 9)', lenqua_chebyshev_t_angles(n, start, stop, a, b), &
             stop - start)
   call show_pair('ChebyshevT(150).pair(7)', lenqua_chebyshev_t_pair(n, k, theta, weight))
+  call show_pair('ChebyshevT(150).node(7)', lenqua_chebyshev_t_node(n, k, theta, weight))
 
   call show('ChebyshevU(150).piece(0, 150)', lenqua_chebyshev_u_rule(n, a, b), n)
   call show('ChebyshevU(150).piece(3, 9)', lenqua_chebyshev_u_piece(n, start, stop, a, b), &
@@ -40,6 +44,7 @@ program check_module
   call show('ChebyshevU(150).angles(3, 9)', lenqua_chebyshev_u_angles(n, start, stop, a, b), &
             stop - start)
   call show_pair('ChebyshevU(150).pair(7)', lenqua_chebyshev_u_pair(n, k, theta, weight))
+  call show_pair('ChebyshevU(150).node(7)', lenqua_chebyshev_u_node(n, k, theta, weight))
 
   call show('ChebyshevV(150).piece(0, 150)', lenqua_chebyshev_v_rule(n, a, b), n)
   call show('ChebyshevV(150).piece(3, 9)', lenqua_chebyshev_v_piece(n, start, stop, a, b), &
@@ -47,6 +52,7 @@ program check_module
   call show('ChebyshevV(150).angles(3, 9)', lenqua_chebyshev_v_angles(n, start, stop, a, b), &
             stop - start)
   call show_pair('ChebyshevV(150).pair(7)', lenqua_chebyshev_v_pair(n, k, theta, weight))
+  call show_pair('ChebyshevV(150).node(7)', lenqua_chebyshev_v_node(n, k, theta, weight))
 
   call show('ChebyshevW(150).piece(0, 150)', lenqua_chebyshev_w_rule(n, a, b), n)
   call show('ChebyshevW(150).piece(3, 9)', lenqua_chebyshev_w_piece(n, start, stop, a, b), &
@@ -54,6 +60,7 @@ program check_module
   call show('ChebyshevW(150).angles(3, 9)', lenqua_chebyshev_w_angles(n, start, stop, a, b), &
             stop - start)
   call show_pair('ChebyshevW(150).pair(7)', lenqua_chebyshev_w_pair(n, k, theta, weight))
+  call show_pair('ChebyshevW(150).node(7)', lenqua_chebyshev_w_node(n, k, theta, weight))
 
   call show('Jacobi(150, 0.5, -0.25).piece(0, 150)', &
             lenqua_jacobi_rule(n, 0.5_c_double, -0.25_c_double, a, b), n)
@@ -63,6 +70,8 @@ program check_module
             lenqua_jacobi_angles(n, 0.5_c_double, -0.25_c_double, start, stop, a, b), stop - start)
   call show_pair('Jacobi(150, 0.5, -0.25).pair(7)', &
                  lenqua_jacobi_pair(n, 0.5_c_double, -0.25_c_double, k, theta, weight))
+  call show_pair('Jacobi(150, 0.5, -0.25).node(7)', &
+                 lenqua_jacobi_node(n, 0.5_c_double, -0.25_c_double, k, theta, weight))
 
   call show('Gegenbauer(150, 0.75).piece(0, 150)', &
             lenqua_gegenbauer_rule(n, 0.75_c_double, a, b), n)
@@ -72,12 +81,15 @@ program check_module
             lenqua_gegenbauer_angles(n, 0.75_c_double, start, stop, a, b), stop - start)
   call show_pair('Gegenbauer(150, 0.75).pair(7)', &
                  lenqua_gegenbauer_pair(n, 0.75_c_double, k, theta, weight))
+  call show_pair('Gegenbauer(150, 0.75).node(7)', &
+                 lenqua_gegenbauer_node(n, 0.75_c_double, k, theta, weight))
   call lenqua_release_cache()
 
   call expect(lenqua_legendre_pair(n, n + 1, theta, weight), LENQUA_OUT_OF_RANGE)
   call expect(lenqua_lobatto_rule(1_c_int64_t, a, b), LENQUA_BAD_ARGUMENT)
   call expect(lenqua_radau_rule(n, 0_c_int, a, b), LENQUA_BAD_ARGUMENT)
-  call expect(lenqua_chebyshev_v_rule(0_c_int64_t, a, b), LENQUA_BAD_ARGUMENT)
+  call expect(lenqua_chebyshev_v_rule(0_c_int64_t, a, b), LENQUA_OK)
+  call expect(lenqua_chebyshev_w_node(n, n, theta, weight), LENQUA_OUT_OF_RANGE)
   call expect(lenqua_jacobi_piece(n, -1.0_c_double, 0.0_c_double, 0_c_int64_t, n, a, b), &
               LENQUA_BAD_ARGUMENT)
   call expect(lenqua_gegenbauer_angles(n, 0.5_c_double, stop, start, a, b), LENQUA_OUT_OF_RANGE)

@@ -24,7 +24,7 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = 1.5707963267948966;
-constexpr std::uint64_t kMaxLength = (std::uint64_t{1} << 60) - 1;
+constexpr std::uint64_t kMaxLength = lenqua::kMaxSlots;
 
 // Largest whole rules built per input, so that an input runs in about a millisecond at most.
 constexpr std::uint64_t kMaxRuleOrder = 4096;

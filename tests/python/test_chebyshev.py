@@ -142,9 +142,11 @@ def test_monomials_to_degree_2n_minus_1(kind, n):
 def test_mass_and_errors(kind):
     rule_class = KINDS[kind]
     assert rule_class(7).mass == float(mp.pi / 2 if kind == "U" else mp.pi)
-    with pytest.raises(ValueError, match=r"^n must satisfy n >= 1 for a Chebyshev rule "
-                                         r"\(got n=0\)$"):
-        rule_class(0)
+    empty = rule_class(0)
+    assert empty.size == 0
+    assert [a.size for a in empty.piece(0, 0) + empty.angles(0, 0)] == [0, 0, 0, 0]
+    with pytest.raises(IndexError, match=r"^i must satisfy 0 <= i < n \(got n=0, i=0\)$"):
+        empty.node(0)
     with pytest.raises(IndexError, match=r"1 <= k <= n \(got n=7, k=8\)"):
         rule_class(7).pair(8)
     with pytest.raises(ValueError, match="0 <= start <= stop <= n"):

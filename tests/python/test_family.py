@@ -100,7 +100,7 @@ def test_doctests_run():
 
 
 def test_every_compiled_rule_has_a_class():
-    compiled = {name for name in dir(_rules) if not name.startswith("_")}
+    compiled = {name for name in dir(_rules) if isinstance(getattr(_rules, name), type)}
     assert {cls._compiled_class for cls in RULES.values()} == compiled
 
 
@@ -180,12 +180,10 @@ def test_pieces_and_pairs_of_orders_beyond_the_whole_rule(name, parameters):
             assert np.all(np.diff(x) >= 0) and np.all(np.abs(x) <= 1)
 
 
-# How the nodes x of each rule's arrays come from its angles: cos(theta) bit for bit, or, for
-# rules that compute x in extended precision (from the distance to the nearer end, or from a
-# closed form), within 2 ulps of 1 of cos(theta): both are within about an ulp of the exact node.
-X_IS_COS_THETA = {"legendre"}
-
-
+# The nodes x of each rule's arrays against its angles: x is cos(theta) of the angle from the
+# nearer end (the far half negated), or computed in extended precision (from the distance to the
+# nearer end, or from a closed form), so within 2 ulps of 1 of cos(theta): both are within about
+# an ulp of the exact node.
 @pytest.mark.parametrize("name, parameters", CASES)
 def test_nodes_are_the_cosines_of_the_angles(name, parameters):
     for n in orders_of(name, parameters) + [10**6 + 1]:
@@ -194,10 +192,7 @@ def test_nodes_are_the_cosines_of_the_angles(name, parameters):
         x, _ = rule.piece(0, n - start)
         theta, _ = rule.theta(start, n)
         cosines = np.cos(theta[::-1])
-        if name in X_IS_COS_THETA:
-            assert same_bits(x, cosines), n
-        else:
-            assert np.all(np.abs(x - cosines) <= 2 * EPS), n
+        assert np.all(np.abs(x - cosines) <= 2 * EPS), n
 
 
 @pytest.mark.parametrize("name, parameters", CASES)
@@ -205,9 +200,7 @@ def test_the_mirrored_rule_is_the_exact_mirror(name, parameters):
     """The rule for the weight function mirrored by x -> -x is the same rule for symmetric
     weights, else its own (Radau's other end, Jacobi with alpha and beta swapped, Chebyshev's
     third and fourth kinds): either way the exact mirror, x -> -x with weights reversed, bit for
-    bit. Where x is cos(theta) with theta near pi computed as pi - theta', x is within the
-    rounding of that difference of the mirror's -cos(theta') instead, and a middle node is
-    cos(pi/2) = 6.1e-17."""
+    bit, and a middle node is 0.0."""
     for n in orders_of(name, parameters) + [10**5 + 1]:
         rule = make(name, n, parameters)
         mirror = rule._mirror()
@@ -217,14 +210,9 @@ def test_the_mirrored_rule_is_the_exact_mirror(name, parameters):
         x, w = rule.roots()
         y, v = mirror.roots()
         assert same_bits(v[::-1], w), n
-        if name in X_IS_COS_THETA:
-            if n % 2:
-                assert x[n // 2] == y[n // 2] == math.cos(math.pi / 2)
-                x, y = np.delete(x, n // 2), np.delete(y, n // 2)
-            # pi - theta' carries the double pi's error and its own rounding: 3.4e-16 at most.
-            assert np.all(np.abs(x + y[::-1]) <= 2 * EPS), n
-        else:
-            assert np.array_equal(-y[::-1], x), n  # +0.0 == -0.0 for a middle node at 0
+        assert np.array_equal(-y[::-1], x), n  # +0.0 == -0.0 for a middle node at 0
+        if n % 2 and mirror == rule:  # a symmetric rule of odd order
+            assert same_bits(x[n // 2 : n // 2 + 1], np.zeros(1)), n
 
 
 # ---------------------------------------------------------------------------------------------

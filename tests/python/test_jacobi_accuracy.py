@@ -113,9 +113,11 @@ def test_gegenbauer_is_jacobi():
 
 
 def test_errors():
-    with pytest.raises(ValueError, match=r"alpha and beta must be finite and greater than -1"):
+    with pytest.raises(ValueError, match=r"^alpha must be finite and > -1 \(got alpha=-1.0\)$"):
         _rules.Jacobi(5, -1.0, 0.0)
-    with pytest.raises(ValueError, match=r"greater than -1/2 \(got alpha=-0.5\)"):
+    with pytest.raises(ValueError, match=r"^beta must be finite and > -1 \(got beta=nan\)$"):
+        _rules.Jacobi(5, 0.0, float("nan"))
+    with pytest.raises(ValueError, match=r"^alpha must be finite and > -0.5 \(got alpha=-0.5\)$"):
         _rules.Gegenbauer(5, -0.5)
     with pytest.raises(OverflowError, match=r"exceeds the largest double"):
         _rules.Jacobi(5, 1038.0, 0.5)

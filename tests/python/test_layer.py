@@ -23,6 +23,18 @@ def hexes(array):
     return [float(v).hex() for v in array]
 
 
+def symmetric_x(n, s):
+    """Slot s of the n-point rule as the package defines it from GLPair: cos(theta) in the upper
+    half (node k = n - s), the exact negative of its mirror slot in the lower half, and 0.0 for
+    the middle node of an odd order."""
+    k = n - s
+    if k - 1 == n - k:
+        return 0.0
+    if k - 1 < n - k:
+        return math.cos(GLPair(n, k).theta)
+    return -math.cos(GLPair(n, s + 1).theta)
+
+
 def same_bits(a, b):
     """Equal as arrays of float64 bit patterns (NaN-, zero-sign- and dtype-exact)."""
     a, b = np.asarray(a), np.asarray(b)
@@ -62,8 +74,9 @@ def test_rule_on_the_default_interval_is_roots_legendre(n):
 
 
 def test_rule_on_zero_one_pinned():
+    # Each node within an ulp of the exact 1/2 -+ sqrt(15)/10.
     x, w = rule(3, 0.0, 1.0)
-    assert hexes(x) == ["0x1.cda042f0236e4p-4", "0x1.0000000000000p-1", "0x1.c64bf7a1fb924p-1"]
+    assert hexes(x) == ["0x1.cda042f0236e0p-4", "0x1.0000000000000p-1", "0x1.c64bf7a1fb924p-1"]
     assert hexes(w) == ["0x1.1c71c71c71c72p-2", "0x1.c71c71c71c71cp-2", "0x1.1c71c71c71c72p-2"]
 
 
@@ -219,7 +232,12 @@ def test_rule_theta_is_glpair_node_for_node(n):
 def test_rule_theta_reversed_gives_roots_legendre(n):
     theta, w = rule_theta(n)
     x, rw = roots_legendre(n)
-    assert same_bits(np.cos(theta[::-1]), x) and same_bits(w[::-1], rw)
+    upper = n // 2  # slots n // 2 ... n - 1: cos(theta) itself, but the middle node 0.0
+    cosines = np.cos(theta[::-1])
+    if n % 2:
+        cosines[upper] = 0.0
+    assert same_bits(cosines[upper:], x[upper:]) and same_bits(w[::-1], rw)
+    assert same_bits(-x[::-1][:upper], x[:upper])
 
 
 def test_rule_theta_pinned():
@@ -293,7 +311,7 @@ def test_rule_piece_serves_orders_beyond_the_whole_rule(n):
     for start, stop in [(0, 3), (n // 2 - 1, n // 2 + 2), (n - 3, n)]:
         x, w = rule_piece(n, start, stop)
         pairs = [GLPair(n, n - s) for s in range(start, stop)]
-        assert hexes(x) == [math.cos(p.theta).hex() for p in pairs]
+        assert hexes(x) == [symmetric_x(n, s).hex() for s in range(start, stop)]
         assert hexes(w) == [p.weight.hex() for p in pairs]
         assert np.all(np.diff(x) >= 0)
 

@@ -166,14 +166,24 @@ def test_package_reexports_the_module(name):
     assert getattr(lenqua, name) is getattr(L, name)
 
 
-def test_package_roots_legendre_wraps_the_module():
+def test_package_roots_legendre_is_the_module_rule_made_symmetric():
     # The package's roots_legendre checks its arguments with lenqua's own messages and takes
-    # SciPy's mu flag; its arrays are the module's, bit for bit.
+    # SciPy's mu flag; its weights and its upper half (x >= 0) are the module's bit for bit, its
+    # lower half their exact negatives, and the middle node of an odd order is 0.0 where the
+    # module has cos(pi/2).
     assert "roots_legendre" in lenqua.__all__
     assert lenqua.roots_legendre is not L.roots_legendre
     for n in [0, 1, 5, 101, 1000]:
-        for ours, theirs in zip(lenqua.roots_legendre(n), L.roots_legendre(n)):
-            assert ours.tobytes() == theirs.tobytes()
+        x, w = lenqua.roots_legendre(n)
+        module_x, module_w = L.roots_legendre(n)
+        upper = n // 2
+        expected = module_x.copy()
+        if n % 2:
+            assert module_x[upper] == math.cos(math.pi / 2)
+            expected[upper] = 0.0
+        expected[:upper] = -expected[::-1][:upper]
+        assert w.tobytes() == module_w.tobytes()
+        assert x.tobytes() == expected.tobytes()
 
 
 def test_class_identity():

@@ -110,6 +110,7 @@ def test_stubs_and_marker_ship_in_the_installed_package(module):
 def test_stub_names_match_the_module(module):
     tree = parse_stub(module.__name__)
     in_stub = {n.name for n in tree.body if isinstance(n, (ast.FunctionDef, ast.ClassDef))}
+    in_stub |= {n.target.id for n in tree.body if isinstance(n, ast.AnnAssign)} - {"__all__"}
     in_module = {n for n in vars(module) if not n.startswith("_")}
     assert in_stub == in_module
 

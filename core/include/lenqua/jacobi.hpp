@@ -56,13 +56,22 @@ public:
     // exact weights.
     double mass() const noexcept;
 
-    // Node k by ascending angle; std::out_of_range unless 1 <= k <= n.
-    QuadPair pair(std::uint64_t k) const;
+    // Slot i = 0 ... n - 1 of the whole rule (x ascending), bit for bit element i of rule();
+    // std::out_of_range unless i < n.
+    Node node(std::uint64_t i) const;
     // Slots start ... stop - 1 of the whole rule (x ascending), bit for bit the whole rule's.
-    // std::invalid_argument unless start <= stop <= n.
+    // std::invalid_argument unless start <= stop <= n; std::length_error above kMaxSlots nodes.
     Rule piece(std::uint64_t start, std::uint64_t stop) const;
+    // The same slots written into x[0 ... stop - start - 1] and w[...], buffers the caller owns;
+    // std::invalid_argument unless start <= stop <= n, and then nothing is written.
+    void piece_into(std::uint64_t start, std::uint64_t stop, double* x, double* w) const;
+    // The angle form: node k = 1 ... n by ascending angle; std::out_of_range unless 1 <= k <= n.
+    QuadPair pair(std::uint64_t k) const;
     // Nodes k = start + 1 ... stop as (theta ascending, weight), bit for bit pair(k).
     Rule angles(std::uint64_t start, std::uint64_t stop) const;
+    // The same written into theta[0 ... stop - start - 1] and w[...], buffers the caller owns;
+    // std::invalid_argument unless start <= stop <= n, and then nothing is written.
+    void angles_into(std::uint64_t start, std::uint64_t stop, double* theta, double* w) const;
     Rule rule() const { return piece(0, size()); }
 
 private:
@@ -79,9 +88,16 @@ public:
     std::uint64_t size() const noexcept { return rule_.size(); }
     double alpha() const noexcept { return alpha_; }
     double mass() const noexcept { return rule_.mass(); }
-    QuadPair pair(std::uint64_t k) const { return rule_.pair(k); }
+    Node node(std::uint64_t i) const { return rule_.node(i); }
     Rule piece(std::uint64_t start, std::uint64_t stop) const { return rule_.piece(start, stop); }
+    void piece_into(std::uint64_t start, std::uint64_t stop, double* x, double* w) const {
+        rule_.piece_into(start, stop, x, w);
+    }
+    QuadPair pair(std::uint64_t k) const { return rule_.pair(k); }
     Rule angles(std::uint64_t start, std::uint64_t stop) const { return rule_.angles(start, stop); }
+    void angles_into(std::uint64_t start, std::uint64_t stop, double* theta, double* w) const {
+        rule_.angles_into(start, stop, theta, w);
+    }
     Rule rule() const { return rule_.rule(); }
 
 private:

@@ -1,17 +1,22 @@
 /* lenqua's C interface: nodes and weights of Gauss quadrature rules, written into buffers that
  * the caller owns. C99, and usable from C++ (every function is extern "C" and noexcept there).
  *
- * Each rule family has the same four functions, lenqua_<rule>_pair, _rule, _piece and _angles,
- * with the family's parameters first (n, the number of nodes, then alpha, beta, end, ...) and
- * the buffers last:
+ * Every rule has the same three functions in the node form, lenqua_<rule>_node, _rule and
+ * _piece, with the rule's parameters first (n, the number of nodes, then alpha, beta, end, ...)
+ * and the buffers last:
  *
- *   _pair(params, k, theta, weight)          node k = 1 ... n by ascending angle theta in [0, pi]
- *                                             (x = cos(theta) descending): writes *theta, *weight.
+ *   _node(params, i, x, weight)               slot i = 0 ... n-1 of the whole rule: writes *x
+ *                                             and *weight, bit for bit x[i] and w[i] of _rule.
  *   _rule(params, x, w)                       the whole rule: writes x[0 ... n-1] (nodes
  *                                             ascending) and w[0 ... n-1] (their weights).
  *   _piece(params, start, stop, x, w)         slots start ... stop-1 of the whole rule: writes
  *                                             x[0 ... stop-start-1] and w[0 ... stop-start-1], bit
  *                                             for bit the matching slots of _rule.
+ *
+ * The rules on [-1, 1] (all of those below) also have the angle form, x = cos(theta):
+ *
+ *   _pair(params, k, theta, weight)          node k = 1 ... n by ascending angle theta in [0, pi]
+ *                                             (x descending): writes *theta, *weight.
  *   _angles(params, start, stop, theta, w)    nodes k = start+1 ... stop as angles, ascending:
  *                                             writes theta[0 ... stop-start-1] and w[...], bit for
  *                                             bit what _pair gives for each k.
@@ -20,7 +25,7 @@
  * package. Preconditions, each checked, in this order (a failed check returns its status and
  * writes nothing):
  *   - the parameters lie in the family's domain (stated with each family)  LENQUA_BAD_ARGUMENT
- *   - 1 <= k <= n; 0 <= start <= stop <= n                                   LENQUA_OUT_OF_RANGE
+ *   - 0 <= i < n; 1 <= k <= n; 0 <= start <= stop <= n                       LENQUA_OUT_OF_RANGE
  *   - at most LENQUA_MAX_SLOTS slots per call                                LENQUA_OVERFLOW
  *   - buffers not NULL when there is something to write (n = 0, or
  *     start = stop, writes nothing and accepts NULL)                         LENQUA_NULL_POINTER
@@ -29,8 +34,10 @@
  *
  * Every function returns LENQUA_OK (0) or one of the statuses below; none aborts, prints, or
  * lets a C++ exception through. Thread safety: every function may be called from any number of
- * threads at once (nothing is shared between threads: the message of lenqua_last_message and
- * the kept Jacobi and Gegenbauer rules belong to the calling thread). Whole rules and pieces
+ * threads at once (nothing is shared between threads: the message of lenqua_last_message
+ * belongs to the calling thread). Each call sets up its rule: for the Jacobi and Gegenbauer
+ * rules that costs far more than a node, so take many nodes per call (a piece) rather than one
+ * call per node. Whole rules and pieces
  * large enough to pay for it are computed in one OpenMP parallel loop with the runtime's default
  * number of threads (set it with OMP_NUM_THREADS); the results never depend on the number of
  * threads.
@@ -51,7 +58,8 @@ extern "C" {
 enum {
     LENQUA_OK = 0,
     LENQUA_BAD_ARGUMENT = 1,   /* a rule parameter outside the family's domain */
-    LENQUA_OUT_OF_RANGE = 2,   /* k outside 1 ... n, or not 0 <= start <= stop <= n */
+    LENQUA_OUT_OF_RANGE = 2,   /* i outside 0 ... n-1, k outside 1 ... n, or not
+                                  0 <= start <= stop <= n */
     LENQUA_NULL_POINTER = 3,   /* a NULL buffer where there are values to write */
     LENQUA_OVERFLOW = 4,       /* more than LENQUA_MAX_SLOTS slots in one call, or a rule
                                   whose weights exceed the largest double */
@@ -74,12 +82,14 @@ const char *lenqua_last_message(void) LENQUA_NOEXCEPT;
 /* The library's version, "MAJOR.MINOR.PATCH". Static; never NULL. Thread-safe. */
 const char *lenqua_version(void) LENQUA_NOEXCEPT;
 
-/* Frees the rules that the calling thread keeps for the Jacobi and Gegenbauer functions (the
- * last one set up of each family; a thread's are also freed when it ends). Thread-safe. */
+/* Does nothing: the functions keep no rule between calls. Kept so that programs that call it
+ * still build and link. Thread-safe. */
 void lenqua_release_cache(void) LENQUA_NOEXCEPT;
 
-/* Gauss-Legendre: weight 1 on [-1, 1], exact for degree 2n - 1. Any n >= 0 (orders up to
- * 2^64 - 1; pieces of them). */
+/* Gauss-Legendre: weight 1 on [-1, 1], exact for degree 2n - 1, exactly symmetric (x[n-1-i] is
+ * -x[i] and the middle node of an odd order 0.0). Any n >= 0 (orders up to 2^64 - 1; pieces of
+ * them). */
+int lenqua_legendre_node(uint64_t n, uint64_t i, double *x, double *weight) LENQUA_NOEXCEPT;
 int lenqua_legendre_pair(uint64_t n, uint64_t k, double *theta, double *weight) LENQUA_NOEXCEPT;
 int lenqua_legendre_rule(uint64_t n, double *x, double *w) LENQUA_NOEXCEPT;
 int lenqua_legendre_piece(uint64_t n, uint64_t start, uint64_t stop, double *x,
@@ -89,6 +99,7 @@ int lenqua_legendre_angles(uint64_t n, uint64_t start, uint64_t stop, double *th
 
 /* Gauss-Lobatto-Legendre: weight 1 on [-1, 1], both ends among the nodes, exact for degree
  * 2n - 3. n >= 2. */
+int lenqua_lobatto_node(uint64_t n, uint64_t i, double *x, double *weight) LENQUA_NOEXCEPT;
 int lenqua_lobatto_pair(uint64_t n, uint64_t k, double *theta, double *weight) LENQUA_NOEXCEPT;
 int lenqua_lobatto_rule(uint64_t n, double *x, double *w) LENQUA_NOEXCEPT;
 int lenqua_lobatto_piece(uint64_t n, uint64_t start, uint64_t stop, double *x,
@@ -98,6 +109,8 @@ int lenqua_lobatto_angles(uint64_t n, uint64_t start, uint64_t stop, double *the
 
 /* Gauss-Radau-Legendre: weight 1 on [-1, 1], the node x = end fixed, exact for degree 2n - 2.
  * n >= 1; end is -1 or +1 (the rule for +1 is the mirror image of the rule for -1). */
+int lenqua_radau_node(uint64_t n, int end, uint64_t i, double *x,
+                      double *weight) LENQUA_NOEXCEPT;
 int lenqua_radau_pair(uint64_t n, int end, uint64_t k, double *theta,
                       double *weight) LENQUA_NOEXCEPT;
 int lenqua_radau_rule(uint64_t n, int end, double *x, double *w) LENQUA_NOEXCEPT;
@@ -108,7 +121,8 @@ int lenqua_radau_angles(uint64_t n, int end, uint64_t start, uint64_t stop, doub
 
 /* Gauss-Chebyshev of the four kinds on [-1, 1], exact for degree 2n - 1 against the weights
  *   T: 1/sqrt(1 - x^2)   U: sqrt(1 - x^2)   V: sqrt((1 + x)/(1 - x))   W: sqrt((1 - x)/(1 + x)).
- * n >= 1. */
+ * Any n >= 0. */
+int lenqua_chebyshev_t_node(uint64_t n, uint64_t i, double *x, double *weight) LENQUA_NOEXCEPT;
 int lenqua_chebyshev_t_pair(uint64_t n, uint64_t k, double *theta,
                             double *weight) LENQUA_NOEXCEPT;
 int lenqua_chebyshev_t_rule(uint64_t n, double *x, double *w) LENQUA_NOEXCEPT;
@@ -116,6 +130,7 @@ int lenqua_chebyshev_t_piece(uint64_t n, uint64_t start, uint64_t stop, double *
                              double *w) LENQUA_NOEXCEPT;
 int lenqua_chebyshev_t_angles(uint64_t n, uint64_t start, uint64_t stop, double *theta,
                               double *w) LENQUA_NOEXCEPT;
+int lenqua_chebyshev_u_node(uint64_t n, uint64_t i, double *x, double *weight) LENQUA_NOEXCEPT;
 int lenqua_chebyshev_u_pair(uint64_t n, uint64_t k, double *theta,
                             double *weight) LENQUA_NOEXCEPT;
 int lenqua_chebyshev_u_rule(uint64_t n, double *x, double *w) LENQUA_NOEXCEPT;
@@ -123,6 +138,7 @@ int lenqua_chebyshev_u_piece(uint64_t n, uint64_t start, uint64_t stop, double *
                              double *w) LENQUA_NOEXCEPT;
 int lenqua_chebyshev_u_angles(uint64_t n, uint64_t start, uint64_t stop, double *theta,
                               double *w) LENQUA_NOEXCEPT;
+int lenqua_chebyshev_v_node(uint64_t n, uint64_t i, double *x, double *weight) LENQUA_NOEXCEPT;
 int lenqua_chebyshev_v_pair(uint64_t n, uint64_t k, double *theta,
                             double *weight) LENQUA_NOEXCEPT;
 int lenqua_chebyshev_v_rule(uint64_t n, double *x, double *w) LENQUA_NOEXCEPT;
@@ -130,6 +146,7 @@ int lenqua_chebyshev_v_piece(uint64_t n, uint64_t start, uint64_t stop, double *
                              double *w) LENQUA_NOEXCEPT;
 int lenqua_chebyshev_v_angles(uint64_t n, uint64_t start, uint64_t stop, double *theta,
                               double *w) LENQUA_NOEXCEPT;
+int lenqua_chebyshev_w_node(uint64_t n, uint64_t i, double *x, double *weight) LENQUA_NOEXCEPT;
 int lenqua_chebyshev_w_pair(uint64_t n, uint64_t k, double *theta,
                             double *weight) LENQUA_NOEXCEPT;
 int lenqua_chebyshev_w_rule(uint64_t n, double *x, double *w) LENQUA_NOEXCEPT;
@@ -141,8 +158,9 @@ int lenqua_chebyshev_w_angles(uint64_t n, uint64_t start, uint64_t stop, double 
 /* Gauss-Jacobi: weight (1 - x)^alpha (1 + x)^beta on [-1, 1], exact for degree 2n - 1. Any
  * n >= 0; alpha and beta finite and > -1 (at most 1e15, and not so large that the weights'
  * sum overflows: LENQUA_OVERFLOW). Setting up a rule (the zeros nearest each end, or all of
- * them for small orders) costs far more than a pair, so each thread keeps the last Jacobi rule
- * it set up: further calls with the same n, alpha and beta cost only their pairs. */
+ * them for small orders) costs far more than a node, and each call sets up its own. */
+int lenqua_jacobi_node(uint64_t n, double alpha, double beta, uint64_t i, double *x,
+                       double *weight) LENQUA_NOEXCEPT;
 int lenqua_jacobi_pair(uint64_t n, double alpha, double beta, uint64_t k, double *theta,
                        double *weight) LENQUA_NOEXCEPT;
 int lenqua_jacobi_rule(uint64_t n, double alpha, double beta, double *x,
@@ -153,8 +171,9 @@ int lenqua_jacobi_angles(uint64_t n, double alpha, double beta, uint64_t start, 
                          double *theta, double *w) LENQUA_NOEXCEPT;
 
 /* Gauss-Gegenbauer: weight (1 - x^2)^(alpha - 1/2) on [-1, 1], the Jacobi rule with both
- * exponents alpha - 1/2. Any n >= 0; alpha finite and > -1/2; otherwise as Jacobi (each
- * thread keeps its last Gegenbauer rule as it does its last Jacobi rule). */
+ * exponents alpha - 1/2. Any n >= 0; alpha finite and > -1/2; otherwise as Jacobi. */
+int lenqua_gegenbauer_node(uint64_t n, double alpha, uint64_t i, double *x,
+                           double *weight) LENQUA_NOEXCEPT;
 int lenqua_gegenbauer_pair(uint64_t n, double alpha, uint64_t k, double *theta,
                            double *weight) LENQUA_NOEXCEPT;
 int lenqua_gegenbauer_rule(uint64_t n, double alpha, double *x, double *w) LENQUA_NOEXCEPT;

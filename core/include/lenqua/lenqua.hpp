@@ -18,3 +18,4 @@
 #include "lobatto.hpp"    // IWYU pragma: export
 #include "radau.hpp"      // IWYU pragma: export
 #include "rule.hpp"       // IWYU pragma: export
+#include "threads.hpp"    // IWYU pragma: export

@@ -27,13 +27,22 @@ public:
     // Integral of the weight function over [-1, 1], the sum of the exact weights.
     static double mass() noexcept { return 2.0; }
 
-    // Node k by ascending angle; std::out_of_range unless 1 <= k <= n.
-    QuadPair pair(std::uint64_t k) const;
+    // Slot i = 0 ... n - 1 of the whole rule (x ascending), bit for bit element i of rule();
+    // std::out_of_range unless i < n.
+    Node node(std::uint64_t i) const;
     // Slots start ... stop - 1 of the whole rule (x ascending), bit for bit the whole rule's.
-    // std::invalid_argument unless start <= stop <= n; std::length_error above 2^60 - 1 nodes.
+    // std::invalid_argument unless start <= stop <= n; std::length_error above kMaxSlots nodes.
     Rule piece(std::uint64_t start, std::uint64_t stop) const;
+    // The same slots written into x[0 ... stop - start - 1] and w[...], buffers the caller owns;
+    // std::invalid_argument unless start <= stop <= n, and then nothing is written.
+    void piece_into(std::uint64_t start, std::uint64_t stop, double* x, double* w) const;
+    // The angle form: node k = 1 ... n by ascending angle; std::out_of_range unless 1 <= k <= n.
+    QuadPair pair(std::uint64_t k) const;
     // Nodes k = start + 1 ... stop as (theta ascending, weight), bit for bit pair(k).
     Rule angles(std::uint64_t start, std::uint64_t stop) const;
+    // The same written into theta[0 ... stop - start - 1] and w[...], buffers the caller owns;
+    // std::invalid_argument unless start <= stop <= n, and then nothing is written.
+    void angles_into(std::uint64_t start, std::uint64_t stop, double* theta, double* w) const;
     Rule rule() const { return piece(0, n_); }
 
 private:

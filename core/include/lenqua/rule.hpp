@@ -1,14 +1,26 @@
-// What every rule of the library shares: one node/weight pair, the owning array of doubles that
-// whole rules and pieces come back in, and the pair of arrays that makes a rule.
+// What every rule of the library shares: one node (x and its weight), the owning array of doubles
+// that whole rules and pieces come back in, and the pair of arrays that makes a rule; and, for
+// the rules on [-1, 1], a node in angle form (theta, x = cos(theta), and its weight).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 namespace lenqua {
 
-// One node/weight pair: the node angle theta in radians (x = cos(theta)) and its weight.
+// The largest number of doubles an Array holds, so the most slots one call makes: 2^60 - 1.
+inline constexpr std::uint64_t kMaxSlots = (std::uint64_t{1} << 60) - 1;
+
+// One node of a rule: its abscissa x and its weight. Every rule gives its nodes in this form.
+struct Node {
+    double x = 0.0;
+    double weight = 0.0;
+};
+
+// One node of a rule on [-1, 1] in angle form: the node angle theta in radians (x = cos(theta))
+// and its weight.
 struct QuadPair {
     double theta = 0.0;
     double weight = 0.0;
@@ -32,7 +44,7 @@ public:
     using const_iterator = const double*;
 
     // Arrays larger than this throw std::length_error.
-    static constexpr std::size_t max_size() noexcept { return (std::size_t{1} << 60) - 1; }
+    static constexpr std::size_t max_size() noexcept { return std::size_t{kMaxSlots}; }
 
     Array() noexcept = default;
     explicit Array(std::size_t size);  // size zeros; std::length_error, std::bad_alloc
@@ -76,5 +88,16 @@ private:
 // A rule or a piece of one: nodes (x ascending, or angles theta ascending) and their weights,
 // slot for slot.
 using Rule = std::pair<Array, Array>;
+
+// Whether a rule class has the angle form, pair(k) and angles(start, stop): the rules on [-1, 1].
+template <class R, class = void>
+struct has_angle_form : std::false_type {};
+template <class R>
+struct has_angle_form<R, std::void_t<decltype(std::declval<const R&>().pair(std::uint64_t{1})),
+                                     decltype(std::declval<const R&>().angles(std::uint64_t{0},
+                                                                              std::uint64_t{0}))>>
+    : std::is_same<decltype(std::declval<const R&>().pair(std::uint64_t{1})), QuadPair> {};
+template <class R>
+inline constexpr bool has_angle_form_v = has_angle_form<R>::value;
 
 }  // namespace lenqua

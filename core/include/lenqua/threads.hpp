@@ -1,0 +1,21 @@
+// When the loops that make rules start a thread team. Results are the same bits on any number of
+// threads; these only decide when a team pays for its start (docs/performance.md, measured by
+// `tools/bench team`).
+#pragma once
+
+#include <cstdint>
+
+namespace lenqua {
+
+// Fewer nodes than this in one loop run on the calling thread.
+inline constexpr std::uint64_t kTeamFrom = 128;
+
+// The same for the angles of the Chebyshev rule of the first kind, which are far cheaper than a
+// node x (closed forms, no cosine), so that a team pays off only on longer loops.
+inline constexpr std::uint64_t kChebyshevTAnglesTeamFrom = 1024;
+
+// Orders from which the Newton rule (roots_legendre_brute) starts the team: each of its nodes
+// costs O(n), so a team pays off from a few dozen nodes on.
+inline constexpr int kBruteTeamFrom = 64;
+
+}  // namespace lenqua

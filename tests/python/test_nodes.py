@@ -1,0 +1,58 @@
+"""The node form of every class of lenqua._rules: node(i) is element i of the whole rule bit for
+bit, refusals name i and n, and the angle form exists exactly on the rules on [-1, 1]."""
+
+import pytest
+
+from lenqua import _rules
+
+# (class name, parameters): every class of the module, with parameters off its easy paths.
+RULES = [
+    ("Legendre", ()),
+    ("Lobatto", ()),
+    ("Radau", (-1,)),
+    ("Radau", (1,)),
+    ("Jacobi", (0.3, -0.4)),
+    ("Gegenbauer", (1.25,)),
+    ("ChebyshevT", ()),
+    ("ChebyshevU", ()),
+    ("ChebyshevV", ()),
+    ("ChebyshevW", ()),
+]
+ON_MINUS_ONE_ONE = {name for name, _ in RULES}
+
+
+def test_every_class_is_in_the_table():
+    classes = {name for name in dir(_rules) if isinstance(getattr(_rules, name), type)}
+    assert classes == {name for name, _ in RULES}
+
+
+@pytest.mark.parametrize("name, parameters", RULES, ids=lambda v: str(v))
+@pytest.mark.parametrize("n", [2, 5, 100, 101, 1000])
+def test_node_is_element_i_of_the_whole_rule(name, parameters, n):
+    rule = getattr(_rules, name)(n, *parameters)
+    x, w = rule.piece(0, n)
+    for i in range(n):
+        xi, wi = rule.node(i)
+        assert (xi.hex(), wi.hex()) == (float(x[i]).hex(), float(w[i]).hex()), i
+
+
+@pytest.mark.parametrize("name, parameters", RULES, ids=lambda v: str(v))
+def test_node_refuses_slots_outside_the_rule(name, parameters):
+    rule = getattr(_rules, name)(5, *parameters)
+    with pytest.raises(IndexError, match=r"^i must satisfy 0 <= i < n \(got n=5, i=5\)$"):
+        rule.node(5)
+    with pytest.raises(TypeError):
+        rule.node(-1)
+
+
+@pytest.mark.parametrize("name, parameters", RULES, ids=lambda v: str(v))
+def test_angle_form_only_on_minus_one_one(name, parameters):
+    cls = getattr(_rules, name)
+    has_angles = hasattr(cls, "pair") and hasattr(cls, "angles")
+    assert has_angles == (name in ON_MINUS_ONE_ONE)
+
+
+def test_thread_thresholds_are_exposed():
+    thresholds = [_rules.TEAM_FROM, _rules.CHEBYSHEV_T_ANGLES_TEAM_FROM, _rules.BRUTE_TEAM_FROM]
+    assert all(type(t) is int and t > 0 for t in thresholds)
+    assert _rules.CHEBYSHEV_T_ANGLES_TEAM_FROM >= _rules.TEAM_FROM
