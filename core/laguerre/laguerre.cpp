@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/checks.hpp"
 #include "common/fill.hpp"
 #include "jacobi/dd.hpp"
 #include "laguerre/kernel.hpp"
@@ -32,13 +33,6 @@ constexpr double kReach = 40.0;
 constexpr std::uint64_t kMaxTable = std::uint64_t{1} << 22;
 // The march takes at most this many Taylor steps.
 constexpr std::uint64_t kMaxSteps = std::uint64_t{1} << 25;
-
-std::string show(double v) {
-    std::ostringstream os;
-    os.precision(17);
-    os << v;
-    return os.str();
-}
 
 void normalise(DD& y0, DD& y1, long& exponent) {
     const double big = std::fmax(std::fabs(y0.hi), std::fabs(y1.hi));
@@ -172,7 +166,7 @@ void march(const LaguerreData& data, DD x0, DD y0, DD y1, long exponent, Found f
     d.reserve(128);
     for (std::uint64_t steps = 0;; ++steps) {
         if (steps > kMaxSteps) {
-            throw std::domain_error("alpha=" + show(data.alpha) + " is too large for n=" +
+            throw std::domain_error("alpha=" + detail::repr(data.alpha) + " is too large for n=" +
                                     std::to_string(data.n) +
                                     ": the zeros near the ends would take more than 2^25 steps");
         }
@@ -273,13 +267,11 @@ std::vector<Entry> right_zeros(const LaguerreData& data, std::uint64_t start, st
 }  // namespace
 
 LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha_) {
-    if (!(alpha > -1.0) || !std::isfinite(alpha)) {
-        throw std::invalid_argument("alpha must be finite and > -1 (got alpha=" + show(alpha) + ")");
-    }
+    detail::check_parameter(alpha, "alpha", -1.0, "-1");
     mass = std::tgamma(alpha + 1.0);
     if (!std::isfinite(mass)) {
         throw std::overflow_error("the total weight Gamma(alpha + 1) exceeds the largest double (got alpha=" +
-                                  show(alpha) + ")");
+                                  detail::repr(alpha) + ")");
     }
     nu = dd_from_u64(n) * 4.0 + two_sum(2.0 * alpha, 2.0);
     nu_d = nu.hi;
@@ -295,12 +287,12 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
     if (n == 0) return;
     // Zeros within the reach of an end are tabulated; all of them when few are left between.
     const double reach_left = std::fmax(kReach, a2);
-    const double kl = std::floor(reach_left / detail::kPi - 0.5 * alpha + 0.25);
-    const double kr = std::floor(kReach / detail::kPi + 0.25);
+    const double kl = std::floor(reach_left / kPiDD.hi - 0.5 * alpha + 0.25);
+    const double kr = std::floor(kReach / kPiDD.hi + 0.25);
     const double nn = static_cast<double>(n);
     if (kl + kr + 2.0 >= nn || a2 > 0.125 * nu_d) {
         if (nn > static_cast<double>(kMaxTable)) {
-            throw std::domain_error("alpha=" + show(alpha) + " is too large for n=" +
+            throw std::domain_error("alpha=" + detail::repr(alpha) + " is too large for n=" +
                                     std::to_string(n) + ": the rule would need more than 2^22 "
                                     "tabulated zeros");
         }
@@ -314,7 +306,7 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
     const std::uint64_t count_left = kl > 0.0 ? static_cast<std::uint64_t>(kl) : 0;
     const std::uint64_t count_right = static_cast<std::uint64_t>(kr);
     if (count_left > kMaxTable) {
-        throw std::domain_error("alpha=" + show(alpha) + " is too large for n=" +
+        throw std::domain_error("alpha=" + detail::repr(alpha) + " is too large for n=" +
                                 std::to_string(n) + ": the rule would need more than 2^22 "
                                 "tabulated zeros");
     }
@@ -331,7 +323,7 @@ struct Kernel {
 
     std::uint64_t size() const { return data->n; }
 
-    detail::Node slot(std::uint64_t s) const {
+    Node slot(std::uint64_t s) const {
         const Entry e = slot_entry(*data, s);
         switch (form) {
             case WeightForm::scaled: return {e.x, e.scaled};
@@ -352,12 +344,7 @@ double Laguerre::alpha() const noexcept { return data_->alpha; }
 double Laguerre::mass() const noexcept { return data_->mass; }
 
 Node Laguerre::node(std::uint64_t i, WeightForm form) const {
-    if (i >= data_->n) {
-        throw std::out_of_range("i must satisfy 0 <= i < n (got n=" + std::to_string(data_->n) +
-                                ", i=" + std::to_string(i) + ")");
-    }
-    const detail::Node p = laguerre::Kernel{data_, form}.slot(i);
-    return {p.x, p.weight};
+    return detail::checked_node(laguerre::Kernel{data_, form}, i);
 }
 
 Rule Laguerre::piece(std::uint64_t start, std::uint64_t stop, WeightForm form) const {
@@ -371,9 +358,9 @@ void Laguerre::piece_into(std::uint64_t start, std::uint64_t stop, double* x, do
 
 std::pair<std::uint64_t, std::uint64_t> Laguerre::significant(double threshold) const {
     const std::uint64_t n = data_->n;
-    if (!(threshold >= 0.0) || std::isnan(threshold)) {
+    if (!(threshold >= 0.0)) {
         throw std::invalid_argument("threshold must be >= 0 (got threshold=" +
-                                    laguerre::show(threshold) + ")");
+                                    detail::repr(threshold) + ")");
     }
     if (n == 0) return {0, 0};
     const double lt = threshold > 0.0 ? std::log(threshold) : -HUGE_VAL;

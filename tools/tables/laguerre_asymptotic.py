@@ -8,7 +8,7 @@ y(x) = x^((alpha+1)/2) e^(-x/2) L_n^alpha(x) solves y'' + (nu/(4x) + (1 - alpha^
 g = (1 - alpha^2)/(4 t^2). The Riccati form y'/y = sum_k nu^(1-k) S_k, S_0 = i sqrt(f),
     2 S_0 S_k = -(sum_(j=1)^(k-1) S_j S_(k-j) + S_(k-1)' + [k = 2] g),
 gives the non-oscillatory phase theta' = Im sum_k nu^(1-k) S_k, whose odd-order terms Im S_(2m)
-are integrated exactly (sympy) in r = sqrt(t / (1 - t)):
+are Laurent polynomials in r = sqrt(t / (1 - t)) once multiplied by dt/dr, integrated exactly:
     theta = (nu/2) (r/(1 + r^2) + atan r) + sum_(m=1)^M nu^(1-2m) F_m(r),
     F_m(r) = r^(1-2m) P_m(r^2),   P_m(s) = sum_j s^j sum_i C[m][j][i] alpha^(2i),
 with no constant of integration: the zeros of L_n^alpha are where theta = (k + alpha/2 - 1/4) pi
@@ -46,9 +46,25 @@ def phase_terms(terms=TERMS):
         S.append(sp.collect(sp.expand(-s / (2 * S[0])), q, sp.factor))
     out = []
     for m in range(1, terms + 1):
+        # Im S_2m is a sum of c / (q^p t^s) with s >= 2: times dt/dr it is a Laurent polynomial
+        # in r, c 2^(p+1) r^(p+1-2s) (1 + r^2)^(s-2), integrated term by term.
         im = sp.expand(S[2 * m] / sp.I)
-        integrand = im.subs(q, 1 / (2 * r)).subs(t, r**2 / (1 + r**2)) * 2 * r / (1 + r**2) ** 2
-        F = sp.integrate(sp.apart(sp.cancel(sp.together(integrand)), r), r)
+        integrand = 0
+        for term in sp.Add.make_args(im):
+            powers = term.as_powers_dict()
+            p = -powers.get(q, 0)
+            s = -powers.get(t, 0)
+            assert s >= 2, (m, term)
+            c = term * q**p * t**s
+            assert not c.has(q) and not c.has(t), term
+            integrand += c * 2 ** (p + 1) * r ** (p + 1 - 2 * s) * (1 + r**2) ** (s - 2)
+        integrand = sp.expand(integrand)
+        F = 0
+        for term in sp.Add.make_args(integrand):
+            coeff, rest = term.as_independent(r)
+            e = int(rest.as_powers_dict().get(r, 0))
+            assert e != -1, (m, term)
+            F += coeff * r ** (e + 1) / (e + 1)
         P = sp.expand(F * r ** (2 * m - 1))
         poly = sp.Poly(P, r, a)
         table = {}
