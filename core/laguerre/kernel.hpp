@@ -1,0 +1,353 @@
+// The Gauss-Laguerre kernel: slot s of the n-point rule for the weight x^alpha e^-x on [0, inf)
+// (x ascending), with its weight in the three forms, inlined into the generic fill. Internal to
+// the core.
+//
+// y = x^((alpha+1)/2) e^(-x/2) L_n^alpha(x) has the non-oscillatory phase (nu = 4n + 2 alpha + 2,
+// t = x / nu, r = sqrt(t / (1 - t)))
+//     theta(r) = (nu/2) (r/(1 + r^2) + atan r) + sum_(m=1)^M nu^(1-2m) F_m(r)
+// (tools/tables/laguerre_asymptotic.py), and the zeros of L_n^alpha are where
+// theta = (k + alpha/2 - 1/4) pi, k = 1 ... n. The scaled weight is w e^x = pi x^alpha / theta'(x).
+// Nodes with r <= 1 are solved for r from the left end; the others for u = 1/r from the turning
+// point, where theta is written as nu pi/4 minus a small phase (n - k + 3/4) pi, so that both
+// keep their relative accuracy. Newton's method runs in double and ends with one step whose
+// residual is evaluated in double-double, which gives the zero beyond double precision: the
+// weight is then evaluated at the unrounded zero.
+//
+// The expansion holds where the phase counted from the nearer end exceeds a reach Z; the zeros
+// closer to an end, and every zero of small orders, come from a table made once per rule by
+// integrating the differential equation in double-double (laguerre.cpp).
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "common/arithmetic.hpp"
+#include "laguerre/asymptotic_coefficients.inc"
+
+namespace lenqua::laguerre {
+
+using detail::DD;
+using detail::dd;
+using detail::dd_from_u64;
+using detail::quick_two_sum;
+using detail::two_prod;
+using detail::two_sum;
+
+constexpr DD kPiDD{3.141592653589793, 1.2246467991473532e-16};
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kLogTwoPi = 1.8378770664093453;
+
+// One node with its weight in every form.
+struct Entry {
+    double x = 0.0;
+    double weight = 0.0;      // w
+    double scaled = 0.0;      // w e^x
+    double log_weight = 0.0;  // log w
+};
+
+struct LaguerreData {
+    std::uint64_t n = 0;
+    double alpha = 0.0;
+    double mass = 0.0;
+    DD nu;
+    double nu_d = 0.0;
+    DD offset;  // alpha/2 - 1/4
+    // P_m(s) = sum_j poly[m][j] s^j at this alpha: F_m(r) = r^(1-2m) P_m(r^2).
+    double poly[kPhaseTerms][kPhaseDegree]{};
+    std::vector<Entry> left;   // slots 0 ... left.size() - 1
+    std::vector<Entry> right;  // slots n - right.size() ... n - 1
+
+    LaguerreData(std::uint64_t n, double alpha);
+};
+
+// sin and cos of a double a in [0, 1] in double-double: Taylor series of a/4, then two doublings.
+inline void sin_cos_dd(double a, DD& s, DD& c) {
+    const double h = 0.25 * a;
+    const DD h2 = two_prod(h, h);
+    DD term = dd(h);
+    DD sum = dd(h);
+    for (int i = 1; i < 12; ++i) {
+        term = term * h2;
+        term = term / static_cast<double>((2 * i) * (2 * i + 1));
+        term = -term;
+        sum = sum + term;
+    }
+    DD cterm = dd(1.0);
+    DD csum = dd(1.0);
+    for (int i = 1; i < 12; ++i) {
+        cterm = cterm * h2;
+        cterm = cterm / static_cast<double>((2 * i - 1) * (2 * i));
+        cterm = -cterm;
+        csum = csum + cterm;
+    }
+    for (int i = 0; i < 2; ++i) {
+        const DD s2 = (sum * csum) * 2.0;
+        const DD c2 = (csum * csum) - (sum * sum);
+        sum = s2;
+        csum = c2;
+    }
+    s = sum;
+    c = csum;
+}
+
+// atan(v) in double-double for 0 <= v <= 1: the library's atan corrected by one step.
+inline DD atan_dd(double v) {
+    const double a = std::atan(v);
+    DD s, c;
+    sin_cos_dd(a, s, c);
+    const DD num = c * v - s;
+    const double den = c.hi + v * s.hi;
+    return dd(a) + num.hi / den + num.lo / den;
+}
+
+// r/(1 + r^2) + atan r, in double-double (r <= 1).
+inline DD left_phase_dd(double r) {
+    if (r < 0.25) {
+        // sum_k (-1)^k (2k + 2)/(2k + 1) r^(2k+1): two leading terms in double-double.
+        const DD r2 = two_prod(r, r);
+        const DD r3 = r2 * r;
+        const double s = r2.hi;
+        double tail = 0.0;
+        for (int k = 17; k >= 2; --k) {
+            const double c = (k % 2 == 0 ? 1.0 : -1.0) * (2.0 * k + 2.0) / (2.0 * k + 1.0);
+            tail = tail * s + c;
+        }
+        const double r5 = r3.hi * s;
+        const DD lead = dd(2.0 * r) - r3 * DD{1.3333333333333333, 7.401486830834377e-17};
+        return lead + tail * r5;
+    }
+    const DD r2 = two_prod(r, r);
+    return dd(r) / (r2 + 1.0) + atan_dd(r);
+}
+
+// atan u - u/(1 + u^2), in double-double (u <= 1).
+inline DD right_phase_dd(double u) {
+    if (u < 0.25) {
+        // sum_k (-1)^(k+1) 2k/(2k + 1) u^(2k+1): two leading terms in double-double.
+        const DD u2 = two_prod(u, u);
+        const DD u3 = u2 * u;
+        const DD u5 = u3 * u2;
+        const double s = u2.hi;
+        double tail = 0.0;
+        for (int k = 18; k >= 3; --k) {
+            const double c = (k % 2 == 1 ? 1.0 : -1.0) * (2.0 * k) / (2.0 * k + 1.0);
+            tail = tail * s + c;
+        }
+        const double u7 = u5.hi * s;
+        const DD lead = u3 * DD{0.6666666666666666, 3.700743415417188e-17} -
+                        u5 * DD{0.8, -4.440892098500626e-17};
+        return lead + tail * u7;
+    }
+    const DD u2 = two_prod(u, u);
+    return atan_dd(u) - dd(u) / (u2 + 1.0);
+}
+
+// The same two functions in double, with their derivatives (for Newton's method).
+inline double left_phase(double r) {
+    if (r < 0.25) {
+        const double s = r * r;
+        double p = 0.0;
+        for (int k = 17; k >= 0; --k) {
+            const double c = (k % 2 == 0 ? 1.0 : -1.0) * (2.0 * k + 2.0) / (2.0 * k + 1.0);
+            p = p * s + c;
+        }
+        return p * r;
+    }
+    return r / (1.0 + r * r) + std::atan(r);
+}
+
+inline double right_phase(double u) {
+    if (u < 0.25) {
+        const double s = u * u;
+        double p = 0.0;
+        for (int k = 18; k >= 1; --k) {
+            const double c = (k % 2 == 1 ? 1.0 : -1.0) * (2.0 * k) / (2.0 * k + 1.0);
+            p = p * s + c;
+        }
+        return p * (s * u);
+    }
+    return std::atan(u) - u / (1.0 + u * u);
+}
+
+// The corrections sum_m nu^(1-2m) F_m and their derivative, in r (left) or u = 1/r (right).
+struct Correction {
+    double value;
+    double deriv;
+};
+
+inline Correction left_correction(const LaguerreData& d, double r) {
+    const double w = 1.0 / (r * d.nu_d);
+    const double w2 = w * w;
+    const double s = r * r;
+    double pw = w;
+    double v = 0.0;
+    double dv = 0.0;
+    for (int m = 0; m < kPhaseTerms; ++m) {
+        const int deg = 4 * m + 2;  // P_(m+1) has degree 4m + 2 in s
+        const double* c = d.poly[m];
+        double p = c[deg];
+        double dp = 0.0;
+        for (int j = deg - 1; j >= 0; --j) {
+            dp = dp * s + p;
+            p = p * s + c[j];
+        }
+        const double e = static_cast<double>(2 * m + 1);  // 2(m+1) - 1
+        v = v + pw * p;
+        dv = dv + pw * ((2.0 * s) * dp - e * p);
+        pw = pw * w2;
+    }
+    return {v, dv / r};
+}
+
+inline Correction right_correction(const LaguerreData& d, double u) {
+    const double w = 1.0 / ((u * u) * u * d.nu_d);
+    const double w2 = w * w;
+    const double s = u * u;
+    double pw = w;
+    double v = 0.0;
+    double dv = 0.0;
+    for (int m = 0; m < kPhaseTerms; ++m) {
+        const int deg = 4 * m + 2;
+        const double* c = d.poly[m];
+        // Q(s) = sum_j c[j] s^(deg - j): Horner from c[0].
+        double q = c[0];
+        double dq = 0.0;
+        for (int j = 1; j <= deg; ++j) {
+            dq = dq * s + q;
+            q = q * s + c[j];
+        }
+        const double e = static_cast<double>(2 * m + 1);
+        v = v + pw * q;
+        dv = dv + pw * ((2.0 * s) * dq - (3.0 * e) * q);
+        pw = pw * w2;
+    }
+    return {v, dv / u};
+}
+
+// Solves x = kepler(c): beta + sin(beta) = c for beta in [0, pi/2 + ...] (left start).
+inline double solve_left_start(double c) {
+    double b = 0.5 * c;
+    for (int i = 0; i < 40; ++i) {
+        const double f = b + std::sin(b) - c;
+        const double step = f / (1.0 + std::cos(b));
+        b = b - step;
+        if (std::fabs(step) <= 1e-15 * b) break;
+    }
+    return b;
+}
+
+// gamma - sin(gamma) = c (right start).
+inline double solve_right_start(double c) {
+    double g = std::cbrt(6.0 * c);
+    for (int i = 0; i < 60; ++i) {
+        double f;
+        if (g < 0.5) {
+            const double s = g * g;
+            double p = 0.0;
+            double fact = 1.0;
+            double coef[12];
+            for (int k = 0; k < 12; ++k) {
+                fact = fact * (2.0 * k + 2.0) * (2.0 * k + 3.0);
+                coef[k] = (k % 2 == 0 ? 1.0 : -1.0) / fact;
+            }
+            for (int k = 11; k >= 0; --k) p = p * s + coef[k];
+            f = p * (s * g) - c;
+        } else {
+            f = g - std::sin(g) - c;
+        }
+        const double step = f / (1.0 - std::cos(g));
+        g = g - step;
+        if (std::fabs(step) <= 1e-15 * g) break;
+    }
+    return g;
+}
+
+// Node of slot s (k = s + 1) from the expansion; the zero in double-double and log(w e^x) also
+// into *zero and *log_scaled_out when given.
+inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, DD* zero = nullptr,
+                            double* log_scaled_out = nullptr) {
+    const std::uint64_t k = s + 1;
+    const DD target_left = (dd_from_u64(k) + d.offset) * kPiDD;
+    const double c_left = 4.0 * target_left.hi / d.nu_d;
+    DD x;
+    double var;       // r on the left, 1/u on the right
+    double one_plus;  // 1 + delta: theta' over its leading term
+    if (c_left <= 2.5707963267948966) {  // r <= 1
+        double r = std::tan(0.5 * solve_left_start(c_left));
+        const double half = 0.5 * d.nu_d;
+        double fp = 1.0;
+        for (int it = 0; it < 20; ++it) {
+            const Correction cr = left_correction(d, r);
+            const double g = (half * left_phase(r) + cr.value) - target_left.hi;
+            const double q = 1.0 + r * r;
+            fp = d.nu_d / (q * q) + cr.deriv;
+            const double step = g / fp;
+            r = r - step;
+            if (std::fabs(step) <= 1e-9 * r) break;
+        }
+        const Correction cr = left_correction(d, r);
+        const DD value = (d.nu * left_phase_dd(r)) * 0.5 + cr.value;
+        const DD res = value - target_left;
+        const double q = 1.0 + r * r;
+        fp = d.nu_d / (q * q) + cr.deriv;
+        const DD rr = two_sum(r, -(res.hi / fp) - res.lo / fp);
+        const DD r2 = rr * rr;
+        x = (d.nu * r2) / (r2 + 1.0);
+        var = r;
+        one_plus = 1.0 + cr.deriv * (q * q) / d.nu_d;
+    } else {
+        // Phase from the turning point: nu pi/4 - theta = (n - k + 3/4) pi.
+        const DD target = (dd_from_u64(d.n - k) + 0.75) * kPiDD;
+        const double c_right = 4.0 * target.hi / d.nu_d;
+        double u = std::tan(0.5 * solve_right_start(c_right));
+        const double half = 0.5 * d.nu_d;
+        double hp = 1.0;
+        for (int it = 0; it < 20; ++it) {
+            const Correction cr = right_correction(d, u);
+            const double h = (half * right_phase(u) - cr.value) - target.hi;
+            const double q = 1.0 + u * u;
+            hp = d.nu_d * (u * u) / (q * q) - cr.deriv;
+            const double step = h / hp;
+            u = u - step;
+            if (std::fabs(step) <= 1e-9 * u) break;
+        }
+        const Correction cr = right_correction(d, u);
+        const DD value = (d.nu * right_phase_dd(u)) * 0.5 - cr.value;
+        const DD res = value - target;
+        const double q = 1.0 + u * u;
+        hp = d.nu_d * (u * u) / (q * q) - cr.deriv;
+        const DD uu = two_sum(u, -(res.hi / hp) - res.lo / hp);
+        x = d.nu / (uu * uu + 1.0);
+        var = 1.0 / u;
+        one_plus = 1.0 - cr.deriv * (q * q) / (d.nu_d * (u * u));
+    }
+    // w e^x = 2 pi x^alpha r / (1 + delta), x taken with its low part.
+    const double lx = std::log(x.hi) + x.lo / x.hi;
+    const double log_scaled = ((kLogTwoPi + d.alpha * lx) + std::log(var)) - std::log(one_plus);
+    const double log_w = (log_scaled - x.hi) - x.lo;
+    if (zero != nullptr) *zero = x;
+    if (log_scaled_out != nullptr) *log_scaled_out = log_scaled;
+    Entry e;
+    e.x = x.hi;
+    e.log_weight = log_w;
+    e.scaled = std::exp(log_scaled);
+    if (d.alpha == 0.0) e.scaled = (kTwoPi * var) / one_plus;
+    if (x.hi < 700.0 && std::isfinite(e.scaled) && e.scaled > 0x1p-900) {
+        e.weight = (e.scaled * std::exp(-x.hi)) * (1.0 - x.lo);
+        if (e.weight > 1e-300) e.log_weight = std::log(e.weight);
+    } else {
+        e.weight = std::exp(log_w);
+    }
+    return e;
+}
+
+inline Entry slot_entry(const LaguerreData& d, std::uint64_t s) {
+    if (s < d.left.size()) return d.left[s];
+    const std::uint64_t from_right = d.n - s;  // 1 ... n
+    if (from_right <= d.right.size()) return d.right[d.right.size() - from_right];
+    return expansion_node(d, s);
+}
+
+}  // namespace lenqua::laguerre
