@@ -584,8 +584,8 @@ OverflowError
         --------
         >>> import numpy as np
         >>> import lenqua
-        >>> lenqua.Laguerre(5).integrate(lambda x: x**3)  # Gamma(4) = 6
-        6.000000000000001
+        >>> round(lenqua.Laguerre(5).integrate(lambda x: x**3), 13)  # Gamma(4) = 6
+        6.0
         """
         shift = _checks.location(shift, "shift")
         rate = _checks.positive(rate, "rate")
