@@ -15,7 +15,7 @@
 // y = (x - sqrt(nu)) / sigma, sigma = (2 sqrt(nu))^(-1/3), in double-double, from a point where
 // the expansion gives f and f'.
 //
-// Where the plain weight can be a double (x^2 < kPlainBelow) the node is refined once more in
+// Where the plain weight can be a double (x < kPlainFrom) the node is refined once more in
 // double-double, so that exp(-x^2) is taken at the unrounded zero.
 #pragma once
 
@@ -36,7 +36,8 @@ using detail::DD;
 #include "hermite/asymptotic_coefficients.inc"
 
 constexpr double kStartX = 100.0;
-constexpr double kPlainBelow = 746.0;
+// Nodes below this have plain weights above about 1e-324 (x^2 < 746).
+constexpr double kPlainFrom = 27.32;
 constexpr DD kPiDD{3.141592653589793, 1.2246467991473532e-16};
 constexpr DD kQuarterPiDD{0.7853981633974483, 3.061616997868383e-17};
 constexpr DD kHalfLog2DD{0.34657359027997264, 1.1595234069231498e-17};
