@@ -126,7 +126,7 @@ HermiteData::HermiteData(std::uint64_t n_) : n(n_) {
     sqrt_nu = sqrt_nu_dd.hi;
     sigma = std::cbrt(1.0 / (2.0 * sqrt_nu));
     top_from = n / 8;
-    if (n <= 100) return;
+    if (n <= kTabulatedUpTo) return;
 
     // The start of the integration: midway (in phase) between zeros K and K + 1 from the top,
     // the first such point where the expansion holds.
@@ -139,8 +139,11 @@ HermiteData::HermiteData(std::uint64_t n_) : n(n_) {
     if (top_from < K) top_from = K;
     const double phi = st.angle;
     const DD half_sin = dd(0.5 * phi) - u_minus_sin_dd(0.5 * phi);
-    const DD a = sqrt_nu_dd * (2.0 * sigma * sigma * sigma);
-    const DD b = two_prod(sigma * sigma, sigma * sigma);
+    // The Airy variable's equation f'' = (a y + b y^2) f, a = 2 sqrt(nu) sigma^3, b = sigma^4,
+    // with the powers of the double sigma kept exact to double-double.
+    const DD sigma2 = two_prod(sigma, sigma);
+    const DD a = sqrt_nu_dd * (sigma2 * sigma) * 2.0;
+    const DD b = sigma2 * sigma2;
     const DD ys = -(sqrt_nu_dd * (half_sin * half_sin) * 2.0) / sigma;
     const DD phase = (nu_dd * u_minus_sin_dd(2.0 * phi)) * 0.25 - dd(st.t * st.X * st.ser.phase) +
                      kQuarterPiDD;
