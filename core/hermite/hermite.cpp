@@ -126,7 +126,7 @@ HermiteData::HermiteData(std::uint64_t n_) : n(n_) {
     sqrt_nu = sqrt_nu_dd.hi;
     sigma = std::cbrt(1.0 / (2.0 * sqrt_nu));
     top_from = n / 8;
-    if (n <= 100) return;
+    if (n <= kTabulatedUpTo) return;
 
     // The start of the integration: midway (in phase) between zeros K and K + 1 from the top,
     // the first such point where the expansion holds.
@@ -139,8 +139,11 @@ HermiteData::HermiteData(std::uint64_t n_) : n(n_) {
     if (top_from < K) top_from = K;
     const double phi = st.angle;
     const DD half_sin = dd(0.5 * phi) - u_minus_sin_dd(0.5 * phi);
-    const DD a = sqrt_nu_dd * (2.0 * sigma * sigma * sigma);
-    const DD b = two_prod(sigma * sigma, sigma * sigma);
+    // The Airy variable's equation f'' = (a y + b y^2) f, a = 2 sqrt(nu) sigma^3, b = sigma^4,
+    // with the powers of the double sigma kept exact to double-double.
+    const DD sigma2 = two_prod(sigma, sigma);
+    const DD a = sqrt_nu_dd * (sigma2 * sigma) * 2.0;
+    const DD b = sigma2 * sigma2;
     const DD ys = -(sqrt_nu_dd * (half_sin * half_sin) * 2.0) / sigma;
     const DD phase = (nu_dd * u_minus_sin_dd(2.0 * phi)) * 0.25 - dd(st.t * st.X * st.ser.phase) +
                      kQuarterPiDD;
@@ -180,19 +183,24 @@ HermiteData::HermiteData(std::uint64_t n_) : n(n_) {
     }
 }
 
+// u - sin(u) as a double-double: to full precision where the node's plain weight is a double
+// (exp(-x^2) is then taken at the unrounded zero), else from the double value.
+DD u_minus_sin_for(double u, bool full) { return full ? u_minus_sin_dd(u) : dd(u_minus_sin(u)); }
+
+// The last Newton step again in double-double, so that the node is rounded once.
 Value HermiteData::positive(std::uint64_t k) const {
     if (k <= top.size()) return top[k - 1];
     if (k <= top_from) {
         const double target = (static_cast<double>(k) - 0.25) * kPiDD.hi;
         const Solved r = solve_top(*this, target);
         const double scaled = kPiDD.hi / (sqrt_nu * r.s * r.ser.s);
-        const double x = sqrt_nu * r.t;
-        if (x * x >= kPlainBelow) return finish(scaled, dd(x));
+        const bool full = sqrt_nu * r.t < kPlainFrom;
         const DD T = (dd_from_u64(k) - 0.25) * kPiDD;
-        const DD F = (nu_dd * u_minus_sin_dd(2.0 * r.angle)) * 0.25 - dd(r.t * r.X * r.ser.phase) - T;
+        const DD F = (nu_dd * u_minus_sin_for(2.0 * r.angle, full)) * 0.25 -
+                     dd(r.t * r.X * r.ser.phase) - T;
         const double delta = dd_value(F) / r.slope;
         const double h = 0.5 * r.angle;
-        const DD hs = dd(h) - u_minus_sin_dd(h);
+        const DD hs = dd(h) - u_minus_sin_for(h, full);
         const DD cosp = dd(1.0) - hs * hs * 2.0;
         return finish(scaled, sqrt_nu_dd * (cosp + dd(r.s * delta)));
     }
@@ -201,13 +209,12 @@ Value HermiteData::positive(std::uint64_t k) const {
     const double target = (even ? static_cast<double>(j) - 0.5 : static_cast<double>(j)) * kPiDD.hi;
     const Solved r = solve_middle(*this, target);
     const double scaled = kPiDD.hi / (sqrt_nu * r.s * r.ser.s);
-    const double x = sqrt_nu * r.t;
-    if (x * x >= kPlainBelow) return finish(scaled, dd(x));
+    const bool full = sqrt_nu * r.t < kPlainFrom;
     const DD T = (even ? dd_from_u64(j) - 0.5 : dd_from_u64(j)) * kPiDD;
-    const DD F = nu_dd * r.angle - (nu_dd * u_minus_sin_dd(2.0 * r.angle)) * 0.25 +
+    const DD F = nu_dd * r.angle - (nu_dd * u_minus_sin_for(2.0 * r.angle, full)) * 0.25 +
                  dd(r.t * r.X * r.ser.phase) - T;
     const double delta = dd_value(F) / r.slope;
-    const DD sinp = dd(r.angle) - u_minus_sin_dd(r.angle);
+    const DD sinp = dd(r.angle) - u_minus_sin_for(r.angle, full);
     return finish(scaled, sqrt_nu_dd * (sinp - dd(r.s * delta)));
 }
 

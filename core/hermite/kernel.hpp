@@ -15,7 +15,7 @@
 // y = (x - sqrt(nu)) / sigma, sigma = (2 sqrt(nu))^(-1/3), in double-double, from a point where
 // the expansion gives f and f'.
 //
-// Where the plain weight can be a double (x^2 < kPlainBelow) the node is refined once more in
+// Where the plain weight can be a double (x < kPlainFrom) the node is refined once more in
 // double-double, so that exp(-x^2) is taken at the unrounded zero.
 #pragma once
 
@@ -26,6 +26,7 @@
 
 #include "common/arithmetic.hpp"
 #include "common/constants.hpp"
+#include "hermite/tables.inc"
 #include "lenqua/rule.hpp"
 #include "lenqua/weights.hpp"
 
@@ -35,8 +36,11 @@ using detail::DD;
 
 #include "hermite/asymptotic_coefficients.inc"
 
+constexpr std::uint64_t kTabulatedUpTo = 100;
+
 constexpr double kStartX = 100.0;
-constexpr double kPlainBelow = 746.0;
+// Nodes below this have plain weights above about 1e-324 (x^2 < 746).
+constexpr double kPlainFrom = 27.32;
 constexpr DD kPiDD{3.141592653589793, 1.2246467991473532e-16};
 constexpr DD kQuarterPiDD{0.7853981633974483, 3.061616997868383e-17};
 constexpr DD kHalfLog2DD{0.34657359027997264, 1.1595234069231498e-17};
@@ -172,8 +176,34 @@ struct Kernel {
 
     std::uint64_t size() const { return d->n; }
 
+    // Orders up to kTabulatedUpTo: every value the nearest double, from the tables.
+    Node table_slot(std::uint64_t s) const {
+        const std::uint64_t n = d->n;
+        const std::uint64_t half = n / 2;
+        double x = 0.0;
+        double w;
+        double scaled;
+        if (s < half || s >= n - half) {
+            const std::uint64_t k = s < half ? s + 1 : n - s;
+            const std::uint64_t i = (n - 1) * (n - 1) / 4 + k - 1;
+            x = probabilists ? small_rules::EX[i] : small_rules::X[i];
+            w = probabilists ? small_rules::EW[i] : small_rules::W[i];
+            scaled = probabilists ? small_rules::EScaled[i] : small_rules::Scaled[i];
+            if (s < half) x = -x;
+        } else {
+            w = probabilists ? small_rules::EMiddleW[half] : small_rules::MiddleW[half];
+            scaled = w;
+        }
+        switch (form) {
+            case WeightForm::scaled: return {x, scaled};
+            case WeightForm::log: return {x, std::log(w)};
+            default: return {x, w};
+        }
+    }
+
     Node slot(std::uint64_t s) const {
         const std::uint64_t n = d->n;
+        if (n <= kTabulatedUpTo) return table_slot(s);
         const bool positive = s >= n - d->half;
         Value v = s < d->half ? d->positive(s + 1) : positive ? d->positive(n - s) : d->middle();
         double x = v.x;
