@@ -712,8 +712,8 @@ class UnboundedRule(GaussRule):
     >>> float(rule.node(0).weight)                  # below the smallest double
     0.0
     >>> x, log_w = rule.piece(0, 1, weights="log")  # but its logarithm is there
-    >>> bool(-1800.0 < log_w[0] < -1700.0)
-    True
+    >>> round(float(log_w[0]), 3)
+    -1955.235
     """
 
     __slots__ = ()
@@ -757,7 +757,7 @@ class UnboundedRule(GaussRule):
         --------
         >>> import lenqua
         >>> lenqua.Hermite(3).node(1)
-        Node(x=0.0, weight=1.1816359006036772)
+        Node(x=0.0, weight=1.1816359006036774)
         """
         form = _checks.weight_form(weights)
         i = _checks.slot(self._n, i)

@@ -367,6 +367,11 @@ def _write_json(out, n, rows, columns):
     out.write("\n}\n")
 
 
+def _listed(names):
+    """"a", "a and b", "a, b and c"."""
+    return names[0] if len(names) == 1 else ", ".join(names[:-1]) + " and " + names[-1]
+
+
 def _make_rule(args):
     """The rule object the arguments ask for; _UsageError for a refused combination."""
     cls = REGISTRY[args.rule].cls
@@ -375,7 +380,7 @@ def _make_rule(args):
         if getattr(args, option) is not None and option not in takes:
             users = [name for name, info in REGISTRY.items()
                      if option in (p.name for p in info.parameters)]
-            raise _UsageError(f"--{option} applies to --rule {' and '.join(users)} only")
+            raise _UsageError(f"--{option} applies to --rule {_listed(users)} only")
     missing = [f"--{name}" for name, optional in takes.items() if not optional and
                getattr(args, name) is None]
     if missing:
@@ -383,7 +388,7 @@ def _make_rule(args):
     given = {name: getattr(args, name) for name in takes if getattr(args, name) is not None}
     try:
         return cls(args.order, **given)
-    except ValueError as error:
+    except (ValueError, OverflowError) as error:
         raise _UsageError(f"--rule {args.rule}: {error}") from None
 
 
@@ -404,7 +409,7 @@ def _check(args):
     info = REGISTRY[args.rule]
     if args.weights is not None and not info.weight_forms:
         users = [name for name, entry in REGISTRY.items() if entry.weight_forms]
-        raise _UsageError(f"--weights applies to --rule {', '.join(users)} only")
+        raise _UsageError(f"--weights applies to --rule {_listed(users)} only")
     if not info.on_interval and (args.pair or args.theta):
         option = "--pair" if args.pair else "--theta"
         raise _UsageError(

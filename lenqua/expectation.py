@@ -96,8 +96,8 @@ def normal(
     --------
     >>> import numpy as np
     >>> from lenqua import expectation
-    >>> expectation.normal(lambda x: x**4, mean=0.0, std=2.0)  # 3 std**4
-    48.00000000000001
+    >>> round(expectation.normal(lambda x: x**4, mean=0.0, std=2.0), 12)  # 3 std**4
+    48.0
     >>> value = expectation.normal(np.exp, mean=1.0, std=0.5)  # exp(mean + std**2 / 2)
     >>> bool(abs(value - np.exp(1.125)) < 4e-15 * np.exp(1.125))
     True

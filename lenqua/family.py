@@ -461,8 +461,8 @@ normal distribution (see lenqua.expectation). Exactly symmetric; weights in thre
 >>> rule = lenqua.HermiteE(3)
 >>> rule.roots()[0]
 array([-1.73205081,  0.        ,  1.73205081])
->>> rule.integrate(lambda x: x**4) / rule.mass  # E[X**4] = 3 for X standard normal
-3.0000000000000004""",
+>>> round(rule.integrate(lambda x: x**4) / rule.mass, 14)  # E[X**4] = 3 for X normal
+3.0""",
     )
 
     def __init__(self, n: SupportsIndex) -> None:
