@@ -393,7 +393,8 @@ class IntervalRule(GaussRule):
     @property
     def exponents(self) -> tuple[float, float]:
         """(alpha, beta): the weight function is (1 - x)**alpha * (1 + x)**beta on [-1, 1]."""
-        return self._info.exponents(*self._parameters)
+        alpha, beta = self._info.exponents(*self._parameters)
+        return alpha, beta
 
     @property
     def fixed_nodes(self) -> tuple[int, ...]:
@@ -729,7 +730,7 @@ class UnboundedRule(GaussRule):
         """The interval of the nodes: (-inf, inf) or (0.0, inf)."""
         return self._info.domain
 
-    def node(self, i: SupportsIndex, weights: str = "plain") -> Node:  # type: ignore[override]
+    def node(self, i: SupportsIndex, weights: str = "plain") -> Node:
         """Slot i of the whole rule, alone: the node x and its weight in the form asked for.
 
         Parameters
@@ -764,7 +765,7 @@ class UnboundedRule(GaussRule):
         x, weight = self._compiled.node(i, form)
         return Node(x, weight)
 
-    def piece(  # type: ignore[override]
+    def piece(
         self, start: SupportsIndex = 0, stop: SupportsIndex | None = None, weights: str = "plain"
     ) -> tuple[FloatArray, FloatArray]:
         """Slots start, ..., stop - 1 of the whole rule, made without the rest.
@@ -805,7 +806,7 @@ class UnboundedRule(GaussRule):
         start, stop = _checks.bounds(self._n, start, stop)
         return cast("tuple[FloatArray, FloatArray]", self._compiled.piece(start, stop, form))
 
-    @overload  # type: ignore[override]
+    @overload
     def roots(
         self, mu: Literal[False] = False, weights: str = "plain"
     ) -> tuple[FloatArray, FloatArray]: ...

@@ -89,7 +89,7 @@ class RuleInfo:
     scipy: str | None = None
     numpy: str | None = None
     domain: tuple[float, float] = (-1.0, 1.0)
-    exponents: Callable[..., tuple[float, float]] = field(default=lambda *_: (0.0, 0.0))
+    exponents: Callable[..., tuple[float, ...]] = field(default=lambda *_: (0.0, 0.0))
     fixed_nodes: Callable[..., tuple[int, ...]] = field(default=lambda *_: ())
     symmetric: Callable[..., bool] = field(default=lambda *_: True)
 

@@ -379,7 +379,7 @@ class _HermiteRule(UnboundedRule):
         x, w = self.roots(weights=weights)
         return self._mapped(x, w, loc, scale, weights, f"at loc={loc!r}, scale={scale!r}")
 
-    def integrate(  # type: ignore[override]
+    def integrate(
         self, f: Callable[[FloatArray], ArrayLike], loc: float = 0.0, scale: float = 1.0
     ) -> Any:
         """The integral over the real line of f times the weight function moved to loc and
@@ -553,7 +553,7 @@ OverflowError
         return self._mapped(x, w, shift, 1.0 / rate, weights,
                             f"at shift={shift!r}, rate={rate!r}")
 
-    def integrate(  # type: ignore[override]
+    def integrate(
         self, f: Callable[[FloatArray], ArrayLike], shift: float = 0.0, rate: float = 1.0
     ) -> Any:
         """The integral from shift to infinity of f(y) (y - shift)**alpha

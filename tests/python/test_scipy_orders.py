@@ -26,6 +26,9 @@ PARAMETERS = {
     "chebyu": (),
     "chebyv": (),
     "chebyw": (),
+    "hermite": (),
+    "hermitee": (),
+    "laguerre": (0.5,),
 }
 
 FUNCTIONS = [pytest.param(name, id=REGISTRY[name].function) for name in REGISTRY]
@@ -143,9 +146,14 @@ def scipy_test_file():
     return path
 
 
+# The SciPy functions lenqua gives: each rule's whole-rule function, and roots_laguerre (the
+# Laguerre rule's alpha = 0 form, which SciPy has apart).
+SCIPY_NAMES = [info.scipy for info in REGISTRY.values() if info.scipy] + ["roots_laguerre"]
+
+
 def test_scipy_own_tests_pass_with_lenqua_in_place(tmp_path):
     path = scipy_test_file()
-    names = [info.scipy for info in REGISTRY.values() if info.scipy]
+    names = SCIPY_NAMES
     (tmp_path / "lenqua_in_scipy.py").write_text(textwrap.dedent(PLUGIN.format(names=names)))
     (tmp_path / "pytest.ini").write_text("[pytest]\n")
     result = subprocess.run(
@@ -155,16 +163,18 @@ def test_scipy_own_tests_pass_with_lenqua_in_place(tmp_path):
         env={**os.environ, "PYTHONPATH": str(tmp_path)},
     )
     assert result.returncode == 0, result.stdout[-5000:] + result.stderr[-2000:]
-    # The tests of the five shared functions are among those that passed.
+    # The tests of the shared functions are among those that passed.
     for test in ["test_roots_legendre", "test_roots_jacobi", "test_roots_gegenbauer",
-                 "test_roots_chebyt", "test_chebyt_symmetry", "test_roots_chebyu"]:
+                 "test_roots_chebyt", "test_chebyt_symmetry", "test_roots_chebyu",
+                 "test_roots_hermite", "test_roots_hermitenorm", "test_roots_laguerre",
+                 "test_roots_genlaguerre"]:
         assert f"::{test} PASSED" in result.stdout, test
     assert "FAILED" not in result.stdout
 
 
 def test_the_plugin_puts_lenqua_in_place(tmp_path, run_python):
     # Without this the test above would pass by running SciPy's own functions.
-    names = [info.scipy for info in REGISTRY.values() if info.scipy]
+    names = SCIPY_NAMES
     (tmp_path / "lenqua_in_scipy.py").write_text(textwrap.dedent(PLUGIN.format(names=names)))
     out = run_python(
         f"""
