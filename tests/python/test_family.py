@@ -735,3 +735,26 @@ def test_pickles_written_before_the_split_load(data, shown):
     rule = pickle.loads(data)
     assert repr(rule) == shown and type(rule).__module__ == "lenqua.family"
     assert pickle.dumps(rule, protocol=0) == data
+
+
+def test_every_rule_gives_the_same_bits_on_any_number_of_threads(run_python):
+    """Every rule's whole rules and pieces (and, for the rules on unbounded intervals, every
+    weight form), hashed, are the same with 1, 2 and 3 OpenMP threads."""
+    cases = [(name, parameters) for name in REGISTRY for parameters in PARAMETERS[name]]
+    code = f"""
+        import hashlib
+        import lenqua
+        from lenqua._registry import REGISTRY
+        for name, parameters in {cases!r}:
+            info = REGISTRY[name]
+            forms = [{{"weights": f}} for f in ("plain", "scaled", "log")] if info.weight_forms \\
+                else [{{}}]
+            for n in (1001, 70001):
+                rule = info.cls(max(n, info.min_order), *parameters)
+                for form in forms:
+                    for arrays in (rule.roots(**form), rule.piece(n // 3, n - 7, **form)):
+                        digest = hashlib.sha256(arrays[0].tobytes() + arrays[1].tobytes())
+                        print(name, parameters, n, form, digest.hexdigest())
+    """
+    outputs = {run_python(code, OMP_NUM_THREADS=str(t)) for t in (1, 2, 3)}
+    assert len(outputs) == 1 and len(next(iter(outputs)).splitlines()) > len(cases)
