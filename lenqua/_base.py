@@ -953,9 +953,10 @@ class UnboundedRule(GaussRule):
             return x, w
         exponents = self.exponents
         if weights != "log":
+            # The mass bounds the plain weights only: scaled ones are checked one by one.
             return _mapping.map_rule(
-                x, w, shift=shift, scale=scale, exponents=exponents, mass=self.mass,
-                where=where,
+                x, w, shift=shift, scale=scale, exponents=exponents,
+                mass=self.mass if weights == "plain" else math.inf, where=where,
             )
         x *= scale
         x += shift

@@ -295,6 +295,11 @@ def test_shift_and_rate(alpha, shift, rate):
     (lambda: lenqua.Laguerre(5).rule(rate=math.nan), ValueError, r"rate must be finite and > 0"),
     (lambda: lenqua.Laguerre(5).integrate(np.cos, shift=-math.inf), ValueError,
      r"shift must be finite"),
+    (lambda: lenqua.Laguerre(10, 3.5).rule(rate=1e-100), OverflowError,
+     r"the weights at shift=0.0, rate=1e-100 exceed the largest double"),
+    # The scaled weights of large nodes exceed the mass, which bounds only the plain ones.
+    (lambda: lenqua.Laguerre(1000, 3.5).rule(rate=10 ** (-300 / 4.5), weights="scaled"),
+     OverflowError, r"exceed the largest double"),
     (lambda: lenqua.Laguerre(5, -1.0), ValueError, r"alpha must be finite and > -1 \(got alpha=-1.0\)"),
     (lambda: lenqua.Laguerre(5, math.nan), ValueError, r"\(got alpha=nan\)"),
     (lambda: lenqua.Laguerre(5, "0"), TypeError, r"alpha must be a real number \(got str\)"),
