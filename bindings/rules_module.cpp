@@ -1,6 +1,7 @@
 // The Python module lenqua._rules: every rule of the library as a class with the same shape, its
-// single nodes and pieces of the whole rule (x ascending), and for the rules on [-1, 1] the angle
-// form (pairs and pieces as angles), for the Python layer to build on.
+// single nodes and pieces of the whole rule (x ascending), for the rules on [-1, 1] the angle
+// form (pairs and pieces as angles), and for the rules on unbounded intervals their weights in
+// three forms and the range of significant weights, for the Python layer to build on.
 //
 // Each method and constructor converts its arguments, releases the interpreter lock for the C++
 // work (which touches no Python object), and hands the result to NumPy without copying it.
@@ -23,8 +24,10 @@
 namespace py = pybind11;
 
 constexpr const char* kModuleDoc =
-    "Every rule of lenqua computed in C++: nodes and pieces of the whole rule, and the angle "
-    "form of the rules on [-1, 1]. Use them through the rule classes of the lenqua package.";
+    "Every rule of lenqua computed in C++: nodes and pieces of the whole rule, the angle form of "
+    "the rules on [-1, 1], and the weight forms (plain, scaled, log) and significant range of "
+    "the rules on unbounded intervals. Use them through the rule classes of the lenqua "
+    "package.";
 
 constexpr const char* kNodeDoc =
     "Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i "
