@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -62,34 +63,55 @@ struct LaguerreData {
     LaguerreData(std::uint64_t n, double alpha);
 };
 
-// sin and cos of a double a in [0, 1] in double-double: Taylor series of a/4, then two doublings.
+// Series coefficients, each the double nearest the rational (rounded by the compiler):
+// (-1)^k (2k+2)/(2k+1), k = 0 ... 17, of r/(1 + r^2) + atan r;
+constexpr double kLeftSeries[18] = {
+    2.0, -4.0 / 3.0, 6.0 / 5.0, -8.0 / 7.0, 10.0 / 9.0, -12.0 / 11.0, 14.0 / 13.0, -16.0 / 15.0,
+    18.0 / 17.0, -20.0 / 19.0, 22.0 / 21.0, -24.0 / 23.0, 26.0 / 25.0, -28.0 / 27.0, 30.0 / 29.0,
+    -32.0 / 31.0, 34.0 / 33.0, -36.0 / 35.0};
+// (-1)^(k+1) 2k/(2k+1), k = 1 ... 18, of atan u - u/(1 + u^2);
+constexpr double kRightSeries[18] = {
+    2.0 / 3.0, -4.0 / 5.0, 6.0 / 7.0, -8.0 / 9.0, 10.0 / 11.0, -12.0 / 13.0, 14.0 / 15.0,
+    -16.0 / 17.0, 18.0 / 19.0, -20.0 / 21.0, 22.0 / 23.0, -24.0 / 25.0, 26.0 / 27.0,
+    -28.0 / 29.0, 30.0 / 31.0, -32.0 / 33.0, 34.0 / 35.0, -36.0 / 37.0};
+// (-1)^k / (2k+3)!, k = 0 ... 7, of (g - sin g) / g^3; (-1)^k / (2k+5)! of (sin h - h + h^3/6)
+// / h^5 and (-1)^k / (2k+4)! of (cos h - 1 + h^2/2) / h^4.
+constexpr double kKepler[8] = {1.0 / 6.0, -1.0 / 120.0, 1.0 / 5040.0, -1.0 / 362880.0,
+                               1.0 / 39916800.0, -1.0 / 6227020800.0, 1.0 / 1307674368000.0,
+                               -1.0 / 355687428096000.0};
+constexpr double kSinTail[6] = {1.0 / 120.0, -1.0 / 5040.0, 1.0 / 362880.0, -1.0 / 39916800.0,
+                                1.0 / 6227020800.0, -1.0 / 1307674368000.0};
+constexpr double kCosTail[6] = {1.0 / 24.0, -1.0 / 720.0, 1.0 / 40320.0, -1.0 / 3628800.0,
+                                1.0 / 479001600.0, -1.0 / 87178291200.0};
+constexpr DD kSixthDD{0.16666666666666666, 9.25185853854297e-18};
+
+// p(s) = c[N-1] s^(N-1) + ... + c[0].
+template <std::size_t N>
+inline double series(const double (&c)[N], double s) {
+    double p = c[N - 1];
+    for (std::size_t i = N - 1; i-- > 0;) p = p * s + c[i];
+    return p;
+}
+
+// sin and cos of a double a in [0, 1] to about 1e-21 relative, in double-double: the leading
+// terms of the series of h = a/4 in double-double and the rest in double, then two doublings.
 inline void sin_cos_dd(double a, DD& s, DD& c) {
     const double h = 0.25 * a;
     const DD h2 = two_prod(h, h);
-    DD term = dd(h);
-    DD sum = dd(h);
-    for (int i = 1; i < 12; ++i) {
-        term = term * h2;
-        term = term / static_cast<double>((2 * i) * (2 * i + 1));
-        term = -term;
-        sum = sum + term;
-    }
-    DD cterm = dd(1.0);
-    DD csum = dd(1.0);
-    for (int i = 1; i < 12; ++i) {
-        cterm = cterm * h2;
-        cterm = cterm / static_cast<double>((2 * i - 1) * (2 * i));
-        cterm = -cterm;
-        csum = csum + cterm;
-    }
+    const double q = h2.hi;
+    const DD h3 = h2 * h;
+    DD sn = dd(h) - h3 * kSixthDD;
+    sn = sn + (h3.hi * q) * series(kSinTail, q);
+    DD cs = dd(1.0) - h2 * 0.5;
+    cs = cs + (q * q) * series(kCosTail, q);
     for (int i = 0; i < 2; ++i) {
-        const DD s2 = (sum * csum) * 2.0;
-        const DD c2 = (csum * csum) - (sum * sum);
-        sum = s2;
-        csum = c2;
+        const DD s2 = (sn * cs) * 2.0;
+        const DD c2 = (cs - sn) * (cs + sn);
+        sn = s2;
+        cs = c2;
     }
-    s = sum;
-    c = csum;
+    s = sn;
+    c = cs;
 }
 
 // atan(v) in double-double for 0 <= v <= 1: the library's atan corrected by one step.
@@ -109,11 +131,8 @@ inline DD left_phase_dd(double r) {
         const DD r2 = two_prod(r, r);
         const DD r3 = r2 * r;
         const double s = r2.hi;
-        double tail = 0.0;
-        for (int k = 17; k >= 2; --k) {
-            const double c = (k % 2 == 0 ? 1.0 : -1.0) * (2.0 * k + 2.0) / (2.0 * k + 1.0);
-            tail = tail * s + c;
-        }
+        double tail = kLeftSeries[17];
+        for (int k = 16; k >= 2; --k) tail = tail * s + kLeftSeries[k];
         const double r5 = r3.hi * s;
         const DD lead = dd(2.0 * r) - r3 * DD{1.3333333333333333, 7.401486830834377e-17};
         return lead + tail * r5;
@@ -130,11 +149,8 @@ inline DD right_phase_dd(double u) {
         const DD u3 = u2 * u;
         const DD u5 = u3 * u2;
         const double s = u2.hi;
-        double tail = 0.0;
-        for (int k = 18; k >= 3; --k) {
-            const double c = (k % 2 == 1 ? 1.0 : -1.0) * (2.0 * k) / (2.0 * k + 1.0);
-            tail = tail * s + c;
-        }
+        double tail = kRightSeries[17];
+        for (int k = 16; k >= 2; --k) tail = tail * s + kRightSeries[k];
         const double u7 = u5.hi * s;
         const DD lead = u3 * DD{0.6666666666666666, 3.700743415417188e-17} -
                         u5 * DD{0.8, -4.440892098500626e-17};
@@ -147,13 +163,7 @@ inline DD right_phase_dd(double u) {
 // The same two functions in double, with their derivatives (for Newton's method).
 inline double left_phase(double r) {
     if (r < 0.25) {
-        const double s = r * r;
-        double p = 0.0;
-        for (int k = 17; k >= 0; --k) {
-            const double c = (k % 2 == 0 ? 1.0 : -1.0) * (2.0 * k + 2.0) / (2.0 * k + 1.0);
-            p = p * s + c;
-        }
-        return p * r;
+        return series(kLeftSeries, r * r) * r;
     }
     return r / (1.0 + r * r) + std::atan(r);
 }
@@ -161,17 +171,15 @@ inline double left_phase(double r) {
 inline double right_phase(double u) {
     if (u < 0.25) {
         const double s = u * u;
-        double p = 0.0;
-        for (int k = 18; k >= 1; --k) {
-            const double c = (k % 2 == 1 ? 1.0 : -1.0) * (2.0 * k) / (2.0 * k + 1.0);
-            p = p * s + c;
-        }
-        return p * (s * u);
+        return series(kRightSeries, s) * (s * u);
     }
     return std::atan(u) - u / (1.0 + u * u);
 }
 
-// The corrections sum_m nu^(1-2m) F_m and their derivative, in r (left) or u = 1/r (right).
+// The corrections sum_m nu^(1-2m) F_m and their derivative, in r (left) or u = 1/r (right), up
+// to the first term below kNegligible (radians of phase): within the reach of the expansion its
+// terms decrease.
+constexpr double kNegligible = 1e-21;
 struct Correction {
     double value;
     double deriv;
@@ -194,8 +202,10 @@ inline Correction left_correction(const LaguerreData& d, double r) {
             p = p * s + c[j];
         }
         const double e = static_cast<double>(2 * m + 1);  // 2(m+1) - 1
-        v = v + pw * p;
+        const double term = pw * p;
+        v = v + term;
         dv = dv + pw * ((2.0 * s) * dp - e * p);
+        if (std::fabs(term) < kNegligible) break;
         pw = pw * w2;
     }
     return {v, dv / r};
@@ -219,8 +229,10 @@ inline Correction right_correction(const LaguerreData& d, double u) {
             q = q * s + c[j];
         }
         const double e = static_cast<double>(2 * m + 1);
-        v = v + pw * q;
+        const double term = pw * q;
+        v = v + term;
         dv = dv + pw * ((2.0 * s) * dq - (3.0 * e) * q);
+        if (std::fabs(term) < kNegligible) break;
         pw = pw * w2;
     }
     return {v, dv / u};
@@ -233,7 +245,7 @@ inline double solve_left_start(double c) {
         const double f = b + std::sin(b) - c;
         const double step = f / (1.0 + std::cos(b));
         b = b - step;
-        if (std::fabs(step) <= 1e-15 * b) break;
+        if (std::fabs(step) <= 1e-12 * b) break;
     }
     return b;
 }
@@ -245,21 +257,13 @@ inline double solve_right_start(double c) {
         double f;
         if (g < 0.5) {
             const double s = g * g;
-            double p = 0.0;
-            double fact = 1.0;
-            double coef[12];
-            for (int k = 0; k < 12; ++k) {
-                fact = fact * (2.0 * k + 2.0) * (2.0 * k + 3.0);
-                coef[k] = (k % 2 == 0 ? 1.0 : -1.0) / fact;
-            }
-            for (int k = 11; k >= 0; --k) p = p * s + coef[k];
-            f = p * (s * g) - c;
+            f = series(kKepler, s) * (s * g) - c;
         } else {
             f = g - std::sin(g) - c;
         }
         const double step = f / (1.0 - std::cos(g));
         g = g - step;
-        if (std::fabs(step) <= 1e-15 * g) break;
+        if (std::fabs(step) <= 1e-12 * g) break;
     }
     return g;
 }
@@ -323,23 +327,28 @@ inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, DD* zero = n
         var = 1.0 / u;
         one_plus = 1.0 - cr.deriv * (q * q) / (d.nu_d * (u * u));
     }
-    // w e^x = 2 pi x^alpha r / (1 + delta), x taken with its low part.
-    const double lx = std::log(x.hi) + x.lo / x.hi;
-    const double log_scaled = ((kLogTwoPi + d.alpha * lx) + std::log(var)) - std::log(one_plus);
-    const double log_w = (log_scaled - x.hi) - x.lo;
+    // w e^x = 2 pi x^alpha r / (1 + delta), x taken with its low part; from logarithms only
+    // where x^alpha leaves the doubles.
+    const double power = std::pow(x.hi, d.alpha) * (1.0 + d.alpha * (x.lo / x.hi));
+    double scaled = ((kTwoPi * power) * var) / one_plus;
+    double log_scaled;
+    if (std::isfinite(scaled) && scaled > 0x1p-1000) {
+        log_scaled = std::log(scaled);
+    } else {
+        const double lx = std::log(x.hi) + x.lo / x.hi;
+        log_scaled = ((kLogTwoPi + d.alpha * lx) + std::log(var)) - std::log(one_plus);
+        scaled = std::exp(log_scaled);
+    }
+    // log w in double-double, so that e^(log w) keeps its relative accuracy for any x.
+    const DD log_w = two_sum(log_scaled, -x.hi) + (-x.lo);
     if (zero != nullptr) *zero = x;
     if (log_scaled_out != nullptr) *log_scaled_out = log_scaled;
     Entry e;
     e.x = x.hi;
-    e.log_weight = log_w;
-    e.scaled = std::exp(log_scaled);
-    if (d.alpha == 0.0) e.scaled = (kTwoPi * var) / one_plus;
-    if (x.hi < 700.0 && std::isfinite(e.scaled) && e.scaled > 0x1p-900) {
-        e.weight = (e.scaled * std::exp(-x.hi)) * (1.0 - x.lo);
-        if (e.weight > 1e-300) e.log_weight = std::log(e.weight);
-    } else {
-        e.weight = std::exp(log_w);
-    }
+    e.scaled = scaled;
+    e.weight = std::exp(log_w.hi) * (1.0 + log_w.lo);
+    if (!(e.weight > 0x1p-1022)) e.weight = std::exp(log_w.hi);
+    e.log_weight = log_w.hi;
     return e;
 }
 
