@@ -150,7 +150,7 @@ def gamma(
     Examples
     --------
     >>> from lenqua import expectation
-    >>> expectation.gamma(lambda x: x, shape=3.0, scale=2.0)  # the mean, shape * scale
+    >>> round(expectation.gamma(lambda x: x, shape=3.0, scale=2.0), 12)  # shape * scale
     6.0
     >>> round(expectation.gamma(lambda x: x**2, shape=0.5), 14)  # k (k + 1) scale**2
     0.75
@@ -201,7 +201,7 @@ def beta(
     Examples
     --------
     >>> from lenqua import expectation
-    >>> expectation.beta(lambda y: y, a=2.0, b=3.0)  # the mean a / (a + b)
+    >>> round(expectation.beta(lambda y: y, a=2.0, b=3.0), 14)  # the mean a / (a + b)
     0.4
     """
     a = _positive(a, "a")
