@@ -237,7 +237,8 @@ std::uint64_t HermiteRule<Kind>::size() const noexcept {
 
 template <HermiteKind Kind>
 double HermiteRule<Kind>::mass() noexcept {
-    return Kind == HermiteKind::physicists ? 1.7724538509055159 : 2.5066282746310002;
+    // sqrt(pi) and sqrt(2 pi), each the nearest double.
+    return Kind == HermiteKind::physicists ? 0x1.c5bf891b4ef6bp+0 : 0x1.40d931ff62706p+1;
 }
 
 namespace {

@@ -214,7 +214,7 @@ struct Kernel {
             scaled = scaled * kSqrt2;
             lw = lw + kHalfLog2DD;
         }
-        if (!positive) x = -x;
+        if (s < d->half) x = -x;
         double w;
         switch (form) {
             case WeightForm::scaled: w = scaled; break;

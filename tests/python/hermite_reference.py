@@ -62,3 +62,28 @@ def positive_nodes(n, guesses, passes=4):
             log_w = -mpmath.log(n) - 2 * mpmath.log(abs(pm))
             out.append((+x, mpmath.exp(log_w + x * x), log_w))
         return out
+
+
+def positive_node_large(n, guess, maxterms=10**7):
+    """One positive zero of H_n for large n (where the recurrence is too long), from mpmath's
+    parabolic cylinder function D_n(sqrt(2) x) = 2^(-n/2) exp(-x^2/2) H_n(x), by Newton's method
+    (D_n'(z) = z D_n(z) / 2 - D_(n+1)(z)); returns (x, scaled, log_w) with the scaled weight
+    w exp(x^2) = sqrt(pi) Gamma(n) / (n D_(n-1)(sqrt(2) x)^2)."""
+    with mpmath.workdps(DIGITS + GUARD + len(str(n))):
+        root2 = mpmath.sqrt(2)
+        x = mpf(guess)
+        spacing = mpmath.pi / mpmath.sqrt(max(2 * n + 1 - x * x, mpf(1)))
+        for _ in range(8):
+            z = root2 * x
+            d = mpmath.pcfd(n, z, maxterms=maxterms)
+            dz = z * d / 2 - mpmath.pcfd(n + 1, z, maxterms=maxterms)
+            step = d / (dz * root2)
+            x -= step
+            if abs(step) < mpf(10) ** -(DIGITS + 5) * x:
+                break
+        assert abs(step) < mpf(10) ** -(DIGITS + 2) * x, (n, guess, step)
+        assert abs(x - mpf(guess)) < spacing / 4, (n, guess, x)
+        dm = mpmath.pcfd(n - 1, root2 * x, maxterms=maxterms)
+        log_scaled = (mpmath.log(mpmath.pi) / 2 + mpmath.loggamma(n) - mpmath.log(n)
+                      - 2 * mpmath.log(abs(dm)))
+        return +x, mpmath.exp(log_scaled), log_scaled - x * x
