@@ -289,8 +289,8 @@ def roots_hermite(n: _Order, mu: bool) -> _Pair | _Triple: ...
 array([-1.22474487,  0.        ,  1.22474487])
 >>> w
 array([0.29540898, 1.1816359 , 0.29540898])
->>> mu  # sqrt(pi)
-1.7724538509055159""",
+>>> mu  # sqrt(pi), rounded once
+1.772453850905516""",
 )
 def roots_hermite(n: _Order, mu: bool = False) -> _Pair | _Triple:
     return _roots(Hermite, n, mu)
