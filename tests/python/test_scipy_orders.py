@@ -31,14 +31,25 @@ PARAMETERS = {
     "laguerre": (0.5,),
 }
 
-FUNCTIONS = [pytest.param(name, id=REGISTRY[name].function) for name in REGISTRY]
+# Whole-rule functions beside the registry's, with SciPy's names: (rule, name, arguments).
+EXTRA = {"roots_laguerre": ("laguerre", ())}
+
+FUNCTIONS = [pytest.param(name, id=REGISTRY[name].function) for name in REGISTRY] + [
+    pytest.param(name, id=name) for name in EXTRA]
 
 
 def test_every_rule_has_parameters_here():
     assert list(PARAMETERS) == list(REGISTRY)
 
 
+def rule_of(name):
+    return EXTRA[name][0] if name in EXTRA else name
+
+
 def roots_of(name):
+    if name in EXTRA:
+        function = getattr(lenqua, name)
+        return lambda n, **kw: function(n, *EXTRA[name][1], **kw)
     function = getattr(lenqua, REGISTRY[name].function)
     return lambda n, **kw: function(n, *PARAMETERS[name], **kw)
 
@@ -75,21 +86,21 @@ def test_integral_orders_are_taken(name):
     for n in TAKEN:
         y, v = roots(n)
         assert x.tobytes() == y.tobytes() and w.tobytes() == v.tobytes(), repr(n)
-    if REGISTRY[name].min_order <= 1:
+    if REGISTRY[rule_of(name)].min_order <= 1:
         assert roots(True)[0].tobytes() == roots(1)[0].tobytes()  # bool as 1, as in SciPy
 
 
 @pytest.mark.parametrize("n, error, message", REFUSED, ids=[repr(r[0]) for r in REFUSED])
 @pytest.mark.parametrize("name", FUNCTIONS)
 def test_orders_are_refused_as_scipy_refuses_them(name, n, error, message):
-    low = max(1, REGISTRY[name].min_order)
+    low = max(1, REGISTRY[rule_of(name)].min_order)
     with pytest.raises(error, match=message.format(low=low)):
         roots_of(name)(n)
 
 
 @pytest.mark.parametrize("name", FUNCTIONS)
 def test_the_least_order(name):
-    low = max(1, REGISTRY[name].min_order)
+    low = max(1, REGISTRY[rule_of(name)].min_order)
     assert len(roots_of(name)(low)[0]) == low
     if low > 1:
         with pytest.raises(ValueError, match=rf"n must satisfy {low} <= n <= \d+ \(got n=1\)"):
@@ -148,7 +159,7 @@ def scipy_test_file():
 
 # The SciPy functions lenqua gives: each rule's whole-rule function, and roots_laguerre (the
 # Laguerre rule's alpha = 0 form, which SciPy has apart).
-SCIPY_NAMES = [info.scipy for info in REGISTRY.values() if info.scipy] + ["roots_laguerre"]
+SCIPY_NAMES = [info.scipy for info in REGISTRY.values() if info.scipy] + list(EXTRA)
 
 
 def test_scipy_own_tests_pass_with_lenqua_in_place(tmp_path):
