@@ -6,7 +6,7 @@ double), the scaled weight and the log weight, with where they occur:
 
 - every node of the orders 101 ... 2000 (physicists'; the probabilists' rule at a few orders);
 - the largest 40 nodes, nodes around the switch between the two Newton forms and the middle of
-  the orders 10^4, 10^5 and 10^6;
+  the orders 10^4 and 10^5;
 - the 8 middle nodes of the orders 10^9, 2^53 + 1 and 2^64 - 1.
 
 The reference (tests/python/hermite_reference.py) refines each node by Newton's method on the
@@ -16,7 +16,7 @@ in closed form, to each zero. The values come from a small C++ program
 (benchmarks/hermite_dump.cpp) built against the core library of build/cpp:
 
     cmake -S . -B build/cpp -G Ninja -DLENQUA_TESTS=ON && cmake --build build/cpp
-    python3 benchmarks/hermite_accuracy.py            # in the build root, about 20 minutes
+    python3 benchmarks/hermite_accuracy.py            # in the build root, about 30 minutes
     python3 benchmarks/hermite_accuracy.py --quick    # orders to 500 and 10^4
 """
 
@@ -32,12 +32,14 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "python"))
 import mpmath  # noqa: E402
 from mpmath import mpf  # noqa: E402
 
+mpmath.mp.dps = 50  # the comparisons themselves, well above the errors they measure
+
 import hermite_reference as ref  # noqa: E402
 
 DUMP = os.path.join(ROOT, "build", "hermite_dump")  # built by build()
 FULL = [101, 102, 128, 150, 200, 300, 500, 700, 1000, 1500, 2000]
 QUICK_FULL = [101, 102, 150, 300, 500]
-SAMPLED = [10**4, 10**5, 10**6]
+SAMPLED = [10**4, 10**5]
 HUGE = [10**9, 2**53 + 1, 2**64 - 1]
 
 

@@ -39,7 +39,7 @@ Solved solve_top(const HermiteData& d, double target) {
         const double s = std::sin(phi);
         const double X = d.nu * (s * s * s);
         const Series ser = series(t * t, X);
-        const double f = 0.25 * d.nu * u_minus_sin(2.0 * phi) - t * X * ser.phase - target;
+        const double f = 0.25 * d.nu * u_minus_sin(2.0 * phi, 2.0 * (s * t)) - t * X * ser.phase - target;
         const double fp = d.nu * (s * s) * ser.s;
         const double step = f / fp;
         r = {phi, t, s, X, ser, fp};
@@ -63,7 +63,8 @@ Solved solve_middle(const HermiteData& d, double target) {
         const double s = std::cos(psi);
         const double X = d.nu * (s * s * s);
         const Series ser = series(t * t, X);
-        const double f = d.nu * psi - 0.25 * d.nu * u_minus_sin(2.0 * psi) + t * X * ser.phase - target;
+        const double f = d.nu * psi - 0.25 * d.nu * u_minus_sin(2.0 * psi, 2.0 * (t * s)) +
+                         t * X * ser.phase - target;
         const double fp = d.nu * (s * s) * ser.s;
         const double step = f / fp;
         r = {psi, t, s, X, ser, fp};

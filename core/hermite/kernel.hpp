@@ -56,8 +56,8 @@ struct Value {
     double log_low = 0.0;    // log w = log_weight + log_low
 };
 
-// u - sin(u) in double, accurate relative to its size.
-inline double u_minus_sin(double u) {
+// u - sin(u) in double, accurate relative to its size; sin_u is used where |u| >= 1.
+inline double u_minus_sin(double u, double sin_u) {
     const double a = std::fabs(u);
     if (a < 1.0) {
         const double u2 = u * u;
@@ -74,8 +74,10 @@ inline double u_minus_sin(double u) {
         }
         return -(p * u2) * u;
     }
-    return u - std::sin(u);
+    return u - sin_u;
 }
+
+inline double u_minus_sin(double u) { return std::fabs(u) < 1.0 ? u_minus_sin(u, 0.0) : u - std::sin(u); }
 
 // u - sin(u) in double-double for |u| <= 2, by its Taylor series.
 inline DD u_minus_sin_dd(double u) {
