@@ -238,98 +238,116 @@ inline Correction right_correction(const LaguerreData& d, double u) {
     return {v, dv / u};
 }
 
-// Solves x = kepler(c): beta + sin(beta) = c for beta in [0, pi/2 + ...] (left start).
-inline double solve_left_start(double c) {
-    double b = 0.5 * c;
-    for (int i = 0; i < 40; ++i) {
-        const double f = b + std::sin(b) - c;
-        const double step = f / (1.0 + std::cos(b));
-        b = b - step;
-        if (std::fabs(step) <= 1e-12 * b) break;
-    }
-    return b;
+// Starts for Newton's method: the leading-order equations beta + sin(beta) = c (left) and
+// gamma - sin(gamma) = c (right) inverted as series, in c and in w = (6c)^(1/3).
+inline double left_start(double c) {
+    const double c2 = c * c;
+    double p = 60623.0 / 326998425600.0;
+    p = p * c2 + 223.0 / 92897280.0;
+    p = p * c2 + 43.0 / 1290240.0;
+    p = p * c2 + 1.0 / 1920.0;
+    p = p * c2 + 1.0 / 96.0;
+    p = p * c2 + 0.5;
+    return p * c;
 }
 
-// gamma - sin(gamma) = c (right start).
-inline double solve_right_start(double c) {
-    double g = std::cbrt(6.0 * c);
-    for (int i = 0; i < 60; ++i) {
-        double f;
-        if (g < 0.5) {
-            const double s = g * g;
-            f = series(kKepler, s) * (s * g) - c;
-        } else {
-            f = g - std::sin(g) - c;
-        }
-        const double step = f / (1.0 - std::cos(g));
-        g = g - step;
-        if (std::fabs(step) <= 1e-12 * g) break;
+inline double right_start(double c) {
+    const double w = std::cbrt(6.0 * c);
+    const double w2 = w * w;
+    double p = 1213.0 / 7207200000.0;
+    p = p * w2 + 43.0 / 17248000.0;
+    p = p * w2 + 1.0 / 25200.0;
+    p = p * w2 + 1.0 / 1400.0;
+    p = p * w2 + 1.0 / 60.0;
+    p = p * w2 + 1.0;
+    return std::fmin(p * w, 2.0);
+}
+
+// gamma - sin(gamma) in double without cancellation.
+inline double gamma_minus_sin(double g, double sg) {
+    if (g < 0.5) {
+        const double s = g * g;
+        return series(kKepler, s) * (s * g);
     }
-    return g;
+    return g - sg;
 }
 
 // Node of slot s (k = s + 1) from the expansion; the zero in double-double and log(w e^x) also
-// into *zero and *log_scaled_out when given.
+// into *zero and *log_scaled_out when given. With t = x / nu = sin^2(beta / 2), r = tan(beta/2),
+// the leading phase is (nu/4)(beta + sin beta); from the turning point, gamma = pi - beta and
+// nu pi/4 - theta = (nu/4)(gamma - sin gamma) - corrections = (n - k + 3/4) pi.
 inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, DD* zero = nullptr,
                             double* log_scaled_out = nullptr) {
     const std::uint64_t k = s + 1;
     const DD target_left = (dd_from_u64(k) + d.offset) * kPiDD;
     const double c_left = 4.0 * target_left.hi / d.nu_d;
+    const double quarter = 0.25 * d.nu_d;
     DD x;
     double var;       // r on the left, 1/u on the right
     double one_plus;  // 1 + delta: theta' over its leading term
-    if (c_left <= 2.5707963267948966) {  // r <= 1
-        double r = std::tan(0.5 * solve_left_start(c_left));
-        const double half = 0.5 * d.nu_d;
-        double fp = 1.0;
-        for (int it = 0; it < 20; ++it) {
-            const Correction cr = left_correction(d, r);
-            const double g = (half * left_phase(r) + cr.value) - target_left.hi;
-            const double q = 1.0 + r * r;
-            fp = d.nu_d / (q * q) + cr.deriv;
-            const double step = g / fp;
-            r = r - step;
-            if (std::fabs(step) <= 1e-9 * r) break;
+    if (c_left <= 2.5707963267948966) {  // beta <= pi/2, r <= 1
+        double b = left_start(c_left);
+        for (int it = 0; it < 16; ++it) {
+            const double sb = std::sin(b);
+            const double cb = std::cos(b);
+            const double opc = 1.0 + cb;
+            const Correction cr = left_correction(d, sb / opc);
+            const double f = (quarter * (b + sb) + cr.value) - target_left.hi;
+            const double fp = quarter * opc + cr.deriv / opc;
+            // Halley's step, with the second derivative of the leading term.
+            const double ratio = f / fp;
+            const double step = ratio / (1.0 + (0.5 * ratio) * ((quarter * sb) / fp));
+            b = b - step;
+            if (std::fabs(step) <= 1e-11 * b) break;
         }
+        DD sh, ch;  // sin and cos of beta/2
+        sin_cos_dd(0.5 * b, sh, ch);
+        const double r = sh.hi / ch.hi;
         const Correction cr = left_correction(d, r);
-        const DD value = (d.nu * left_phase_dd(r)) * 0.5 + cr.value;
+        const DD value = (d.nu * (dd(b) + (sh * ch) * 2.0)) * 0.25 + cr.value;
         const DD res = value - target_left;
         const double q = 1.0 + r * r;
-        fp = d.nu_d / (q * q) + cr.deriv;
-        const DD rr = two_sum(r, -(res.hi / fp) - res.lo / fp);
-        const DD r2 = rr * rr;
-        x = (d.nu * r2) / (r2 + 1.0);
+        const double opc = 2.0 / q;  // 1 + cos(beta)
+        const double fp = quarter * opc + cr.deriv / opc;
+        const double delta = -(res.hi / fp) - res.lo / fp;
+        const DD sh2 = sh + ch.hi * (0.5 * delta);
+        x = d.nu * (sh2 * sh2);
         var = r;
         one_plus = 1.0 + cr.deriv * (q * q) / d.nu_d;
     } else {
-        // Phase from the turning point: nu pi/4 - theta = (n - k + 3/4) pi.
         const DD target = (dd_from_u64(d.n - k) + 0.75) * kPiDD;
-        const double c_right = 4.0 * target.hi / d.nu_d;
-        double u = std::tan(0.5 * solve_right_start(c_right));
-        const double half = 0.5 * d.nu_d;
-        double hp = 1.0;
-        for (int it = 0; it < 20; ++it) {
-            const Correction cr = right_correction(d, u);
-            const double h = (half * right_phase(u) - cr.value) - target.hi;
-            const double q = 1.0 + u * u;
-            hp = d.nu_d * (u * u) / (q * q) - cr.deriv;
-            const double step = h / hp;
-            u = u - step;
-            if (std::fabs(step) <= 1e-9 * u) break;
+        double g = right_start(4.0 * target.hi / d.nu_d);
+        for (int it = 0; it < 16; ++it) {
+            const double sg = std::sin(g);
+            const double cg = std::cos(g);
+            const double opc = 1.0 + cg;
+            const Correction cr = right_correction(d, sg / opc);
+            const double h = (quarter * gamma_minus_sin(g, sg) - cr.value) - target.hi;
+            const double hp = quarter * ((sg * sg) / opc) - cr.deriv / opc;
+            const double ratio = h / hp;
+            const double step = ratio / (1.0 - (0.5 * ratio) * ((quarter * sg) / hp));
+            g = g - step;
+            if (std::fabs(step) <= 1e-11 * g) break;
         }
+        DD sh, ch;  // sin and cos of gamma/2
+        sin_cos_dd(0.5 * g, sh, ch);
+        const double u = sh.hi / ch.hi;
         const Correction cr = right_correction(d, u);
-        const DD value = (d.nu * right_phase_dd(u)) * 0.5 - cr.value;
+        const DD value = (d.nu * (dd(g) - (sh * ch) * 2.0)) * 0.25 - cr.value;
         const DD res = value - target;
         const double q = 1.0 + u * u;
-        hp = d.nu_d * (u * u) / (q * q) - cr.deriv;
-        const DD uu = two_sum(u, -(res.hi / hp) - res.lo / hp);
-        x = d.nu / (uu * uu + 1.0);
+        const double opc = 2.0 / q;
+        const double hp = quarter * (2.0 * u * u / q) - cr.deriv / opc;
+        const double delta = -(res.hi / hp) - res.lo / hp;
+        const DD ch2 = ch - sh.hi * (0.5 * delta);
+        x = d.nu * (ch2 * ch2);
         var = 1.0 / u;
         one_plus = 1.0 - cr.deriv * (q * q) / (d.nu_d * (u * u));
     }
     // w e^x = 2 pi x^alpha r / (1 + delta), x taken with its low part; from logarithms only
     // where x^alpha leaves the doubles.
-    const double power = std::pow(x.hi, d.alpha) * (1.0 + d.alpha * (x.lo / x.hi));
+    const double power =
+        d.alpha == 0.0 ? 1.0 : std::pow(x.hi, d.alpha) * (1.0 + d.alpha * (x.lo / x.hi));
     double scaled = ((kTwoPi * power) * var) / one_plus;
     double log_scaled;
     if (std::isfinite(scaled) && scaled > 0x1p-1000) {
