@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -19,6 +20,7 @@
 #include "common/fill.hpp"
 #include "jacobi/dd.hpp"
 #include "laguerre/kernel.hpp"
+#include "laguerre/tables.inc"
 
 namespace lenqua {
 namespace laguerre {
@@ -285,6 +287,14 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
         }
     }
     if (n == 0) return;
+    if (alpha == 0.0 && n < std::size(small_rules::Xs)) {
+        // The ordinary rule's small orders: every value the nearest double (tools/tables).
+        for (std::uint64_t s = 0; s < n; ++s) {
+            left.push_back({small_rules::Xs[n][s], small_rules::Ws[n][s], small_rules::Ss[n][s],
+                            small_rules::Ls[n][s]});
+        }
+        return;
+    }
     // Zeros within the reach of an end are tabulated; all of them when few are left between.
     const double reach_left = std::fmax(kReach, a2);
     const double kl = std::floor(reach_left / kPiDD.hi - 0.5 * alpha + 0.25);

@@ -24,12 +24,13 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import bessel  # noqa: E402
+import laguerre  # noqa: E402
 import legendre  # noqa: E402
 import lobatto  # noqa: E402
 import radau  # noqa: E402
 from proven import REPO_ROOT, GenerationError, differences, write_file  # noqa: E402
 
-GENERATORS = {"bessel": bessel, "legendre": legendre, "lobatto": lobatto, "radau": radau}
+GENERATORS = {"bessel": bessel, "laguerre": laguerre, "legendre": legendre, "lobatto": lobatto, "radau": radau}
 
 
 def main(argv=None):
