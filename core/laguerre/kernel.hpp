@@ -7,11 +7,13 @@
 //     theta(r) = (nu/2) (r/(1 + r^2) + atan r) + sum_(m=1)^M nu^(1-2m) F_m(r)
 // (tools/tables/laguerre_asymptotic.py), and the zeros of L_n^alpha are where
 // theta = (k + alpha/2 - 1/4) pi, k = 1 ... n. The scaled weight is w e^x = pi x^alpha / theta'(x).
-// Nodes with r <= 1 are solved for r from the left end; the others for u = 1/r from the turning
-// point, where theta is written as nu pi/4 minus a small phase (n - k + 3/4) pi, so that both
-// keep their relative accuracy. Newton's method runs in double and ends with one step whose
-// residual is evaluated in double-double, which gives the zero beyond double precision: the
-// weight is then evaluated at the unrounded zero.
+// With r = tan(beta/2) (t = sin^2(beta/2)) the leading phase is (nu/4)(beta + sin beta). Nodes
+// with r <= 1 are solved for beta from the left end; the others for gamma = pi - beta from the
+// turning point, where theta is written as nu pi/4 minus a small phase (n - k + 3/4) pi, so that
+// both keep their relative accuracy. Halley's method runs in double from a series start and
+// ends with one step whose residual is evaluated in double-double (one double-double sine and
+// cosine), which gives the zero beyond double precision: the weight is then evaluated at the
+// unrounded zero.
 //
 // The expansion holds where the phase counted from the nearer end exceeds a reach Z; the zeros
 // closer to an end, and every zero of small orders, come from a table made once per rule by
@@ -64,16 +66,6 @@ struct LaguerreData {
 };
 
 // Series coefficients, each the double nearest the rational (rounded by the compiler):
-// (-1)^k (2k+2)/(2k+1), k = 0 ... 17, of r/(1 + r^2) + atan r;
-constexpr double kLeftSeries[18] = {
-    2.0, -4.0 / 3.0, 6.0 / 5.0, -8.0 / 7.0, 10.0 / 9.0, -12.0 / 11.0, 14.0 / 13.0, -16.0 / 15.0,
-    18.0 / 17.0, -20.0 / 19.0, 22.0 / 21.0, -24.0 / 23.0, 26.0 / 25.0, -28.0 / 27.0, 30.0 / 29.0,
-    -32.0 / 31.0, 34.0 / 33.0, -36.0 / 35.0};
-// (-1)^(k+1) 2k/(2k+1), k = 1 ... 18, of atan u - u/(1 + u^2);
-constexpr double kRightSeries[18] = {
-    2.0 / 3.0, -4.0 / 5.0, 6.0 / 7.0, -8.0 / 9.0, 10.0 / 11.0, -12.0 / 13.0, 14.0 / 15.0,
-    -16.0 / 17.0, 18.0 / 19.0, -20.0 / 21.0, 22.0 / 23.0, -24.0 / 25.0, 26.0 / 27.0,
-    -28.0 / 29.0, 30.0 / 31.0, -32.0 / 33.0, 34.0 / 35.0, -36.0 / 37.0};
 // (-1)^k / (2k+3)!, k = 0 ... 7, of (g - sin g) / g^3; (-1)^k / (2k+5)! of (sin h - h + h^3/6)
 // / h^5 and (-1)^k / (2k+4)! of (cos h - 1 + h^2/2) / h^4.
 constexpr double kKepler[8] = {1.0 / 6.0, -1.0 / 120.0, 1.0 / 5040.0, -1.0 / 362880.0,
@@ -112,68 +104,6 @@ inline void sin_cos_dd(double a, DD& s, DD& c) {
     }
     s = sn;
     c = cs;
-}
-
-// atan(v) in double-double for 0 <= v <= 1: the library's atan corrected by one step.
-inline DD atan_dd(double v) {
-    const double a = std::atan(v);
-    DD s, c;
-    sin_cos_dd(a, s, c);
-    const DD num = c * v - s;
-    const double den = c.hi + v * s.hi;
-    return dd(a) + num.hi / den + num.lo / den;
-}
-
-// r/(1 + r^2) + atan r, in double-double (r <= 1).
-inline DD left_phase_dd(double r) {
-    if (r < 0.25) {
-        // sum_k (-1)^k (2k + 2)/(2k + 1) r^(2k+1): two leading terms in double-double.
-        const DD r2 = two_prod(r, r);
-        const DD r3 = r2 * r;
-        const double s = r2.hi;
-        double tail = kLeftSeries[17];
-        for (int k = 16; k >= 2; --k) tail = tail * s + kLeftSeries[k];
-        const double r5 = r3.hi * s;
-        const DD lead = dd(2.0 * r) - r3 * DD{1.3333333333333333, 7.401486830834377e-17};
-        return lead + tail * r5;
-    }
-    const DD r2 = two_prod(r, r);
-    return dd(r) / (r2 + 1.0) + atan_dd(r);
-}
-
-// atan u - u/(1 + u^2), in double-double (u <= 1).
-inline DD right_phase_dd(double u) {
-    if (u < 0.25) {
-        // sum_k (-1)^(k+1) 2k/(2k + 1) u^(2k+1): two leading terms in double-double.
-        const DD u2 = two_prod(u, u);
-        const DD u3 = u2 * u;
-        const DD u5 = u3 * u2;
-        const double s = u2.hi;
-        double tail = kRightSeries[17];
-        for (int k = 16; k >= 2; --k) tail = tail * s + kRightSeries[k];
-        const double u7 = u5.hi * s;
-        const DD lead = u3 * DD{0.6666666666666666, 3.700743415417188e-17} -
-                        u5 * DD{0.8, -4.440892098500626e-17};
-        return lead + tail * u7;
-    }
-    const DD u2 = two_prod(u, u);
-    return atan_dd(u) - dd(u) / (u2 + 1.0);
-}
-
-// The same two functions in double, with their derivatives (for Newton's method).
-inline double left_phase(double r) {
-    if (r < 0.25) {
-        return series(kLeftSeries, r * r) * r;
-    }
-    return r / (1.0 + r * r) + std::atan(r);
-}
-
-inline double right_phase(double u) {
-    if (u < 0.25) {
-        const double s = u * u;
-        return series(kRightSeries, s) * (s * u);
-    }
-    return std::atan(u) - u / (1.0 + u * u);
 }
 
 // The corrections sum_m nu^(1-2m) F_m and their derivative, in r (left) or u = 1/r (right), up
