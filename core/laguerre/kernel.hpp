@@ -28,6 +28,7 @@
 
 #include "common/arithmetic.hpp"
 #include "laguerre/asymptotic_coefficients.inc"
+#include "lenqua/weights.hpp"
 
 namespace lenqua::laguerre {
 
@@ -85,10 +86,10 @@ inline double series(const double (&c)[N], double s) {
     return p;
 }
 
-// sin and cos of a double a in [0, 1] to about 1e-21 relative, in double-double: the leading
-// terms of the series of h = a/4 in double-double and the rest in double, then two doublings.
+// sin and cos of a double a in [0, pi/4] to about 1e-20 relative, in double-double: the leading
+// terms of the series of h = a/2 in double-double and the rest in double, then one doubling.
 inline void sin_cos_dd(double a, DD& s, DD& c) {
-    const double h = 0.25 * a;
+    const double h = 0.5 * a;
     const DD h2 = two_prod(h, h);
     const double q = h2.hi;
     const DD h3 = h2 * h;
@@ -96,14 +97,8 @@ inline void sin_cos_dd(double a, DD& s, DD& c) {
     sn = sn + (h3.hi * q) * series(kSinTail, q);
     DD cs = dd(1.0) - h2 * 0.5;
     cs = cs + (q * q) * series(kCosTail, q);
-    for (int i = 0; i < 2; ++i) {
-        const DD s2 = (sn * cs) * 2.0;
-        const DD c2 = (cs - sn) * (cs + sn);
-        sn = s2;
-        cs = c2;
-    }
-    s = sn;
-    c = cs;
+    s = (sn * cs) * 2.0;
+    c = (cs - sn) * (cs + sn);
 }
 
 // The corrections sum_m nu^(1-2m) F_m and their derivative, in r (left) or u = 1/r (right), up
@@ -206,8 +201,9 @@ inline double gamma_minus_sin(double g, double sg) {
 // into *zero and *log_scaled_out when given. With t = x / nu = sin^2(beta / 2), r = tan(beta/2),
 // the leading phase is (nu/4)(beta + sin beta); from the turning point, gamma = pi - beta and
 // nu pi/4 - theta = (nu/4)(gamma - sin gamma) - corrections = (n - k + 3/4) pi.
-inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, DD* zero = nullptr,
-                            double* log_scaled_out = nullptr) {
+// Only the weight in `form` is computed unless log_scaled_out is given.
+inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, WeightForm form,
+                            DD* zero = nullptr, double* log_scaled_out = nullptr) {
     const std::uint64_t k = s + 1;
     const DD target_left = (dd_from_u64(k) + d.offset) * kPiDD;
     const double c_left = 4.0 * target_left.hi / d.nu_d;
@@ -228,7 +224,8 @@ inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, DD* zero = n
             const double ratio = f / fp;
             const double step = ratio / (1.0 + (0.5 * ratio) * ((quarter * sb) / fp));
             b = b - step;
-            if (std::fabs(step) <= 1e-11 * b) break;
+            // Halley's error after a step of 1e-7 is of order 1e-21: the last step below settles it.
+            if (std::fabs(step) <= 1e-7 * b) break;
         }
         DD sh, ch;  // sin and cos of beta/2
         sin_cos_dd(0.5 * b, sh, ch);
@@ -257,7 +254,7 @@ inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, DD* zero = n
             const double ratio = h / hp;
             const double step = ratio / (1.0 - (0.5 * ratio) * ((quarter * sg) / hp));
             g = g - step;
-            if (std::fabs(step) <= 1e-11 * g) break;
+            if (std::fabs(step) <= 1e-7 * g) break;
         }
         DD sh, ch;  // sin and cos of gamma/2
         sin_cos_dd(0.5 * g, sh, ch);
@@ -279,8 +276,20 @@ inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, DD* zero = n
     const double power =
         d.alpha == 0.0 ? 1.0 : std::pow(x.hi, d.alpha) * (1.0 + d.alpha * (x.lo / x.hi));
     double scaled = ((kTwoPi * power) * var) / one_plus;
+    const bool direct = std::isfinite(scaled) && scaled > 0x1p-1000;
+    Entry e;
+    e.x = x.hi;
+    if (zero != nullptr) *zero = x;
+    if (direct && form == WeightForm::scaled && log_scaled_out == nullptr) {
+        e.scaled = scaled;
+        return e;
+    }
+    if (direct && form == WeightForm::plain && x.hi < 700.0 && log_scaled_out == nullptr) {
+        e.weight = (scaled * std::exp(-x.hi)) * (1.0 - x.lo);
+        return e;
+    }
     double log_scaled;
-    if (std::isfinite(scaled) && scaled > 0x1p-1000) {
+    if (direct) {
         log_scaled = std::log(scaled);
     } else {
         const double lx = std::log(x.hi) + x.lo / x.hi;
@@ -289,10 +298,7 @@ inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, DD* zero = n
     }
     // log w in double-double, so that e^(log w) keeps its relative accuracy for any x.
     const DD log_w = two_sum(log_scaled, -x.hi) + (-x.lo);
-    if (zero != nullptr) *zero = x;
     if (log_scaled_out != nullptr) *log_scaled_out = log_scaled;
-    Entry e;
-    e.x = x.hi;
     e.scaled = scaled;
     e.weight = std::exp(log_w.hi) * (1.0 + log_w.lo);
     if (!(e.weight > 0x1p-1022)) e.weight = std::exp(log_w.hi);
@@ -300,11 +306,12 @@ inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, DD* zero = n
     return e;
 }
 
-inline Entry slot_entry(const LaguerreData& d, std::uint64_t s) {
+// Slot s with (at least) its weight in `form`.
+inline Entry slot_entry(const LaguerreData& d, std::uint64_t s, WeightForm form) {
     if (s < d.left.size()) return d.left[s];
     const std::uint64_t from_right = d.n - s;  // 1 ... n
     if (from_right <= d.right.size()) return d.right[d.right.size() - from_right];
-    return expansion_node(d, s);
+    return expansion_node(d, s, form);
 }
 
 }  // namespace lenqua::laguerre
