@@ -7,11 +7,13 @@
 //     theta(r) = (nu/2) (r/(1 + r^2) + atan r) + sum_(m=1)^M nu^(1-2m) F_m(r)
 // (tools/tables/laguerre_asymptotic.py), and the zeros of L_n^alpha are where
 // theta = (k + alpha/2 - 1/4) pi, k = 1 ... n. The scaled weight is w e^x = pi x^alpha / theta'(x).
-// Nodes with r <= 1 are solved for r from the left end; the others for u = 1/r from the turning
-// point, where theta is written as nu pi/4 minus a small phase (n - k + 3/4) pi, so that both
-// keep their relative accuracy. Newton's method runs in double and ends with one step whose
-// residual is evaluated in double-double, which gives the zero beyond double precision: the
-// weight is then evaluated at the unrounded zero.
+// With r = tan(beta/2) (t = sin^2(beta/2)) the leading phase is (nu/4)(beta + sin beta). Nodes
+// with r <= 1 are solved for beta from the left end; the others for gamma = pi - beta from the
+// turning point, where theta is written as nu pi/4 minus a small phase (n - k + 3/4) pi, so that
+// both keep their relative accuracy. Halley's method runs in double from a series start and
+// ends with one step whose residual is evaluated in double-double (one double-double sine and
+// cosine), which gives the zero beyond double precision: the weight is then evaluated at the
+// unrounded zero.
 //
 // The expansion holds where the phase counted from the nearer end exceeds a reach Z; the zeros
 // closer to an end, and every zero of small orders, come from a table made once per rule by
@@ -26,6 +28,7 @@
 
 #include "common/arithmetic.hpp"
 #include "laguerre/asymptotic_coefficients.inc"
+#include "lenqua/weights.hpp"
 
 namespace lenqua::laguerre {
 
@@ -64,16 +67,6 @@ struct LaguerreData {
 };
 
 // Series coefficients, each the double nearest the rational (rounded by the compiler):
-// (-1)^k (2k+2)/(2k+1), k = 0 ... 17, of r/(1 + r^2) + atan r;
-constexpr double kLeftSeries[18] = {
-    2.0, -4.0 / 3.0, 6.0 / 5.0, -8.0 / 7.0, 10.0 / 9.0, -12.0 / 11.0, 14.0 / 13.0, -16.0 / 15.0,
-    18.0 / 17.0, -20.0 / 19.0, 22.0 / 21.0, -24.0 / 23.0, 26.0 / 25.0, -28.0 / 27.0, 30.0 / 29.0,
-    -32.0 / 31.0, 34.0 / 33.0, -36.0 / 35.0};
-// (-1)^(k+1) 2k/(2k+1), k = 1 ... 18, of atan u - u/(1 + u^2);
-constexpr double kRightSeries[18] = {
-    2.0 / 3.0, -4.0 / 5.0, 6.0 / 7.0, -8.0 / 9.0, 10.0 / 11.0, -12.0 / 13.0, 14.0 / 15.0,
-    -16.0 / 17.0, 18.0 / 19.0, -20.0 / 21.0, 22.0 / 23.0, -24.0 / 25.0, 26.0 / 27.0,
-    -28.0 / 29.0, 30.0 / 31.0, -32.0 / 33.0, 34.0 / 35.0, -36.0 / 37.0};
 // (-1)^k / (2k+3)!, k = 0 ... 7, of (g - sin g) / g^3; (-1)^k / (2k+5)! of (sin h - h + h^3/6)
 // / h^5 and (-1)^k / (2k+4)! of (cos h - 1 + h^2/2) / h^4.
 constexpr double kKepler[8] = {1.0 / 6.0, -1.0 / 120.0, 1.0 / 5040.0, -1.0 / 362880.0,
@@ -93,10 +86,10 @@ inline double series(const double (&c)[N], double s) {
     return p;
 }
 
-// sin and cos of a double a in [0, 1] to about 1e-21 relative, in double-double: the leading
-// terms of the series of h = a/4 in double-double and the rest in double, then two doublings.
+// sin and cos of a double a in [0, pi/4] to about 1e-20 relative, in double-double: the leading
+// terms of the series of h = a/2 in double-double and the rest in double, then one doubling.
 inline void sin_cos_dd(double a, DD& s, DD& c) {
-    const double h = 0.25 * a;
+    const double h = 0.5 * a;
     const DD h2 = two_prod(h, h);
     const double q = h2.hi;
     const DD h3 = h2 * h;
@@ -104,76 +97,8 @@ inline void sin_cos_dd(double a, DD& s, DD& c) {
     sn = sn + (h3.hi * q) * series(kSinTail, q);
     DD cs = dd(1.0) - h2 * 0.5;
     cs = cs + (q * q) * series(kCosTail, q);
-    for (int i = 0; i < 2; ++i) {
-        const DD s2 = (sn * cs) * 2.0;
-        const DD c2 = (cs - sn) * (cs + sn);
-        sn = s2;
-        cs = c2;
-    }
-    s = sn;
-    c = cs;
-}
-
-// atan(v) in double-double for 0 <= v <= 1: the library's atan corrected by one step.
-inline DD atan_dd(double v) {
-    const double a = std::atan(v);
-    DD s, c;
-    sin_cos_dd(a, s, c);
-    const DD num = c * v - s;
-    const double den = c.hi + v * s.hi;
-    return dd(a) + num.hi / den + num.lo / den;
-}
-
-// r/(1 + r^2) + atan r, in double-double (r <= 1).
-inline DD left_phase_dd(double r) {
-    if (r < 0.25) {
-        // sum_k (-1)^k (2k + 2)/(2k + 1) r^(2k+1): two leading terms in double-double.
-        const DD r2 = two_prod(r, r);
-        const DD r3 = r2 * r;
-        const double s = r2.hi;
-        double tail = kLeftSeries[17];
-        for (int k = 16; k >= 2; --k) tail = tail * s + kLeftSeries[k];
-        const double r5 = r3.hi * s;
-        const DD lead = dd(2.0 * r) - r3 * DD{1.3333333333333333, 7.401486830834377e-17};
-        return lead + tail * r5;
-    }
-    const DD r2 = two_prod(r, r);
-    return dd(r) / (r2 + 1.0) + atan_dd(r);
-}
-
-// atan u - u/(1 + u^2), in double-double (u <= 1).
-inline DD right_phase_dd(double u) {
-    if (u < 0.25) {
-        // sum_k (-1)^(k+1) 2k/(2k + 1) u^(2k+1): two leading terms in double-double.
-        const DD u2 = two_prod(u, u);
-        const DD u3 = u2 * u;
-        const DD u5 = u3 * u2;
-        const double s = u2.hi;
-        double tail = kRightSeries[17];
-        for (int k = 16; k >= 2; --k) tail = tail * s + kRightSeries[k];
-        const double u7 = u5.hi * s;
-        const DD lead = u3 * DD{0.6666666666666666, 3.700743415417188e-17} -
-                        u5 * DD{0.8, -4.440892098500626e-17};
-        return lead + tail * u7;
-    }
-    const DD u2 = two_prod(u, u);
-    return atan_dd(u) - dd(u) / (u2 + 1.0);
-}
-
-// The same two functions in double, with their derivatives (for Newton's method).
-inline double left_phase(double r) {
-    if (r < 0.25) {
-        return series(kLeftSeries, r * r) * r;
-    }
-    return r / (1.0 + r * r) + std::atan(r);
-}
-
-inline double right_phase(double u) {
-    if (u < 0.25) {
-        const double s = u * u;
-        return series(kRightSeries, s) * (s * u);
-    }
-    return std::atan(u) - u / (1.0 + u * u);
+    s = (sn * cs) * 2.0;
+    c = (cs - sn) * (cs + sn);
 }
 
 // The corrections sum_m nu^(1-2m) F_m and their derivative, in r (left) or u = 1/r (right), up
@@ -238,101 +163,133 @@ inline Correction right_correction(const LaguerreData& d, double u) {
     return {v, dv / u};
 }
 
-// Solves x = kepler(c): beta + sin(beta) = c for beta in [0, pi/2 + ...] (left start).
-inline double solve_left_start(double c) {
-    double b = 0.5 * c;
-    for (int i = 0; i < 40; ++i) {
-        const double f = b + std::sin(b) - c;
-        const double step = f / (1.0 + std::cos(b));
-        b = b - step;
-        if (std::fabs(step) <= 1e-12 * b) break;
-    }
-    return b;
+// Starts for Newton's method: the leading-order equations beta + sin(beta) = c (left) and
+// gamma - sin(gamma) = c (right) inverted as series, in c and in w = (6c)^(1/3).
+inline double left_start(double c) {
+    const double c2 = c * c;
+    double p = 60623.0 / 326998425600.0;
+    p = p * c2 + 223.0 / 92897280.0;
+    p = p * c2 + 43.0 / 1290240.0;
+    p = p * c2 + 1.0 / 1920.0;
+    p = p * c2 + 1.0 / 96.0;
+    p = p * c2 + 0.5;
+    return p * c;
 }
 
-// gamma - sin(gamma) = c (right start).
-inline double solve_right_start(double c) {
-    double g = std::cbrt(6.0 * c);
-    for (int i = 0; i < 60; ++i) {
-        double f;
-        if (g < 0.5) {
-            const double s = g * g;
-            f = series(kKepler, s) * (s * g) - c;
-        } else {
-            f = g - std::sin(g) - c;
-        }
-        const double step = f / (1.0 - std::cos(g));
-        g = g - step;
-        if (std::fabs(step) <= 1e-12 * g) break;
+inline double right_start(double c) {
+    const double w = std::cbrt(6.0 * c);
+    const double w2 = w * w;
+    double p = 1213.0 / 7207200000.0;
+    p = p * w2 + 43.0 / 17248000.0;
+    p = p * w2 + 1.0 / 25200.0;
+    p = p * w2 + 1.0 / 1400.0;
+    p = p * w2 + 1.0 / 60.0;
+    p = p * w2 + 1.0;
+    return std::fmin(p * w, 2.0);
+}
+
+// gamma - sin(gamma) in double without cancellation.
+inline double gamma_minus_sin(double g, double sg) {
+    if (g < 0.5) {
+        const double s = g * g;
+        return series(kKepler, s) * (s * g);
     }
-    return g;
+    return g - sg;
 }
 
 // Node of slot s (k = s + 1) from the expansion; the zero in double-double and log(w e^x) also
-// into *zero and *log_scaled_out when given.
-inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, DD* zero = nullptr,
-                            double* log_scaled_out = nullptr) {
+// into *zero and *log_scaled_out when given. With t = x / nu = sin^2(beta / 2), r = tan(beta/2),
+// the leading phase is (nu/4)(beta + sin beta); from the turning point, gamma = pi - beta and
+// nu pi/4 - theta = (nu/4)(gamma - sin gamma) - corrections = (n - k + 3/4) pi.
+// Only the weight in `form` is computed unless log_scaled_out is given.
+inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, WeightForm form,
+                            DD* zero = nullptr, double* log_scaled_out = nullptr) {
     const std::uint64_t k = s + 1;
     const DD target_left = (dd_from_u64(k) + d.offset) * kPiDD;
     const double c_left = 4.0 * target_left.hi / d.nu_d;
+    const double quarter = 0.25 * d.nu_d;
     DD x;
     double var;       // r on the left, 1/u on the right
     double one_plus;  // 1 + delta: theta' over its leading term
-    if (c_left <= 2.5707963267948966) {  // r <= 1
-        double r = std::tan(0.5 * solve_left_start(c_left));
-        const double half = 0.5 * d.nu_d;
-        double fp = 1.0;
-        for (int it = 0; it < 20; ++it) {
-            const Correction cr = left_correction(d, r);
-            const double g = (half * left_phase(r) + cr.value) - target_left.hi;
-            const double q = 1.0 + r * r;
-            fp = d.nu_d / (q * q) + cr.deriv;
-            const double step = g / fp;
-            r = r - step;
-            if (std::fabs(step) <= 1e-9 * r) break;
+    if (c_left <= 2.5707963267948966) {  // beta <= pi/2, r <= 1
+        double b = left_start(c_left);
+        for (int it = 0; it < 16; ++it) {
+            const double sb = std::sin(b);
+            const double cb = std::cos(b);
+            const double opc = 1.0 + cb;
+            const Correction cr = left_correction(d, sb / opc);
+            const double f = (quarter * (b + sb) + cr.value) - target_left.hi;
+            const double fp = quarter * opc + cr.deriv / opc;
+            // Halley's step, with the second derivative of the leading term.
+            const double ratio = f / fp;
+            const double step = ratio / (1.0 + (0.5 * ratio) * ((quarter * sb) / fp));
+            b = b - step;
+            // Halley's error after a step of 1e-7 is of order 1e-21: the last step below settles it.
+            if (std::fabs(step) <= 1e-7 * b) break;
         }
+        DD sh, ch;  // sin and cos of beta/2
+        sin_cos_dd(0.5 * b, sh, ch);
+        const double r = sh.hi / ch.hi;
         const Correction cr = left_correction(d, r);
-        const DD value = (d.nu * left_phase_dd(r)) * 0.5 + cr.value;
+        const DD value = (d.nu * (dd(b) + (sh * ch) * 2.0)) * 0.25 + cr.value;
         const DD res = value - target_left;
         const double q = 1.0 + r * r;
-        fp = d.nu_d / (q * q) + cr.deriv;
-        const DD rr = two_sum(r, -(res.hi / fp) - res.lo / fp);
-        const DD r2 = rr * rr;
-        x = (d.nu * r2) / (r2 + 1.0);
+        const double opc = 2.0 / q;  // 1 + cos(beta)
+        const double fp = quarter * opc + cr.deriv / opc;
+        const double delta = -(res.hi / fp) - res.lo / fp;
+        const DD sh2 = sh + ch.hi * (0.5 * delta);
+        x = d.nu * (sh2 * sh2);
         var = r;
         one_plus = 1.0 + cr.deriv * (q * q) / d.nu_d;
     } else {
-        // Phase from the turning point: nu pi/4 - theta = (n - k + 3/4) pi.
         const DD target = (dd_from_u64(d.n - k) + 0.75) * kPiDD;
-        const double c_right = 4.0 * target.hi / d.nu_d;
-        double u = std::tan(0.5 * solve_right_start(c_right));
-        const double half = 0.5 * d.nu_d;
-        double hp = 1.0;
-        for (int it = 0; it < 20; ++it) {
-            const Correction cr = right_correction(d, u);
-            const double h = (half * right_phase(u) - cr.value) - target.hi;
-            const double q = 1.0 + u * u;
-            hp = d.nu_d * (u * u) / (q * q) - cr.deriv;
-            const double step = h / hp;
-            u = u - step;
-            if (std::fabs(step) <= 1e-9 * u) break;
+        double g = right_start(4.0 * target.hi / d.nu_d);
+        for (int it = 0; it < 16; ++it) {
+            const double sg = std::sin(g);
+            const double cg = std::cos(g);
+            const double opc = 1.0 + cg;
+            const Correction cr = right_correction(d, sg / opc);
+            const double h = (quarter * gamma_minus_sin(g, sg) - cr.value) - target.hi;
+            const double hp = quarter * ((sg * sg) / opc) - cr.deriv / opc;
+            const double ratio = h / hp;
+            const double step = ratio / (1.0 - (0.5 * ratio) * ((quarter * sg) / hp));
+            g = g - step;
+            if (std::fabs(step) <= 1e-7 * g) break;
         }
+        DD sh, ch;  // sin and cos of gamma/2
+        sin_cos_dd(0.5 * g, sh, ch);
+        const double u = sh.hi / ch.hi;
         const Correction cr = right_correction(d, u);
-        const DD value = (d.nu * right_phase_dd(u)) * 0.5 - cr.value;
+        const DD value = (d.nu * (dd(g) - (sh * ch) * 2.0)) * 0.25 - cr.value;
         const DD res = value - target;
         const double q = 1.0 + u * u;
-        hp = d.nu_d * (u * u) / (q * q) - cr.deriv;
-        const DD uu = two_sum(u, -(res.hi / hp) - res.lo / hp);
-        x = d.nu / (uu * uu + 1.0);
+        const double opc = 2.0 / q;
+        const double hp = quarter * (2.0 * u * u / q) - cr.deriv / opc;
+        const double delta = -(res.hi / hp) - res.lo / hp;
+        const DD ch2 = ch - sh.hi * (0.5 * delta);
+        x = d.nu * (ch2 * ch2);
         var = 1.0 / u;
         one_plus = 1.0 - cr.deriv * (q * q) / (d.nu_d * (u * u));
     }
     // w e^x = 2 pi x^alpha r / (1 + delta), x taken with its low part; from logarithms only
     // where x^alpha leaves the doubles.
-    const double power = std::pow(x.hi, d.alpha) * (1.0 + d.alpha * (x.lo / x.hi));
+    const double power =
+        d.alpha == 0.0 ? 1.0 : std::pow(x.hi, d.alpha) * (1.0 + d.alpha * (x.lo / x.hi));
     double scaled = ((kTwoPi * power) * var) / one_plus;
+    const bool direct = std::isfinite(scaled) && scaled > 0x1p-1000;
+    Entry e;
+    e.x = x.hi;
+    if (zero != nullptr) *zero = x;
+    if (direct && form == WeightForm::scaled && log_scaled_out == nullptr) {
+        e.scaled = scaled;
+        return e;
+    }
+    if (direct && form == WeightForm::plain && x.hi < 700.0 && log_scaled_out == nullptr) {
+        e.weight = (scaled * std::exp(-x.hi)) * (1.0 - x.lo);
+        return e;
+    }
     double log_scaled;
-    if (std::isfinite(scaled) && scaled > 0x1p-1000) {
+    if (direct) {
         log_scaled = std::log(scaled);
     } else {
         const double lx = std::log(x.hi) + x.lo / x.hi;
@@ -341,10 +298,7 @@ inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, DD* zero = n
     }
     // log w in double-double, so that e^(log w) keeps its relative accuracy for any x.
     const DD log_w = two_sum(log_scaled, -x.hi) + (-x.lo);
-    if (zero != nullptr) *zero = x;
     if (log_scaled_out != nullptr) *log_scaled_out = log_scaled;
-    Entry e;
-    e.x = x.hi;
     e.scaled = scaled;
     e.weight = std::exp(log_w.hi) * (1.0 + log_w.lo);
     if (!(e.weight > 0x1p-1022)) e.weight = std::exp(log_w.hi);
@@ -352,11 +306,12 @@ inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, DD* zero = n
     return e;
 }
 
-inline Entry slot_entry(const LaguerreData& d, std::uint64_t s) {
+// Slot s with (at least) its weight in `form`.
+inline Entry slot_entry(const LaguerreData& d, std::uint64_t s, WeightForm form) {
     if (s < d.left.size()) return d.left[s];
     const std::uint64_t from_right = d.n - s;  // 1 ... n
     if (from_right <= d.right.size()) return d.right[d.right.size() - from_right];
-    return expansion_node(d, s);
+    return expansion_node(d, s, form);
 }
 
 }  // namespace lenqua::laguerre

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -19,6 +20,7 @@
 #include "common/fill.hpp"
 #include "jacobi/dd.hpp"
 #include "laguerre/kernel.hpp"
+#include "laguerre/tables.inc"
 
 namespace lenqua {
 namespace laguerre {
@@ -254,7 +256,7 @@ std::vector<Entry> right_zeros(const LaguerreData& data, std::uint64_t start, st
     if (count == 0) return out;
     DD xs;
     double ls0 = 0.0;
-    expansion_node(data, start, &xs, &ls0);
+    expansion_node(data, start, WeightForm::log, &xs, &ls0);
     const DD log_xs = jacobi::log(xs);
     march(data, xs, dd(0.0), dd(1.0), 0, [&](DD z, DD dy, long exponent) {
         const DD ls = dd(ls0) + (jacobi::log(z) - log_xs) * data.alpha - log_abs(dy, exponent) * 2.0;
@@ -285,6 +287,14 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
         }
     }
     if (n == 0) return;
+    if (alpha == 0.0 && n < std::size(small_rules::Xs)) {
+        // The ordinary rule's small orders: every value the nearest double (tools/tables).
+        for (std::uint64_t s = 0; s < n; ++s) {
+            left.push_back({small_rules::Xs[n][s], small_rules::Ws[n][s], small_rules::Ss[n][s],
+                            small_rules::Ls[n][s]});
+        }
+        return;
+    }
     // Zeros within the reach of an end are tabulated; all of them when few are left between.
     const double reach_left = std::fmax(kReach, a2);
     const double kl = std::floor(reach_left / kPiDD.hi - 0.5 * alpha + 0.25);
@@ -324,7 +334,7 @@ struct Kernel {
     std::uint64_t size() const { return data->n; }
 
     Node slot(std::uint64_t s) const {
-        const Entry e = slot_entry(*data, s);
+        const Entry e = slot_entry(*data, s, form);
         switch (form) {
             case WeightForm::scaled: return {e.x, e.scaled};
             case WeightForm::log: return {e.x, e.log_weight};
@@ -364,7 +374,9 @@ std::pair<std::uint64_t, std::uint64_t> Laguerre::significant(double threshold) 
     }
     if (n == 0) return {0, 0};
     const double lt = threshold > 0.0 ? std::log(threshold) : -HUGE_VAL;
-    auto logw = [&](std::uint64_t s) { return laguerre::slot_entry(*data_, s).log_weight; };
+    auto logw = [&](std::uint64_t s) {
+        return laguerre::slot_entry(*data_, s, WeightForm::log).log_weight;
+    };
     // log w is unimodal in the slot: find its largest value by ternary search on the integers,
     // then the two ends of the range above the threshold by bisection on each side.
     std::uint64_t lo = 0;

@@ -100,6 +100,13 @@ TEST_P(Small, WithinAnUlpOfTheExactRule) {
     const Pinned p = GetParam();
     const lenqua::Laguerre rule(p.n, p.alpha);
     const lenqua::Node plain = rule.node(p.slot);
+    if (p.alpha == 0.0) {
+        // The ordinary rule's small orders are tables of the nearest doubles.
+        EXPECT_EQ(Bits(plain.x), Bits(p.x));
+        EXPECT_EQ(Bits(plain.weight), Bits(p.weight));
+        EXPECT_EQ(Bits(rule.node(p.slot, WeightForm::scaled).weight), Bits(p.scaled));
+        EXPECT_EQ(Bits(rule.node(p.slot, WeightForm::log).weight), Bits(p.log_weight));
+    }
     EXPECT_LE(ulps(plain.x, p.x), 1.0) << Bits(plain.x) << " vs " << Bits(p.x);
     EXPECT_LE(ulps(plain.weight, p.weight), 4.0) << Bits(plain.weight) << " vs " << Bits(p.weight);
     const double scaled = rule.node(p.slot, WeightForm::scaled).weight;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Coefficients of the phase expansion of the Laguerre polynomials (core/laguerre/kernel.hpp).
 
-    python3 tools/tables/laguerre_asymptotic.py     write core/laguerre/asymptotic_coefficients.inc
+    python3 tools/tables/laguerre_asymptotic.py          write core/laguerre/asymptotic_coefficients.inc
+    python3 tools/tables/laguerre_asymptotic.py --check  regenerate in memory; exit 1 if it differs
 
 y(x) = x^((alpha+1)/2) e^(-x/2) L_n^alpha(x) solves y'' + (nu/(4x) + (1 - alpha^2)/(4x^2) - 1/4) y
 = 0 (nu = 4n + 2 alpha + 2); in t = x / nu, y_tt + (nu^2 f + g) y = 0 with f = (1 - t)/(4t),
@@ -23,7 +24,7 @@ import sympy as sp
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from proven import REPO_ROOT, write_file  # noqa: E402
+from proven import REPO_ROOT, differences, write_file  # noqa: E402
 
 OUTPUT = "core/laguerre/asymptotic_coefficients.inc"
 TERMS = 8  # M
@@ -104,4 +105,9 @@ def generate():
 
 
 if __name__ == "__main__":
+    if sys.argv[1:] == ["--check"]:
+        report = differences(REPO_ROOT / OUTPUT, generate())
+        if report is not None:
+            print(f"tools/tables/laguerre_asymptotic.py: {report}", file=sys.stderr)
+        sys.exit(0 if report is None else 1)
     write_file(REPO_ROOT / OUTPUT, generate())
