@@ -11,7 +11,8 @@ Files (each names this command in its first line):
     core/lobatto/tables.inc     Gauss-Lobatto rules, orders 2 ... 100 (tools/tables/lobatto.py)
     core/radau/tables.inc       Gauss-Radau rules, end -1, orders 1 ... 100 (tools/tables/radau.py)
     core/hermite/tables.inc     Gauss-Hermite rules, orders 1 ... 100 (tools/tables/hermite.py)
-    core/laguerre/tables.inc    Gauss-Laguerre rules, alpha = 0 (tools/tables/laguerre.py)
+    core/laguerre/tables.inc    Gauss-Laguerre rules, alpha = 0, orders 1 ... 100
+                                (tools/tables/laguerre.py)
 
 Every value is computed at 60 and at 80 significant digits with mpmath and rounded to binary64
 in exact rational arithmetic; an entry that the two precisions do not prove is refused, and the
