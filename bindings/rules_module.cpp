@@ -1,6 +1,7 @@
 // The Python module lenqua._rules: every rule of the library as a class with the same shape, its
-// single nodes and pieces of the whole rule (x ascending), and for the rules on [-1, 1] the angle
-// form (pairs and pieces as angles), for the Python layer to build on.
+// single nodes and pieces of the whole rule (x ascending), for the rules on [-1, 1] the angle
+// form (pairs and pieces as angles), and for the rules on unbounded intervals their weights in
+// three forms and the range of significant weights, for the Python layer to build on.
 //
 // Each method and constructor converts its arguments, releases the interpreter lock for the C++
 // work (which touches no Python object), and hands the result to NumPy without copying it.
@@ -8,8 +9,11 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/typing.h>
 
+#include <cfloat>
 #include <cstdint>
+#include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include <lenqua/lenqua.hpp>
@@ -20,12 +24,30 @@
 namespace py = pybind11;
 
 constexpr const char* kModuleDoc =
-    "Every rule of lenqua computed in C++: nodes and pieces of the whole rule, and the angle "
-    "form of the rules on [-1, 1]. Use them through the rule classes of the lenqua package.";
+    "Every rule of lenqua computed in C++: nodes and pieces of the whole rule, the angle form of "
+    "the rules on [-1, 1], and the weight forms (plain, scaled, log) and significant range of "
+    "the rules on unbounded intervals. Use them through the rule classes of the lenqua "
+    "package.";
 
 constexpr const char* kNodeDoc =
     "Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), bit for bit element i "
     "of the whole rule. IndexError unless 0 <= i < n.";
+
+constexpr const char* kNodeWeightsDoc =
+    "Slot i = 0 ... n - 1 of the whole rule (x ascending) as (x, weight), the weight in the form "
+    "asked for: 'plain' (w), 'scaled' (w over the weight function's exponential factor at x) or "
+    "'log' (log w); bit for bit element i of the whole rule in that form. IndexError unless "
+    "0 <= i < n; ValueError for another form.";
+
+constexpr const char* kPieceWeightsDoc =
+    "Slots start ... stop - 1 of the whole rule: (x, w) with x ascending and the weights in the "
+    "form asked for ('plain', 'scaled' or 'log'), bit for bit the slice [start:stop] of the whole "
+    "rule in that form. ValueError unless 0 <= start <= stop <= n and the form is one of those.";
+
+constexpr const char* kSignificantDoc =
+    "The slots (start, stop) whose plain weights exceed threshold (>= 0; by default the smallest "
+    "normal double): one range around the largest weights, start == stop when there is none. "
+    "ValueError for a negative or NaN threshold.";
 
 constexpr const char* kPairDoc =
     "Node k = 1 ... n by ascending angle, as (theta, weight), x = cos(theta). IndexError unless "
@@ -53,6 +75,55 @@ py::typing::Tuple<py::float_, py::float_> node(const R& rule, std::uint64_t i) {
     }
     return py::typing::Tuple<py::float_, py::float_>(py::make_tuple(p.x, p.weight));
 }
+
+// The weight form named in Python: "plain", "scaled" or "log".
+lenqua::WeightForm weight_form(const std::string& name) {
+    if (name == "plain") return lenqua::WeightForm::plain;
+    if (name == "scaled") return lenqua::WeightForm::scaled;
+    if (name == "log") return lenqua::WeightForm::log;
+    throw py::value_error("weights must be 'plain', 'scaled' or 'log' (got '" + name + "')");
+}
+
+template <class R>
+py::typing::Tuple<py::float_, py::float_> node_weights(const R& rule, std::uint64_t i,
+                                                       const std::string& weights) {
+    const lenqua::WeightForm form = weight_form(weights);
+    lenqua::Node p;
+    {
+        py::gil_scoped_release unlocked;
+        p = rule.node(i, form);
+    }
+    return py::typing::Tuple<py::float_, py::float_>(py::make_tuple(p.x, p.weight));
+}
+
+template <class R>
+ArrayPair piece_weights(const R& rule, std::uint64_t start, std::uint64_t stop,
+                        const std::string& weights) {
+    const lenqua::WeightForm form = weight_form(weights);
+    lenqua::Rule r;
+    {
+        py::gil_scoped_release unlocked;
+        r = rule.piece(start, stop, form);
+    }
+    return rule_to_arrays(std::move(r));
+}
+
+template <class R>
+py::typing::Tuple<py::int_, py::int_> significant(const R& rule, double threshold) {
+    std::pair<std::uint64_t, std::uint64_t> range;
+    {
+        py::gil_scoped_release unlocked;
+        range = rule.significant(threshold);
+    }
+    return py::typing::Tuple<py::int_, py::int_>(py::make_tuple(range.first, range.second));
+}
+
+// Whether a rule gives its weights in the three forms and its significant range.
+template <class R, class = void>
+struct has_weight_forms : std::false_type {};
+template <class R>
+struct has_weight_forms<R, std::void_t<decltype(std::declval<const R&>().significant(0.0))>>
+    : std::true_type {};
 
 template <class R>
 py::typing::Tuple<py::float_, py::float_> pair(const R& rule, std::uint64_t k) {
@@ -91,9 +162,18 @@ py::class_<R> bind_rule(py::module_& m, const char* name, const char* doc) {
     py::class_<R> cls(m, name, doc);
     cls.def_property_readonly("size", &R::size, "Number of nodes n.")
         .def_property_readonly("mass", [](const R& r) { return r.mass(); },
-                               "Integral of the weight function: the sum of the exact weights.")
-        .def("node", &node<R>, py::arg("i"), kNodeDoc)
-        .def("piece", &piece<R>, py::arg("start"), py::arg("stop"), kPieceDoc);
+                               "Integral of the weight function: the sum of the exact weights.");
+    if constexpr (has_weight_forms<R>::value) {
+        cls.def("node", &node_weights<R>, py::arg("i"), py::arg("weights") = "plain",
+                kNodeWeightsDoc)
+            .def("piece", &piece_weights<R>, py::arg("start"), py::arg("stop"),
+                 py::arg("weights") = "plain", kPieceWeightsDoc)
+            .def("significant", &significant<R>, py::arg("threshold") = DBL_MIN,
+                 kSignificantDoc);
+    } else {
+        cls.def("node", &node<R>, py::arg("i"), kNodeDoc)
+            .def("piece", &piece<R>, py::arg("start"), py::arg("stop"), kPieceDoc);
+    }
     if constexpr (lenqua::has_angle_form_v<R>) {
         cls.def("pair", &pair<R>, py::arg("k"), kPairDoc)
             .def("angles", &angles<R>, py::arg("start"), py::arg("stop"), kAnglesDoc);
@@ -116,6 +196,9 @@ inline std::tuple<py::arg, py::arg> parameter_names(const lenqua::Jacobi*) {
 inline std::tuple<py::arg> parameter_names(const lenqua::Gegenbauer*) {
     return {py::arg("alpha")};
 }
+inline std::tuple<py::arg_v> parameter_names(const lenqua::Laguerre*) {
+    return {py::arg("alpha") = 0.0};
+}
 
 // The constructor runs without the interpreter lock: setting up a rule (Jacobi's tables) can
 // take long.
@@ -134,6 +217,9 @@ template <class R>
 void bind_extras(py::class_<R>&) {}
 inline void bind_extras(py::class_<lenqua::Radau>& cls) {
     cls.def_property_readonly("end", &lenqua::Radau::end, "The fixed node, -1 or 1.");
+}
+inline void bind_extras(py::class_<lenqua::Laguerre>& cls) {
+    cls.def_property_readonly("alpha", &lenqua::Laguerre::alpha, "The exponent of x.");
 }
 
 }  // namespace

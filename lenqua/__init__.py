@@ -1,6 +1,7 @@
 """lenqua: Gauss quadrature rules of any order, computed in C++: Gauss-Legendre,
-Gauss-Lobatto-Legendre, Gauss-Radau-Legendre, Gauss-Jacobi, Gauss-Gegenbauer and the four
-Gauss-Chebyshev rules, whole, in pieces or one node at a time.
+Gauss-Lobatto-Legendre, Gauss-Radau-Legendre, Gauss-Jacobi, Gauss-Gegenbauer, the four
+Gauss-Chebyshev rules, Gauss-Hermite (both weights) and Gauss-Laguerre, whole, in pieces or
+one node at a time.
 
 Every rule is a class (``lenqua.Legendre(n)``, ``lenqua.Jacobi(n, alpha, beta)``, ...; see
 lenqua.GaussRule) with a SciPy-compatible function for the whole rule
@@ -20,18 +21,26 @@ from lenqua.family import (
     ChebyshevW as ChebyshevW,
     GaussRule as GaussRule,
     Gegenbauer as Gegenbauer,
+    Hermite as Hermite,
+    HermiteE as HermiteE,
     IntervalRule as IntervalRule,
     Jacobi as Jacobi,
+    Laguerre as Laguerre,
     Legendre as Legendre,
     Lobatto as Lobatto,
     Node as Node,
     Radau as Radau,
+    UnboundedRule as UnboundedRule,
     roots_chebyt as roots_chebyt,
     roots_chebyu as roots_chebyu,
     roots_chebyv as roots_chebyv,
     roots_chebyw as roots_chebyw,
     roots_gegenbauer as roots_gegenbauer,
+    roots_genlaguerre as roots_genlaguerre,
+    roots_hermite as roots_hermite,
+    roots_hermitenorm as roots_hermitenorm,
     roots_jacobi as roots_jacobi,
+    roots_laguerre as roots_laguerre,
     roots_legendre as roots_legendre,
     roots_lobatto as roots_lobatto,
     roots_radau as roots_radau,
@@ -55,7 +64,9 @@ __all__ = sorted(
         "IntervalRule",
         "Node",
         "QuadPair",
+        "UnboundedRule",
         "__version__",
+        "roots_laguerre",
         "integrate",
         "roots_legendre_brute",
         "rule",

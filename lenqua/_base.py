@@ -10,6 +10,8 @@ first call that needs it, not when lenqua is imported.
 
 from __future__ import annotations
 
+import math
+import sys
 from collections.abc import Callable
 from typing import (
     TYPE_CHECKING,
@@ -33,7 +35,9 @@ if TYPE_CHECKING:
 
     FloatArray = NDArray[np.float64]
 
-__all__ = ["MAX_ORDER", "MAX_RULE_ORDER", "GaussRule", "IntervalRule", "Node"]
+__all__ = ["MAX_ORDER", "MAX_RULE_ORDER", "GaussRule", "IntervalRule", "Node", "UnboundedRule"]
+
+_SMALLEST_NORMAL = sys.float_info.min
 
 
 class Node(NamedTuple):
@@ -390,7 +394,8 @@ class IntervalRule(GaussRule):
     @property
     def exponents(self) -> tuple[float, float]:
         """(alpha, beta): the weight function is (1 - x)**alpha * (1 + x)**beta on [-1, 1]."""
-        return self._info.exponents(*self._parameters)
+        alpha, beta = self._info.exponents(*self._parameters)
+        return alpha, beta
 
     @property
     def fixed_nodes(self) -> tuple[int, ...]:
@@ -684,3 +689,297 @@ class IntervalRule(GaussRule):
                 raise ValueError(f"the weights of {self!r} underflow: no barycentric weights")
             result /= largest
         return cast("FloatArray", result)
+
+
+class UnboundedRule(GaussRule):
+    """A rule on the real line or on [0, inf) whose weight function has an exponential factor:
+    the base of Hermite, HermiteE and Laguerre.
+
+    Most weights of a large rule lie far below the smallest double (at n = 10**4 most Hermite
+    weights are below 1e-308), so besides the weight w itself (``weights="plain"``, which is
+    then subnormal or 0.0, never negative) every method that gives weights gives them in two
+    forms that never underflow: ``weights="scaled"``, w divided by the weight function's
+    exponential factor at the node (w * exp(x**2) for Hermite, w * exp(x**2 / 2) for HermiteE,
+    w * exp(x) for Laguerre), and ``weights="log"``, log(w). :meth:`significant` gives the
+    range of slots whose weights matter, which for large n is a small part of the rule.
+
+    See Also
+    --------
+    Hermite, HermiteE, Laguerre : the rules.
+
+    Examples
+    --------
+    >>> import lenqua
+    >>> rule = lenqua.Hermite(1000)
+    >>> float(rule.node(0).weight)                  # below the smallest double
+    0.0
+    >>> x, log_w = rule.piece(0, 1, weights="log")  # but its logarithm is there
+    >>> round(float(log_w[0]), 3)
+    -1955.235
+    """
+
+    __slots__ = ()
+
+    @property
+    def exponents(self) -> tuple[float, ...]:
+        """The exponents of the weight function's power factors: (alpha,) for x**alpha on
+        [0, inf), () for the Hermite rules."""
+        return tuple(self._info.exponents(*self._parameters))
+
+    @property
+    def domain(self) -> tuple[float, float]:
+        """The interval of the nodes: (-inf, inf) or (0.0, inf)."""
+        return self._info.domain
+
+    def node(self, i: SupportsIndex, weights: str = "plain") -> Node:
+        """Slot i of the whole rule, alone: the node x and its weight in the form asked for.
+
+        Parameters
+        ----------
+        i : int
+            The slot: 0 <= i < n, as an index of :meth:`roots`' arrays (x ascending).
+        weights : {"plain", "scaled", "log"}, optional
+            The form of the weight (see the class): w itself by default.
+
+        Returns
+        -------
+        Node
+            ``(x, weight)``: bit for bit element i of ``roots(weights=weights)``.
+
+        Raises
+        ------
+        TypeError
+            If i is not an integer.
+        IndexError
+            If i is out of range.
+        ValueError
+            If weights is not one of the three forms.
+
+        Examples
+        --------
+        >>> import lenqua
+        >>> lenqua.Hermite(3).node(1)
+        Node(x=0.0, weight=1.1816359006036774)
+        """
+        form = _checks.weight_form(weights)
+        i = _checks.slot(self._n, i)
+        x, weight = self._compiled.node(i, form)
+        return Node(x, weight)
+
+    def piece(
+        self, start: SupportsIndex = 0, stop: SupportsIndex | None = None, weights: str = "plain"
+    ) -> tuple[FloatArray, FloatArray]:
+        """Slots start, ..., stop - 1 of the whole rule, made without the rest.
+
+        Parameters
+        ----------
+        start, stop : int, optional
+            The slots, as a Python slice of :meth:`roots`' arrays (x ascending): they must
+            satisfy 0 <= start <= stop <= n. By default the whole rule.
+        weights : {"plain", "scaled", "log"}, optional
+            The form of the weights (see the class): w itself by default.
+
+        Returns
+        -------
+        x : ndarray of float64, shape (stop - start,)
+            The nodes, ascending: bit for bit ``roots()[0][start:stop]``.
+        w : ndarray of float64, shape (stop - start,)
+            The weights in the form asked for, slot for slot.
+
+        Raises
+        ------
+        TypeError
+            If start or stop is not an integer.
+        ValueError
+            If start or stop is out of range, the piece has 2**60 nodes or more, or weights is
+            not one of the three forms.
+        MemoryError
+            If the arrays do not fit in memory.
+
+        Examples
+        --------
+        >>> import lenqua
+        >>> x, scaled = lenqua.Hermite(10**6).piece(0, 2, weights="scaled")
+        >>> bool(x[0] < -1414.0 and 0.0 < scaled[0] < 1.0)
+        True
+        """
+        form = _checks.weight_form(weights)
+        start, stop = _checks.bounds(self._n, start, stop)
+        return cast("tuple[FloatArray, FloatArray]", self._compiled.piece(start, stop, form))
+
+    @overload
+    def roots(
+        self, mu: Literal[False] = False, weights: str = "plain"
+    ) -> tuple[FloatArray, FloatArray]: ...
+    @overload
+    def roots(
+        self, mu: Literal[True], weights: str = "plain"
+    ) -> tuple[FloatArray, FloatArray, float]: ...
+    @overload
+    def roots(
+        self, mu: bool, weights: str = "plain"
+    ) -> tuple[FloatArray, FloatArray] | tuple[FloatArray, FloatArray, float]: ...
+
+    def roots(
+        self, mu: bool = False, weights: str = "plain"
+    ) -> tuple[FloatArray, FloatArray] | tuple[FloatArray, FloatArray, float]:
+        """The whole rule: nodes ascending and weights, as the ``roots_*`` functions.
+
+        Parameters
+        ----------
+        mu : bool, optional
+            Also return :attr:`mass`, the integral of the weight function (SciPy's flag).
+        weights : {"plain", "scaled", "log"}, optional
+            The form of the weights (see the class): w itself by default.
+
+        Returns
+        -------
+        x : ndarray of float64, shape (n,)
+            The nodes, ascending.
+        w : ndarray of float64, shape (n,)
+            The weights in the form asked for, slot for slot.
+        mu : float
+            Only with ``mu=True``: the mass.
+
+        Raises
+        ------
+        ValueError
+            If n > 2**60 - 1, or weights is not one of the three forms.
+        MemoryError
+            If the arrays do not fit in memory.
+
+        Examples
+        --------
+        >>> import lenqua
+        >>> x, w = lenqua.Hermite(3).roots(weights="scaled")
+        >>> x
+        array([-1.22474487,  0.        ,  1.22474487])
+        >>> w
+        array([1.32393118, 1.1816359 , 1.32393118])
+        """
+        form = _checks.weight_form(weights)
+        x, w = self._compiled.piece(0, self._whole_order(), form)
+        return (x, w, self.mass) if mu else (x, w)
+
+    def significant(self, threshold: float = _SMALLEST_NORMAL) -> tuple[int, int]:
+        """The slots whose weights exceed threshold: one range around the largest weights.
+
+        Parameters
+        ----------
+        threshold : float, optional
+            A bound >= 0 on the plain weights; by default the smallest normal double
+            (2.2250738585072014e-308), so the range holds every weight that is a normal double.
+            0.0 keeps every weight that does not underflow to zero.
+
+        Returns
+        -------
+        (start, stop) : tuple of int
+            The slots start <= i < stop of the whole rule whose weights exceed threshold, as a
+            slice of :meth:`roots`' arrays; start == stop when no weight does.
+
+        Raises
+        ------
+        TypeError
+            If threshold is not a real number.
+        ValueError
+            If threshold is negative or NaN.
+
+        Notes
+        -----
+        The weights rise and then fall along the slots, so the range is found by bisection
+        from O(log n) single nodes, for any order up to 2**64 - 1. For large n it holds a
+        small part of the rule (it grows like sqrt(n) for Hermite).
+
+        Examples
+        --------
+        >>> import lenqua
+        >>> start, stop = lenqua.Hermite(10**8).significant()
+        >>> bool(0 < stop - start < 10**6)
+        True
+        """
+        bound = _checks.threshold(threshold)
+        start, stop = self._compiled.significant(bound)
+        return int(start), int(stop)
+
+    def significant_roots(
+        self, threshold: float = _SMALLEST_NORMAL, weights: str = "plain"
+    ) -> tuple[FloatArray, FloatArray]:
+        """Only the nodes whose weights exceed threshold, and their weights:
+        ``piece(*significant(threshold), weights=weights)``.
+
+        Parameters
+        ----------
+        threshold : float, optional
+            As for :meth:`significant`.
+        weights : {"plain", "scaled", "log"}, optional
+            The form of the weights, as for :meth:`piece`.
+
+        Returns
+        -------
+        x, w : ndarray of float64
+            The nodes of the range, ascending, and their weights: bit for bit that slice of
+            the whole rule.
+
+        Raises
+        ------
+        TypeError, ValueError
+            As for :meth:`significant` and :meth:`piece`.
+
+        Examples
+        --------
+        >>> import lenqua
+        >>> x, w = lenqua.Hermite(10**5).significant_roots(1e-300)
+        >>> bool(len(x) < 10**5 and w.min() > 1e-300)
+        True
+        """
+        form = _checks.weight_form(weights)
+        start, stop = self.significant(threshold)
+        return self.piece(start, stop, form)
+
+    # --- the map to another place -------------------------------------------------------------
+
+    def _mapped(
+        self,
+        x: FloatArray,
+        w: FloatArray,
+        shift: float,
+        scale: float,
+        weights: str,
+        where: str,
+    ) -> tuple[FloatArray, FloatArray]:
+        """x, w of this rule (a piece or the whole) moved by y = shift + scale * t, weights
+        in the given form (the plain and scaled forms scale alike, log adds the log of the
+        factor)."""
+        if (shift, scale) == (0.0, 1.0):
+            return x, w
+        exponents = self.exponents
+        if weights != "log":
+            # The mass bounds the plain weights only: scaled ones are checked one by one.
+            return _mapping.map_rule(
+                x, w, shift=shift, scale=scale, exponents=exponents,
+                mass=self.mass if weights == "plain" else math.inf, where=where,
+            )
+        x *= scale
+        x += shift
+        w += (1.0 + math.fsum(exponents)) * math.log(scale)
+        return x, w
+
+    def _integrate(self, f: Callable[[FloatArray], ArrayLike], shift: float, scale: float,
+                   where: str) -> Any:
+        """sum(w * f(x)) over the nodes whose weights are not zero, the rule moved by
+        y = shift + scale * t."""
+        import numpy as np
+
+        self._require_nodes()
+        self._whole_order()
+        start, stop = self.significant(0.0)
+        x, w = self.piece(start, stop)
+        x, w = self._mapped(x, w, shift, scale, "plain", where)
+        values = np.asarray(f(x))
+        if values.ndim == 0 or values.shape[-1] != stop - start:
+            raise ValueError(
+                "f must return an array whose last axis has the length of its argument "
+                f"(got shape {values.shape} for {stop - start} nodes)"
+            )
+        result = np.sum(w * values, axis=-1)
+        return result.item() if result.ndim == 0 else result

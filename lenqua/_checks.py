@@ -160,3 +160,41 @@ def interval(a: float, b: float) -> tuple[float, float]:
     if not (math.isfinite(a) and math.isfinite(b)):
         raise ValueError(f"a and b must be finite (got a={a!r}, b={b!r})")
     return a, b
+
+
+WEIGHT_FORMS = ("plain", "scaled", "log")
+"""The forms of the weights of the rules on unbounded intervals: the weight w itself, w over
+the weight function's exponential factor at the node, and log w."""
+
+
+def weight_form(value: Any, name: str = "weights") -> str:
+    """The form of the weights: "plain", "scaled" or "log"."""
+    if not isinstance(value, str) or value not in WEIGHT_FORMS:
+        raise ValueError(
+            f"{name} must be 'plain', 'scaled' or 'log' (got {name}={value!r})"
+        )
+    return value
+
+
+def threshold(value: float, name: str = "threshold") -> float:
+    """A bound on the weights: a real number >= 0."""
+    result = real(value, name)
+    if not result >= 0.0:  # NaN included
+        raise ValueError(f"{name} must be a number >= 0 (got {name}={result!r})")
+    return result
+
+
+def location(value: float, name: str) -> float:
+    """A location or shift of a rule on an unbounded interval: real and finite."""
+    result = real(value, name)
+    if not math.isfinite(result):
+        raise ValueError(f"{name} must be finite (got {name}={result!r})")
+    return result
+
+
+def positive(value: float, name: str) -> float:
+    """A scale or rate of a rule on an unbounded interval: real, finite and > 0."""
+    result = real(value, name)
+    if not (math.isfinite(result) and result > 0.0):
+        raise ValueError(f"{name} must be finite and > 0 (got {name}={result!r})")
+    return result

@@ -69,7 +69,7 @@ def rule_class(info: RuleInfo, summary: str, examples: str, extra_raises: str = 
     )
 
 
-_ROOTS_DOC = """The n-point {title} rule on [-1, 1]: nodes ascending and weights.
+_ROOTS_DOC = """The n-point {title} rule on {domain}: nodes ascending and weights.
 
 {compatibility} The same as ``{cls}({arguments}).roots(mu)``.
 
@@ -79,7 +79,7 @@ n : int
     The number of nodes: {low} <= n <= 2**60 - 1. An integer (Python, NumPy, bool as 0 or 1)
     or, as SciPy takes it, a real number with an integral value (3.0, ``numpy.float64(3.0)``).
 {parameters}mu : bool, optional
-    Also return the integral of the weight function {weight} over [-1, 1].
+    Also return the integral of the weight function {weight} over {domain}.
 
 Returns
 -------
@@ -125,6 +125,7 @@ def roots_function(info: RuleInfo, examples: str) -> Callable[[_Object], _Object
         parameters = _parameter_lines(info)
         function.__doc__ = _ROOTS_DOC.format(
             title=info.title,
+            domain=info.domain_text,
             compatibility=(_SCIPY if info.scipy else _NO_SCIPY).format(name=info.function),
             cls=info.class_name,
             arguments=", ".join(["n", *(p.name for p in info.parameters)]),

@@ -10,6 +10,7 @@ whole-rule function, its ``roots_*`` function in lenqua._roots.
 from __future__ import annotations
 
 import importlib
+import math
 from collections.abc import Callable
 from dataclasses import dataclass, field
 from typing import TYPE_CHECKING, Any
@@ -64,9 +65,12 @@ class RuleInfo:
     mass : str
         The integral of the weight function, as a formula.
     domain : tuple of float
-        The interval of the nodes: (-1.0, 1.0) for the rules that have angles.
+        The interval of the nodes: (-1.0, 1.0) for the rules that have angles, (-inf, inf) or
+        (0.0, inf) for the rules on unbounded intervals.
     exponents : callable
-        (alpha, beta) of the weight (1 - x)**alpha (1 + x)**beta from the parameters.
+        The exponents of the weight function's power factors, from the parameters: (alpha,
+        beta) of (1 - x)**alpha (1 + x)**beta on [-1, 1], (alpha,) of x**alpha on [0, inf),
+        () for none.
     fixed_nodes : callable
         The nodes fixed whatever the order, from the parameters.
     symmetric : callable
@@ -85,7 +89,7 @@ class RuleInfo:
     scipy: str | None = None
     numpy: str | None = None
     domain: tuple[float, float] = (-1.0, 1.0)
-    exponents: Callable[..., tuple[float, float]] = field(default=lambda *_: (0.0, 0.0))
+    exponents: Callable[..., tuple[float, ...]] = field(default=lambda *_: (0.0, 0.0))
     fixed_nodes: Callable[..., tuple[int, ...]] = field(default=lambda *_: ())
     symmetric: Callable[..., bool] = field(default=lambda *_: True)
 
@@ -93,6 +97,20 @@ class RuleInfo:
     def on_interval(self) -> bool:
         """Whether the nodes lie on [-1, 1], where the rule has angles and maps to [a, b]."""
         return self.domain == (-1.0, 1.0)
+
+    @property
+    def domain_text(self) -> str:
+        """The domain in prose: "[-1, 1]", "the real line" or "[0, inf)"."""
+        low, high = self.domain
+        if (low, high) == (-math.inf, math.inf):
+            return "the real line"
+        return f"[{low:g}, {high:g}]" if math.isfinite(high) else f"[{low:g}, inf)"
+
+    @property
+    def weight_forms(self) -> bool:
+        """Whether the rule gives its weights in the three forms "plain", "scaled" and "log"
+        and its range of significant weights: the rules on unbounded intervals."""
+        return not self.on_interval
 
     @property
     def degree(self) -> str:
@@ -179,6 +197,31 @@ REGISTRY: dict[str, RuleInfo] = {
             title="Gauss-Chebyshev (fourth kind)", weight_function="sqrt((1 - x) / (1 + x))",
             min_order=0, function="roots_chebyw", mass="pi",
             exponents=lambda: (0.5, -0.5), symmetric=lambda: False,
+        ),
+        RuleInfo(
+            name="hermite", class_name="Hermite", compiled="Hermite",
+            title="Gauss-Hermite", weight_function="exp(-x**2)", min_order=0,
+            function="roots_hermite", scipy="roots_hermite", numpy="hermite.hermgauss",
+            mass="sqrt(pi)", domain=(-math.inf, math.inf), exponents=lambda: (),
+        ),
+        RuleInfo(
+            name="hermitee", class_name="HermiteE", compiled="HermiteE",
+            title="Gauss-Hermite (probabilists')", weight_function="exp(-x**2 / 2)",
+            min_order=0, function="roots_hermitenorm", scipy="roots_hermitenorm",
+            numpy="hermite_e.hermegauss", mass="sqrt(2 pi)", domain=(-math.inf, math.inf),
+            exponents=lambda: (),
+        ),
+        RuleInfo(
+            name="laguerre", class_name="Laguerre", compiled="Laguerre",
+            title="Gauss-Laguerre", weight_function="x**alpha * exp(-x)", min_order=0,
+            function="roots_genlaguerre", scipy="roots_genlaguerre",
+            numpy="laguerre.laggauss", mass="Gamma(alpha + 1)", domain=(0.0, math.inf),
+            parameters=(
+                Parameter("alpha", _checks.jacobi_exponent,
+                          "The exponent of x: finite and > -1; 0 by default.",
+                          kind="float, optional", default=0.0, required=False),
+            ),
+            exponents=lambda alpha=0.0: (alpha,), symmetric=lambda alpha=0.0: False,
         ),
     )
 }

@@ -21,7 +21,10 @@ from lenqua.family import (
     ChebyshevW,
     GaussRule,
     Gegenbauer,
+    Hermite,
+    HermiteE,
     Jacobi,
+    Laguerre,
     Lobatto,
     Radau,
 )
@@ -38,7 +41,11 @@ __all__ = [
     "roots_chebyv",
     "roots_chebyw",
     "roots_gegenbauer",
+    "roots_genlaguerre",
+    "roots_hermite",
+    "roots_hermitenorm",
     "roots_jacobi",
+    "roots_laguerre",
     "roots_legendre",
     "roots_lobatto",
     "roots_radau",
@@ -270,3 +277,126 @@ array([-0.80901699,  0.30901699])""",
 )
 def roots_chebyw(n: _Order, mu: bool = False) -> _Pair | _Triple:
     return _roots(ChebyshevW, n, mu)
+
+
+@overload
+def roots_hermite(n: _Order, mu: Literal[False] = False) -> _Pair: ...
+@overload
+def roots_hermite(n: _Order, mu: Literal[True]) -> _Triple: ...
+@overload
+def roots_hermite(n: _Order, mu: bool) -> _Pair | _Triple: ...
+@_docs.roots_function(
+    REGISTRY["hermite"],
+    """\
+>>> import lenqua
+>>> x, w, mu = lenqua.roots_hermite(3, mu=True)
+>>> x
+array([-1.22474487,  0.        ,  1.22474487])
+>>> w
+array([0.29540898, 1.1816359 , 0.29540898])
+>>> mu  # sqrt(pi), rounded once
+1.772453850905516""",
+)
+def roots_hermite(n: _Order, mu: bool = False) -> _Pair | _Triple:
+    return _roots(Hermite, n, mu)
+
+
+@overload
+def roots_hermitenorm(n: _Order, mu: Literal[False] = False) -> _Pair: ...
+@overload
+def roots_hermitenorm(n: _Order, mu: Literal[True]) -> _Triple: ...
+@overload
+def roots_hermitenorm(n: _Order, mu: bool) -> _Pair | _Triple: ...
+@_docs.roots_function(
+    REGISTRY["hermitee"],
+    """\
+>>> import lenqua
+>>> x, w = lenqua.roots_hermitenorm(3)
+>>> x
+array([-1.73205081,  0.        ,  1.73205081])
+>>> w
+array([0.41777138, 1.67108552, 0.41777138])""",
+)
+def roots_hermitenorm(n: _Order, mu: bool = False) -> _Pair | _Triple:
+    return _roots(HermiteE, n, mu)
+
+
+@overload
+def roots_genlaguerre(n: _Order, alpha: float, mu: Literal[False] = False) -> _Pair: ...
+@overload
+def roots_genlaguerre(n: _Order, alpha: float, mu: Literal[True]) -> _Triple: ...
+@overload
+def roots_genlaguerre(n: _Order, alpha: float, mu: bool) -> _Pair | _Triple: ...
+@_docs.roots_function(
+    REGISTRY["laguerre"],
+    """\
+>>> import lenqua
+>>> x, w, mu = lenqua.roots_genlaguerre(2, 1.0, mu=True)  # weight x exp(-x)
+>>> x
+array([1.26794919, 4.73205081])
+>>> mu  # Gamma(2)
+1.0""",
+)
+def roots_genlaguerre(n: _Order, alpha: float, mu: bool = False) -> _Pair | _Triple:
+    return _roots(Laguerre, n, mu, alpha)
+
+
+@overload
+def roots_laguerre(n: _Order, mu: Literal[False] = False) -> _Pair: ...
+@overload
+def roots_laguerre(n: _Order, mu: Literal[True]) -> _Triple: ...
+@overload
+def roots_laguerre(n: _Order, mu: bool) -> _Pair | _Triple: ...
+def roots_laguerre(n: _Order, mu: bool = False) -> _Pair | _Triple:
+    """The n-point Gauss-Laguerre rule on [0, inf), weight exp(-x): nodes ascending and
+    weights.
+
+    Takes and returns what ``scipy.special.roots_laguerre`` does, so code written for SciPy
+    switches by changing its import; with lenqua's own messages for refused arguments. The
+    same as ``roots_genlaguerre(n, 0.0, mu)`` and ``Laguerre(n).roots(mu)``.
+
+    Parameters
+    ----------
+    n : int
+        The number of nodes: 1 <= n <= 2**60 - 1. An integer (Python, NumPy, bool as 0 or 1)
+        or, as SciPy takes it, a real number with an integral value (3.0,
+        ``numpy.float64(3.0)``).
+    mu : bool, optional
+        Also return the integral of the weight function exp(-x) over [0, inf), 1.0.
+
+    Returns
+    -------
+    x : ndarray of float64, shape (n,)
+        The nodes, ascending.
+    w : ndarray of float64, shape (n,)
+        The weights, slot for slot: ``sum(w * f(x))`` is exact for polynomials f of degree
+        up to 2n - 1 (times the weight function).
+    mu : float
+        Only with ``mu=True``: 1.0.
+
+    Raises
+    ------
+    TypeError
+        If n is not a real number (a string, None, complex).
+    ValueError
+        If n is out of range, not integral or NaN.
+    OverflowError
+        If n is infinite.
+    MemoryError
+        If the arrays do not fit in memory.
+
+    See Also
+    --------
+    Laguerre : the rule as an object: single nodes, pieces, weights scaled or as
+        logarithms, the significant range, shifts and rates, integration.
+
+    Examples
+    --------
+    >>> import lenqua
+    >>> x, w = lenqua.roots_laguerre(2)
+    >>> x
+    array([0.58578644, 3.41421356])
+    >>> w
+    array([0.85355339, 0.14644661])
+    """
+    return _roots(Laguerre, n, mu, 0.0)

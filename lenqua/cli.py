@@ -12,7 +12,7 @@ import signal
 import sys
 
 from lenqua import __version__
-from lenqua._checks import MAX_ORDER, MAX_RULE_ORDER
+from lenqua._checks import MAX_ORDER, MAX_RULE_ORDER, WEIGHT_FORMS
 from lenqua._registry import REGISTRY
 from lenqua.rules import MAX_NEWTON_ORDER, roots_legendre_brute
 
@@ -44,15 +44,18 @@ LARGEST_EXPONENT = len(str(MAX_ORDER))
 LONGEST_TEXT = 80  # far more than any order needs, far less than Python's 4300-digit limit
 
 DESCRIPTION = """\
-Print the nodes and weights of the N-point Gauss rule of one kind on [-1, 1] (--rule; the
-Gauss-Legendre rule by default): nodes x and the weights that integrate polynomials of the
-rule's degree exactly against its weight function.
+Print the nodes and weights of the N-point Gauss rule of one kind (--rule; the
+Gauss-Legendre rule on [-1, 1] by default): nodes x and the weights that integrate
+polynomials of the rule's degree exactly against its weight function.
 
-Rows come in ascending x. Column k numbers the nodes by ascending angle theta, x = cos(theta),
-so k = 1 is the node nearest x = +1 and k runs from N down to 1. Numbers are the shortest
-decimals that read back as the same double (Python's repr), so the output is exact.
+Rows come in ascending x. Column k numbers the nodes from the largest down: on [-1, 1] by
+ascending angle theta, x = cos(theta), so k = 1 is the node nearest x = +1 and k runs from N
+down to 1. Numbers are the shortest decimals that read back as the same double (Python's
+repr), so the output is exact. The rules on unbounded intervals (hermite, hermitee,
+laguerre) have no angles; --weights gives their weights scaled or as logarithms, which never
+underflow (most weights of large orders lie below the smallest double).
 
-rules: weight function on [-1, 1], degree of exactness, orders, options"""
+rules: weight function and domain, degree of exactness, orders, options"""
 
 
 EPILOG = """\
@@ -71,6 +74,9 @@ examples:
   python -m lenqua 8 --rule jacobi --alpha 0.5 --beta -0.5
                                              weight sqrt((1 - x) / (1 + x))
   python -m lenqua 2**20 --rule gegenbauer --alpha 1.5 --pair 1
+  python -m lenqua 10 --rule hermite         weight exp(-x**2) on the real line
+  python -m lenqua 1000 --rule laguerre --alpha 0.5 --weights log
+                                             weight x**0.5 exp(-x), weights as log w
 
 Whole rules stream: they are computed and written a chunk at a time, never built in memory
 first.
@@ -174,9 +180,11 @@ def _rule_lines():
     """One line per rule for the help text, from the rules' own tables."""
     lines = []
     for name, info in REGISTRY.items():
-        options = " ".join(f"--{p.name}" for p in info.parameters)
+        options = " ".join([f"--{p.name}" for p in info.parameters]
+                           + ["--weights"] * info.weight_forms)
         lines.append(
-            f"  {name:<11} {info.weight_function}; degree {info.degree.replace('n', 'N')}; "
+            f"  {name:<11} {info.weight_function} on {info.domain_text}; "
+            f"degree {info.degree.replace('n', 'N')}; "
             f"N >= {info.min_order}" + (f"; {options}" if options else "")
         )
     return "\n".join(lines)
@@ -215,12 +223,19 @@ def build_parser():
     parser.add_argument(
         "--alpha",
         type=float,
-        help="jacobi: the exponent of (1 - x), > -1; gegenbauer: the parameter, > -1/2",
+        help="jacobi: the exponent of (1 - x), > -1; gegenbauer: the parameter, > -1/2; "
+        "laguerre: the exponent of x, > -1 (0 by default)",
     )
     parser.add_argument(
         "--beta",
         type=float,
         help="jacobi: the exponent of (1 + x), > -1",
+    )
+    parser.add_argument(
+        "--weights",
+        choices=WEIGHT_FORMS,
+        help="hermite, hermitee, laguerre: the form of the weights, plain (w, the default), "
+        "scaled (w exp(x**2), w exp(x**2 / 2), w exp(x)) or log (log w)",
     )
     parser.add_argument(
         "--format",
@@ -276,8 +291,9 @@ class _PieceRows:
     """Rows of a whole rule computed a chunk at a time: slots start ... stop - 1 as a piece of
     the rule, and their angles, nodes k = n - start ... n - stop + 1, as angles reversed."""
 
-    def __init__(self, rule):
+    def __init__(self, rule, weights=None):
         self._rule = rule
+        self._form = {} if weights is None else {"weights": weights}
 
     def chunks(self, columns):
         rule = self._rule
@@ -286,7 +302,7 @@ class _PieceRows:
             stop = min(start + CHUNK_ROWS, n)
             chunk = {"k": range(n - start, n - stop, -1)}
             if "x" in columns or "weight" in columns:
-                x, w = rule.piece(start, stop)
+                x, w = rule.piece(start, stop, **self._form)
                 chunk["x"], chunk["weight"] = x.tolist(), w.tolist()
             if "theta" in columns:
                 theta, _ = rule.theta(n - stop, n - start)
@@ -360,6 +376,11 @@ def _write_json(out, n, rows, columns):
     out.write("\n}\n")
 
 
+def _listed(names):
+    """"a", "a and b", "a, b and c"."""
+    return names[0] if len(names) == 1 else ", ".join(names[:-1]) + " and " + names[-1]
+
+
 def _make_rule(args):
     """The rule object the arguments ask for; _UsageError for a refused combination."""
     cls = REGISTRY[args.rule].cls
@@ -368,7 +389,7 @@ def _make_rule(args):
         if getattr(args, option) is not None and option not in takes:
             users = [name for name, info in REGISTRY.items()
                      if option in (p.name for p in info.parameters)]
-            raise _UsageError(f"--{option} applies to --rule {' and '.join(users)} only")
+            raise _UsageError(f"--{option} applies to --rule {_listed(users)} only")
     missing = [f"--{name}" for name, optional in takes.items() if not optional and
                getattr(args, name) is None]
     if missing:
@@ -394,6 +415,15 @@ def _check(args):
             raise _UsageError("--theta needs --method direct: Newton iteration gives the nodes x only")
         if n > MAX_NEWTON_ORDER:
             raise _UsageError(f"--method newton takes orders up to {MAX_NEWTON_ORDER} (got {n})")
+    info = REGISTRY[args.rule]
+    if args.weights is not None and not info.weight_forms:
+        users = [name for name, entry in REGISTRY.items() if entry.weight_forms]
+        raise _UsageError(f"--weights applies to --rule {_listed(users)} only")
+    if not info.on_interval and (args.pair or args.theta):
+        option = "--pair" if args.pair else "--theta"
+        raise _UsageError(
+            f"{option} needs a rule with angles, on [-1, 1]; --rule {args.rule} has none"
+        )
     rule = _make_rule(args)
     if args.pair:
         for k in args.pair:
@@ -415,7 +445,8 @@ def _write(args, rule, out):
         json_columns = ["k", *columns]
         k_width = max(len(str(k)) for k in args.pair)
     else:
-        rows = _ArrayRows(*roots_legendre_brute(n)) if args.method == "newton" else _PieceRows(rule)
+        rows = (_ArrayRows(*roots_legendre_brute(n)) if args.method == "newton"
+                else _PieceRows(rule, args.weights))
         columns = ["theta", "x", "weight"] if args.theta else ["x", "weight"]
         json_columns = columns
         k_width = len(str(n))

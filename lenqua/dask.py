@@ -42,7 +42,7 @@ except ImportError as error:
     ) from error
 
 from lenqua import _checks, _mapping
-from lenqua._base import IntervalRule
+from lenqua._base import GaussRule, IntervalRule
 from lenqua._checks import MAX_ORDER
 from lenqua._registry import REGISTRY
 
@@ -76,8 +76,9 @@ def default_chunk(n: int) -> int:
     return max(DEFAULT_CHUNK, -(-n // DEFAULT_MAX_CHUNKS))
 
 
-# The rules a graph can hold: those of the registry that map to an interval [a, b].
-RULES = tuple(name for name, info in REGISTRY.items() if info.on_interval)
+# The rules a graph can hold: every rule of the registry. Those on [-1, 1] map to an interval
+# [a, b]; those on the real line or [0, inf) stay on their own domain (a and b name it).
+RULES = tuple(REGISTRY)
 
 # A task names its rule by (name, parameters): its name in the registry, and the keyword
 # arguments of its class beside n.
@@ -96,15 +97,34 @@ def _rule_spec(name: str, params: dict[str, Any]) -> Spec:
     return name, tuple(sorted(params.items()))
 
 
-def _make(spec: Spec, n: int) -> IntervalRule:
+def _make(spec: Spec, n: int) -> GaussRule:
     name, params = spec
-    make = cast("Callable[..., IntervalRule]", REGISTRY[name].cls)
+    make = cast("Callable[..., GaussRule]", REGISTRY[name].cls)
     return make(n, **dict(params))
 
 
-def _on_interval(rule: IntervalRule, start: int, stop: int, a: float, b: float) -> Any:
+def _ends(name: str, a: float | None, b: float | None) -> tuple[float, float]:
+    """The ends of the domain: [a, b] for a rule on [-1, 1] ([-1, 1] when None); for a rule on
+    an unbounded interval its own domain, which a and b may only name."""
+    domain = REGISTRY[name].domain
+    a = domain[0] if a is None else a
+    b = domain[1] if b is None else b
+    if not REGISTRY[name].on_interval:
+        a, b = _checks.real(a, "a"), _checks.real(b, "b")
+        if (a, b) != domain:
+            raise ValueError(
+                f"rule {name!r} integrates over {REGISTRY[name].domain_text}: a and b must be "
+                f"{domain[0]!r} and {domain[1]!r} or None (got a={a!r}, b={b!r})"
+            )
+    return a, b
+
+
+def _on_interval(rule: GaussRule, start: int, stop: int, a: float, b: float) -> Any:
     """Slots start ... stop - 1 of the rule on [a, b], mapped by the function that maps the
-    whole rule, element by element: bit for bit the slice of ``rule.rule(a, b)``."""
+    whole rule, element by element: bit for bit the slice of ``rule.rule(a, b)``; a rule on
+    an unbounded interval stays on its own, bit for bit the slice of ``rule.roots()``."""
+    if not isinstance(rule, IntervalRule):
+        return rule.piece(start, stop)
     place = _mapping.interval_map(a, b, rule.exponents)
     x, w = rule.piece(start, stop)
     return _mapping.to_interval(x, w, place, rule.exponents, rule.mass)
@@ -175,16 +195,18 @@ def _chunk_sizes(n: int, chunks: Any) -> tuple[int, ...]:
 
 
 def _prepare(
-    name: str, params: dict[str, Any], n: int, least: int, largest: int, a: float, b: float,
-    chunks: Any,
+    name: str, params: dict[str, Any], n: int, least: int, largest: int, a: float | None,
+    b: float | None, chunks: Any,
 ) -> tuple[Spec, int, float, float, tuple[int, ...]]:
     """Checks the arguments of rule and integrate here, so that nothing fails on a worker."""
     spec = _rule_spec(name, params)
+    a, b = _ends(name, a, b)
     n = _checks.order(n, max(least, REGISTRY[name].min_order), largest)
     whole = _make(spec, n)  # the rule's own checks of its parameters
-    _on_interval(whole, 0, 0, a, b)  # and of the interval
-    _check_weights(whole, a, b)
-    a, b = _checks.interval(a, b)
+    if isinstance(whole, IntervalRule):
+        _on_interval(whole, 0, 0, a, b)  # and of the interval, on an empty chunk
+        _check_weights(whole, a, b)
+        a, b = _checks.interval(a, b)
     return spec, n, a, b, _chunk_sizes(n, chunks)
 
 
@@ -224,7 +246,15 @@ def _partial_sum(
 ) -> Any:
     """sum(w * f(x)) over one chunk's nodes, the last axis summed as lenqua.integrate sums it."""
     with _one_thread():
-        x, w = _on_interval(_make(spec, n), start, stop, a, b)
+        rule = _make(spec, n)
+        x, w = _on_interval(rule, start, stop, a, b)
+        if not isinstance(rule, IntervalRule):
+            # Only the nodes whose weights are not zero (one run of slots): the others add
+            # nothing for finite f, and f might overflow so far out.
+            nonzero = np.flatnonzero(w)
+            low, high = (int(nonzero[0]), int(nonzero[-1]) + 1) if nonzero.size else (0, 0)
+            x, w = x[low:high], w[low:high]
+            start, stop = start + low, start + high
         values = np.asarray(f(x))
         if values.ndim == 0 or values.shape[-1] != stop - start:
             raise ValueError(
@@ -256,8 +286,8 @@ def _finish(total: Any) -> Any:
 
 def rule(
     n: int,
-    a: float = -1.0,
-    b: float = 1.0,
+    a: float | None = None,
+    b: float | None = None,
     *,
     chunks: int | Sequence[int] | str = "auto",
     rule: str = "legendre",
@@ -275,18 +305,21 @@ def rule(
         Order, the number of nodes: 0 <= n <= 2**53 (Dask's index arithmetic is exact up to
         there; ``integrate`` takes larger orders).
     a, b : float, optional
-        Ends of the interval, both finite; [-1, 1] by default.
+        Ends of the interval, both finite; [-1, 1] by default. For the rules on unbounded
+        intervals ("hermite", "hermitee", "laguerre") the rule's own domain, which a and b may
+        name (-inf and inf, or 0.0 and inf) or leave as None.
     chunks : int, sequence of int or "auto", optional
         Nodes per chunk (the last chunk takes the rest), or every chunk's length (adding up to
         n), or "auto" for ``default_chunk(n)``.
     rule : str, optional
         The rule, by its name in ``lenqua.dask.RULES``: "legendre" (the default),
-        "lobatto", "radau", "jacobi", "gegenbauer", "chebyt", "chebyu", "chebyv", "chebyw".
-        The chunks are mapped to [a, b] as the rule class's ``rule(a, b)`` maps the whole
-        rule, its weight function with it.
+        "lobatto", "radau", "jacobi", "gegenbauer", "chebyt", "chebyu", "chebyv", "chebyw",
+        "hermite", "hermitee", "laguerre". The chunks of a rule on [-1, 1] are mapped to
+        [a, b] as the rule class's ``rule(a, b)`` maps the whole rule, its weight function
+        with it; the others have plain weights (subnormal or 0.0 where they underflow).
     **params
         The rule's parameters by name: ``end`` for "radau", ``alpha`` and ``beta`` for
-        "jacobi", ``alpha`` for "gegenbauer".
+        "jacobi", ``alpha`` for "gegenbauer" and "laguerre".
 
     Returns
     -------
@@ -314,6 +347,12 @@ def rule(
     >>> total = (w * x).sum().compute(scheduler="threads")  # the integral of x over [0, 1]
     >>> bool(abs(total - 0.5) < 1e-15)
     True
+
+    The Hermite rule stays on the real line:
+
+    >>> x, w = lenqua.dask.rule(1001, chunks=500, rule="hermite")
+    >>> float(x[500].compute(scheduler="sync"))
+    0.0
     """
     spec, n, a, b, sizes = _prepare(rule, params, n, 0, MAX_ARRAY_ORDER, a, b, chunks)
     token = tokenize(spec, n, a, b, sizes)
@@ -339,8 +378,8 @@ def rule(
 
 def integrate(
     f: Callable[[FloatArray], ArrayLike],
-    a: float,
-    b: float,
+    a: float | None,
+    b: float | None,
     n: int,
     *,
     chunks: int | Sequence[int] | str = "auto",
@@ -359,11 +398,13 @@ def integrate(
     Parameters
     ----------
     f : callable
-        Vectorised integrand: called with an array of a chunk's nodes, it returns an array
+        Vectorised integrand: called with an array of a chunk's nodes (for the rules on
+        unbounded intervals, those whose weights are not zero), it returns an array
         whose last axis holds one value per node (several integrands at once if it has leading
         axes). On a cluster it is pickled to the workers.
-    a, b : float
-        Ends of the interval, both finite.
+    a, b : float or None
+        Ends of the interval, both finite (None for -1 and 1); for the rules on unbounded
+        intervals their own domain, named (-inf and inf, 0.0 and inf) or None.
     n : int
         Order: 1 <= n <= 2**64 - 1.
     chunks : int, sequence of int or "auto", optional
@@ -401,6 +442,14 @@ def integrate(
     >>> total = lenqua.dask.integrate(np.cos, -1.0, 1.0, 10**6, chunks=250_000)
     >>> value = total.compute(scheduler="threads")
     >>> bool(abs(value - 2 * np.sin(1.0)) < 1e-15)
+    True
+
+    Over the real line, against exp(-x**2): only the nodes whose weights are not zero are
+    passed to f.
+
+    >>> total = lenqua.dask.integrate(lambda x: x**2, -np.inf, np.inf, 10**5, rule="hermite",
+    ...                               chunks=20_000)
+    >>> bool(abs(total.compute(scheduler="sync") - np.sqrt(np.pi) / 2) < 1e-14)
     True
     """
     if not callable(f):

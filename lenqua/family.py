@@ -12,8 +12,25 @@ from __future__ import annotations
 from typing import SupportsIndex
 
 from lenqua import _docs
-from lenqua._base import MAX_ORDER, MAX_RULE_ORDER, GaussRule, IntervalRule, Node
+from collections.abc import Callable
+from typing import TYPE_CHECKING, Any
+
+from lenqua import _checks
+from lenqua._base import (
+    MAX_ORDER,
+    MAX_RULE_ORDER,
+    GaussRule,
+    IntervalRule,
+    Node,
+    UnboundedRule,
+)
 from lenqua._registry import REGISTRY
+
+if TYPE_CHECKING:
+    import numpy as np
+    from numpy.typing import ArrayLike, NDArray
+
+    FloatArray = NDArray[np.float64]
 
 __all__ = [
     "MAX_ORDER",
@@ -25,18 +42,26 @@ __all__ = [
     "ChebyshevW",
     "GaussRule",
     "Gegenbauer",
+    "Hermite",
+    "HermiteE",
     "IntervalRule",
     "Jacobi",
+    "Laguerre",
     "Legendre",
     "Lobatto",
     "Node",
     "Radau",
+    "UnboundedRule",
     "roots_chebyt",
     "roots_chebyu",
     "roots_chebyv",
     "roots_chebyw",
     "roots_gegenbauer",
+    "roots_genlaguerre",
+    "roots_hermite",
+    "roots_hermitenorm",
     "roots_jacobi",
+    "roots_laguerre",
     "roots_legendre",
     "roots_lobatto",
     "roots_radau",
@@ -300,6 +325,273 @@ array([-0.80901699,  0.30901699])""",
         return ChebyshevV(self._n)
 
 
+class _HermiteRule(UnboundedRule):
+    """What the two Hermite rules share: the map to a location and a scale."""
+
+    __slots__ = ()
+
+    def rule(
+        self, loc: float = 0.0, scale: float = 1.0, weights: str = "plain"
+    ) -> tuple[FloatArray, FloatArray]:
+        """The rule moved to location loc and scale: nodes loc + scale * x, its weight
+        function moved with it.
+
+        ``sum(w * f(y))`` approximates the integral over the real line of f(y) times the
+        weight function at (y - loc) / scale (exp(-((y - loc) / scale)**2) for Hermite,
+        exp(-((y - loc) / scale)**2 / 2) for HermiteE), exactly for polynomials f of degree up
+        to :attr:`degree`.
+
+        Parameters
+        ----------
+        loc : float, optional
+            The location, finite; 0.0 by default.
+        scale : float, optional
+            The scale, finite and > 0; 1.0 by default.
+        weights : {"plain", "scaled", "log"}, optional
+            The form of the weights: the scaled form is the weight over the moved weight
+            function at the node.
+
+        Returns
+        -------
+        y, w : ndarray of float64, shape (n,)
+            The nodes loc + scale * x, ascending, and the weights scale * w (log: log(scale)
+            + log w), each operation rounded on its own.
+
+        Raises
+        ------
+        TypeError
+            If loc or scale is not a real number.
+        ValueError
+            If loc or scale is refused, n > 2**60 - 1, or weights is not one of the three
+            forms.
+        OverflowError
+            If the weights exceed the largest double.
+
+        Examples
+        --------
+        >>> import lenqua
+        >>> y, w = lenqua.HermiteE(3).rule(loc=10.0, scale=2.0)
+        >>> y
+        array([ 6.53589838, 10.        , 13.46410162])
+        """
+        loc = _checks.location(loc, "loc")
+        scale = _checks.positive(scale, "scale")
+        x, w = self.roots(weights=weights)
+        return self._mapped(x, w, loc, scale, weights, f"at loc={loc!r}, scale={scale!r}")
+
+    def integrate(
+        self, f: Callable[[FloatArray], ArrayLike], loc: float = 0.0, scale: float = 1.0
+    ) -> Any:
+        """The integral over the real line of f times the weight function moved to loc and
+        scale, by this rule (see :meth:`rule`).
+
+        Parameters
+        ----------
+        f : callable
+            Vectorised integrand: called once with an array of nodes, it returns an array
+            whose last axis holds one value per node.
+        loc, scale : float, optional
+            The location (finite) and scale (finite, > 0); 0.0 and 1.0 by default.
+
+        Returns
+        -------
+        float, complex or ndarray
+            ``sum(w * f(y))`` over the nodes whose weights are not zero (the others add 0.0
+            for finite f, and f is not evaluated so far out where it might overflow): a
+            Python float for one value per node, else an array of the leading shape.
+
+        Raises
+        ------
+        ValueError
+            If the rule has no nodes, loc or scale is refused, or f's result has no last axis
+            of the length of its argument.
+
+        Examples
+        --------
+        >>> import numpy as np
+        >>> import lenqua
+        >>> value = lenqua.Hermite(20).integrate(np.cos)  # sqrt(pi) exp(-1/4)
+        >>> bool(abs(value - np.sqrt(np.pi) * np.exp(-0.25)) < 1e-15)
+        True
+        """
+        loc = _checks.location(loc, "loc")
+        scale = _checks.positive(scale, "scale")
+        return self._integrate(f, loc, scale, f"at loc={loc!r}, scale={scale!r}")
+
+
+class Hermite(_HermiteRule, rule="hermite"):
+    __slots__ = ()
+    __doc__ = _docs.rule_class(
+        REGISTRY["hermite"],
+        """\
+The n-point Gauss-Hermite rule: weight exp(-x**2) on the real line (the physicists').
+
+Nodes are the zeros of the Hermite polynomial H_n; exact for polynomials of degree up to
+2n - 1 against the weight, whose integral is sqrt(pi). The rule is exactly symmetric:
+x[i] == -x[n - 1 - i] bit for bit, equal weights, the middle node of odd orders exactly 0.0.
+Weights come in three forms (plain, scaled by exp(x**2), log; see
+:class:`UnboundedRule`), since most weights of large rules lie below the smallest double.""",
+        """\
+>>> import lenqua
+>>> x, w = lenqua.Hermite(4).roots()
+>>> x
+array([-1.65068012, -0.52464762,  0.52464762,  1.65068012])
+>>> w
+array([0.08131284, 0.80491409, 0.80491409, 0.08131284])""",
+    )
+
+    def __init__(self, n: SupportsIndex) -> None:
+        super().__init__(n)
+
+
+class HermiteE(_HermiteRule, rule="hermitee"):
+    __slots__ = ()
+    __doc__ = _docs.rule_class(
+        REGISTRY["hermitee"],
+        """\
+The n-point Gauss-Hermite rule of the probabilists: weight exp(-x**2 / 2) on the real line.
+
+Nodes are the zeros of the probabilists' Hermite polynomial He_n, sqrt(2) times those of
+:class:`Hermite`; exact for polynomials of degree up to 2n - 1 against the weight, whose
+integral is sqrt(2 pi), so ``w / mass`` are the probabilities of a rule for the standard
+normal distribution (see lenqua.expectation). Exactly symmetric; weights in three forms
+(plain, scaled by exp(x**2 / 2), log; see :class:`UnboundedRule`).""",
+        """\
+>>> import lenqua
+>>> rule = lenqua.HermiteE(3)
+>>> rule.roots()[0]
+array([-1.73205081,  0.        ,  1.73205081])
+>>> round(rule.integrate(lambda x: x**4) / rule.mass, 14)  # E[X**4] = 3 for X normal
+3.0""",
+    )
+
+    def __init__(self, n: SupportsIndex) -> None:
+        super().__init__(n)
+
+
+class Laguerre(UnboundedRule, rule="laguerre"):
+    __slots__ = ()
+    __doc__ = _docs.rule_class(
+        REGISTRY["laguerre"],
+        """\
+The n-point Gauss-Laguerre rule: weight x**alpha * exp(-x) on [0, inf).
+
+Nodes are the zeros of the generalised Laguerre polynomial L_n^(alpha); exact for
+polynomials of degree up to 2n - 1 against the weight, whose integral is Gamma(alpha + 1).
+alpha = 0 (the default) is the ordinary rule; alpha = k - 1 gives expectations under a
+Gamma(k) distribution (see lenqua.expectation). Weights in three forms (plain, scaled by
+exp(x), log; see :class:`UnboundedRule`).""",
+        """\
+>>> import lenqua
+>>> x, w = lenqua.Laguerre(3).roots()
+>>> x
+array([0.41577456, 2.29428036, 6.28994508])
+>>> w
+array([0.71109301, 0.27851773, 0.01038926])
+>>> lenqua.Laguerre(3, alpha=0.5).mass  # Gamma(3/2)
+0.886226925452758""",
+        extra_raises="""\
+OverflowError
+    If the mass Gamma(alpha + 1) exceeds the largest double (alpha above about 170).""",
+    )
+
+    def __init__(self, n: SupportsIndex, alpha: float = 0.0) -> None:
+        super().__init__(n, alpha)
+
+    @property
+    def alpha(self) -> float:
+        """The exponent of x in the weight function."""
+        return float(self._parameters[0])
+
+    def rule(
+        self, shift: float = 0.0, rate: float = 1.0, weights: str = "plain"
+    ) -> tuple[FloatArray, FloatArray]:
+        """The rule moved to [shift, inf) with the given rate: nodes shift + x / rate, its
+        weight function moved with it.
+
+        ``sum(w * f(y))`` approximates the integral from shift to infinity of
+        ``f(y) * (y - shift)**alpha * exp(-rate * (y - shift))``, exactly for polynomials f of
+        degree up to :attr:`degree`.
+
+        Parameters
+        ----------
+        shift : float, optional
+            The start of the half-line, finite; 0.0 by default.
+        rate : float, optional
+            The rate of the exponential, finite and > 0; 1.0 by default.
+        weights : {"plain", "scaled", "log"}, optional
+            The form of the weights: the scaled form is the weight times
+            exp(rate * (y - shift)).
+
+        Returns
+        -------
+        y, w : ndarray of float64, shape (n,)
+            The nodes shift + x * (1 / rate), ascending, and the weights
+            w * (1 / rate)**(1 + alpha) (log: the log of that), each operation rounded on its
+            own.
+
+        Raises
+        ------
+        TypeError
+            If shift or rate is not a real number.
+        ValueError
+            If shift or rate is refused, n > 2**60 - 1, or weights is not one of the three
+            forms.
+        OverflowError
+            If the weights exceed the largest double.
+
+        Examples
+        --------
+        >>> import lenqua
+        >>> y, w = lenqua.Laguerre(2).rule(shift=1.0, rate=2.0)
+        >>> y
+        array([1.29289322, 2.70710678])
+        """
+        shift = _checks.location(shift, "shift")
+        rate = _checks.positive(rate, "rate")
+        x, w = self.roots(weights=weights)
+        return self._mapped(x, w, shift, 1.0 / rate, weights,
+                            f"at shift={shift!r}, rate={rate!r}")
+
+    def integrate(
+        self, f: Callable[[FloatArray], ArrayLike], shift: float = 0.0, rate: float = 1.0
+    ) -> Any:
+        """The integral from shift to infinity of f(y) (y - shift)**alpha
+        exp(-rate (y - shift)), by this rule (see :meth:`rule`).
+
+        Parameters
+        ----------
+        f : callable
+            Vectorised integrand: called once with an array of nodes, it returns an array
+            whose last axis holds one value per node.
+        shift, rate : float, optional
+            The start of the half-line (finite) and the rate (finite, > 0); 0.0 and 1.0 by
+            default.
+
+        Returns
+        -------
+        float, complex or ndarray
+            ``sum(w * f(y))`` over the nodes whose weights are not zero (the others add 0.0
+            for finite f, and f is not evaluated so far out where it might overflow).
+
+        Raises
+        ------
+        ValueError
+            If the rule has no nodes, shift or rate is refused, or f's result has no last
+            axis of the length of its argument.
+
+        Examples
+        --------
+        >>> import numpy as np
+        >>> import lenqua
+        >>> round(lenqua.Laguerre(5).integrate(lambda x: x**3), 13)  # Gamma(4) = 6
+        6.0
+        """
+        shift = _checks.location(shift, "shift")
+        rate = _checks.positive(rate, "rate")
+        return self._integrate(f, shift, 1.0 / rate, f"at shift={shift!r}, rate={rate!r}")
+
+
 RULES: dict[str, type[GaussRule]] = {
     name: globals()[info.class_name] for name, info in REGISTRY.items()
 }
@@ -312,7 +604,11 @@ from lenqua._roots import (  # noqa: E402
     roots_chebyv,
     roots_chebyw,
     roots_gegenbauer,
+    roots_genlaguerre,
+    roots_hermite,
+    roots_hermitenorm,
     roots_jacobi,
+    roots_laguerre,
     roots_legendre,
     roots_lobatto,
     roots_radau,

@@ -6,8 +6,10 @@
 
 Every C function of the header becomes an interface of the same name and arguments: orders,
 indices and slot numbers (uint64_t) integer(c_int64_t) by value, int integer(c_int) by value,
-double real(c_double) by value, and each double * an intent(out) argument, a scalar for the
-single-node functions (_node, _pair) and an array for the others. The status and message
+double real(c_double) by value, each double * an intent(out) argument, a scalar for the
+single-node functions (_node, _node_weights, _pair) and an array for the others, and each
+uint64_t * (the range of _significant) an intent(out) integer(c_int64_t) scalar. The constants
+of the header's enums (the statuses and the weight forms) become parameters. The status and message
 functions are wrapped as Fortran strings (lenqua_message, lenqua_last_error,
 lenqua_version_string). The comment above each rule's declarations in the header gives the
 first sentence of the comment above its interfaces.
@@ -144,22 +146,24 @@ def argument(c_argument: str, scalar_outputs: bool) -> tuple[str, str]:
     c_type, pointer, name = match.group(1), "*" in c_argument, match.group(3)
     name = FORTRAN_NAMES.get(name, name)
     if pointer:
+        if c_type == "uint64_t":
+            return "integer(c_int64_t), intent(out)", name
         if c_type != "double":
-            raise ValueError(f"only double * outputs are mapped (got {c_argument!r})")
+            raise ValueError(f"only double * and uint64_t * outputs are mapped (got {c_argument!r})")
         return "real(c_double), intent(out)", name if scalar_outputs else name + "(*)"
     kind = {"uint64_t": "integer(c_int64_t)", "int": "integer(c_int)", "double": "real(c_double)"}
     return kind[c_type] + ", value", name
 
 
 def rule_interface(name: str, args: list[str]) -> list[str]:
-    scalar = name.endswith(("_node", "_pair"))
+    scalar = name.endswith(("_node", "_node_weights", "_pair"))
     declared = [argument(a, scalar) for a in args]
     names = [n.removesuffix("(*)") for _, n in declared]
     lines = [f"    integer(c_int) function {name}({', '.join(names)}) &",
              f'        bind(c, name="{name}")',
              "      import :: c_int, c_int64_t, c_double"]
     order = ["integer(c_int64_t), value", "integer(c_int), value", "real(c_double), value",
-             "real(c_double), intent(out)"]
+             "real(c_double), intent(out)", "integer(c_int64_t), intent(out)"]
     for kind in order:
         group = [n for k, n in declared if k == kind]
         if group:
@@ -169,7 +173,8 @@ def rule_interface(name: str, args: list[str]) -> list[str]:
 
 
 def generate(header: str) -> str:
-    statuses = STATUS.findall(header[header.index("enum {"):header.index("};")])
+    statuses = [s for block in re.findall(r"enum \{(.*?)\};", header, re.S)
+                for s in STATUS.findall(block)]
     declarations = list(DECLARATION.finditer(header))
     rule_functions = [d for d in declarations if d["result"] == "int"]
     others = [d for d in declarations if d["result"] != "int"]
@@ -183,10 +188,11 @@ def generate(header: str) -> str:
         out += wrapped(subroutines, "  public ::", "            ")
     groups: dict[str, list[str]] = {}
     for d in rule_functions:
-        groups.setdefault(d["name"].rsplit("_", 1)[0], []).append(d["name"])
+        rule = re.sub(r"_(node_weights|rule_weights|piece_weights|[a-z]+)$", "", d["name"])
+        groups.setdefault(rule, []).append(d["name"])
     for group in groups.values():
         out += wrapped(group, "  public ::", "            ")
-    out += ["", "  ! The statuses, as in lenqua.h."]
+    out += ["", "  ! The statuses and the weight forms, as in lenqua.h."]
     out += [f"  integer(c_int), parameter :: {s} = {v}" for s, v in statuses]
     out += ["", "  interface"]
     for d in others:

@@ -142,6 +142,56 @@ void write_rule(const R& rule, double* x, double* w) {
     write_piece(rule, 0, rule.size(), x, w);
 }
 
+// The weight form of a C call (LENQUA_WEIGHTS_PLAIN, _SCALED or _LOG), checked.
+lenqua::WeightForm weight_form(int form) {
+    switch (form) {
+        case LENQUA_WEIGHTS_PLAIN:
+            return lenqua::WeightForm::plain;
+        case LENQUA_WEIGHTS_SCALED:
+            return lenqua::WeightForm::scaled;
+        case LENQUA_WEIGHTS_LOG:
+            return lenqua::WeightForm::log;
+        default:
+            throw CallError(LENQUA_BAD_ARGUMENT,
+                            "form must be LENQUA_WEIGHTS_PLAIN (0), LENQUA_WEIGHTS_SCALED (1) or "
+                            "LENQUA_WEIGHTS_LOG (2) (got " +
+                                std::to_string(form) + ")");
+    }
+}
+
+template <class R>
+void write_node_weights(const R& rule, int form, uint64_t i, double* x, double* weight) {
+    const lenqua::WeightForm f = weight_form(form);
+    check_node(rule.size(), i, x, weight);
+    const lenqua::Node p = rule.node(i, f);
+    *x = p.x;
+    *weight = p.weight;
+}
+
+template <class R>
+void write_piece_weights(const R& rule, int form, uint64_t start, uint64_t stop, double* x,
+                         double* w) {
+    const lenqua::WeightForm f = weight_form(form);
+    check_slots(rule.size(), start, stop, x, w, "x and w");
+    rule.piece_into(start, stop, x, w, f);
+}
+
+template <class R>
+void write_significant(const R& rule, double threshold, uint64_t* start, uint64_t* stop) {
+    if (!(threshold >= 0.0)) {
+        char text[128];
+        std::snprintf(text, sizeof text, "threshold must be a number >= 0 (got %.17g)",
+                      threshold);
+        throw CallError(LENQUA_BAD_ARGUMENT, text);
+    }
+    if (start == nullptr || stop == nullptr) {
+        throw CallError(LENQUA_NULL_POINTER, "start and stop must not be NULL");
+    }
+    const std::pair<uint64_t, uint64_t> range = rule.significant(threshold);
+    *start = range.first;
+    *stop = range.second;
+}
+
 template <class R>
 void write_pair(const R& rule, uint64_t k, double* theta, double* weight) {
     check_pair(rule.size(), k, theta, weight);
@@ -190,7 +240,7 @@ const char* lenqua_version(void) noexcept { return LENQUA_VERSION; }
 void lenqua_release_cache(void) noexcept {}
 
 // Each rule's functions: its class built from the parameters, then the shared operations.
-#define LENQUA_C_FUNCTIONS(c_name, Class, form, declared, passed, description)                   \
+#define LENQUA_C_FUNCTIONS(c_name, Class, kind, declared, passed, description)                   \
     int lenqua_##c_name##_node(uint64_t n LENQUA_SPLICE(declared), uint64_t i, double* x,         \
                                double* weight) noexcept {                                         \
         return guarded(                                                                           \
@@ -206,7 +256,7 @@ void lenqua_release_cache(void) noexcept {}
             [&] { write_piece(lenqua::Class(n LENQUA_SPLICE(passed)), start, stop, x, w); });     \
     }                                                                                             \
     LENQUA_IF_ANGLES(                                                                             \
-        form,                                                                                     \
+        kind,                                                                                     \
         int lenqua_##c_name##_pair(uint64_t n LENQUA_SPLICE(declared), uint64_t k,                \
                                    double* theta, double* weight) noexcept {                      \
             return guarded(                                                                       \
@@ -216,6 +266,36 @@ void lenqua_release_cache(void) noexcept {}
                                      uint64_t stop, double* theta, double* w) noexcept {          \
             return guarded([&] {                                                                  \
                 write_angles(lenqua::Class(n LENQUA_SPLICE(passed)), start, stop, theta, w);      \
+            });                                                                                   \
+        })                                                                                        \
+    LENQUA_IF_WEIGHTS(                                                                            \
+        kind,                                                                                     \
+        int lenqua_##c_name##_node_weights(uint64_t n LENQUA_SPLICE(declared), int form,          \
+                                           uint64_t i, double* x, double* weight) noexcept {      \
+            return guarded([&] {                                                                  \
+                write_node_weights(lenqua::Class(n LENQUA_SPLICE(passed)), form, i, x, weight);   \
+            });                                                                                   \
+        }                                                                                         \
+        int lenqua_##c_name##_rule_weights(uint64_t n LENQUA_SPLICE(declared), int form,          \
+                                           double* x, double* w) noexcept {                       \
+            return guarded([&] {                                                                  \
+                const lenqua::Class rule(n LENQUA_SPLICE(passed));                                \
+                write_piece_weights(rule, form, 0, rule.size(), x, w);                            \
+            });                                                                                   \
+        }                                                                                         \
+        int lenqua_##c_name##_piece_weights(uint64_t n LENQUA_SPLICE(declared), int form,         \
+                                            uint64_t start, uint64_t stop, double* x,             \
+                                            double* w) noexcept {                                 \
+            return guarded([&] {                                                                  \
+                write_piece_weights(lenqua::Class(n LENQUA_SPLICE(passed)), form, start, stop, x, \
+                                    w);                                                           \
+            });                                                                                   \
+        }                                                                                         \
+        int lenqua_##c_name##_significant(uint64_t n LENQUA_SPLICE(declared), double threshold,   \
+                                          uint64_t* start, uint64_t* stop) noexcept {             \
+            return guarded([&] {                                                                  \
+                write_significant(lenqua::Class(n LENQUA_SPLICE(passed)), threshold, start,       \
+                                  stop);                                                          \
             });                                                                                   \
         })
 

@@ -20,7 +20,8 @@ module lenqua
   private
 
   public :: LENQUA_OK, LENQUA_BAD_ARGUMENT, LENQUA_OUT_OF_RANGE, LENQUA_NULL_POINTER, &
-            LENQUA_OVERFLOW, LENQUA_NO_MEMORY, LENQUA_INTERNAL_ERROR
+            LENQUA_OVERFLOW, LENQUA_NO_MEMORY, LENQUA_INTERNAL_ERROR, LENQUA_WEIGHTS_PLAIN, &
+            LENQUA_WEIGHTS_SCALED, LENQUA_WEIGHTS_LOG
   public :: lenqua_message, lenqua_last_error, lenqua_version_string
   public :: lenqua_release_cache
   public :: lenqua_legendre_node, lenqua_legendre_pair, lenqua_legendre_rule, &
@@ -41,8 +42,17 @@ module lenqua
             lenqua_jacobi_angles
   public :: lenqua_gegenbauer_node, lenqua_gegenbauer_pair, lenqua_gegenbauer_rule, &
             lenqua_gegenbauer_piece, lenqua_gegenbauer_angles
+  public :: lenqua_hermite_node, lenqua_hermite_rule, lenqua_hermite_piece, &
+            lenqua_hermite_node_weights, lenqua_hermite_rule_weights, &
+            lenqua_hermite_piece_weights, lenqua_hermite_significant
+  public :: lenqua_hermite_e_node, lenqua_hermite_e_rule, lenqua_hermite_e_piece, &
+            lenqua_hermite_e_node_weights, lenqua_hermite_e_rule_weights, &
+            lenqua_hermite_e_piece_weights, lenqua_hermite_e_significant
+  public :: lenqua_laguerre_node, lenqua_laguerre_rule, lenqua_laguerre_piece, &
+            lenqua_laguerre_node_weights, lenqua_laguerre_rule_weights, &
+            lenqua_laguerre_piece_weights, lenqua_laguerre_significant
 
-  ! The statuses, as in lenqua.h.
+  ! The statuses and the weight forms, as in lenqua.h.
   integer(c_int), parameter :: LENQUA_OK = 0
   integer(c_int), parameter :: LENQUA_BAD_ARGUMENT = 1
   integer(c_int), parameter :: LENQUA_OUT_OF_RANGE = 2
@@ -50,6 +60,9 @@ module lenqua
   integer(c_int), parameter :: LENQUA_OVERFLOW = 4
   integer(c_int), parameter :: LENQUA_NO_MEMORY = 5
   integer(c_int), parameter :: LENQUA_INTERNAL_ERROR = 6
+  integer(c_int), parameter :: LENQUA_WEIGHTS_PLAIN = 0
+  integer(c_int), parameter :: LENQUA_WEIGHTS_SCALED = 1
+  integer(c_int), parameter :: LENQUA_WEIGHTS_LOG = 2
 
   interface
     type(c_ptr) function c_strerror(status) bind(c, name="lenqua_strerror")
@@ -365,6 +378,159 @@ module lenqua
       integer(c_int64_t), value :: n, start, stop
       real(c_double), value :: alpha
       real(c_double), intent(out) :: theta(*), w(*)
+    end function
+
+    ! Gauss-Hermite: weight exp(-x^2) on the real line, total sqrt(pi), exact for degree 2n - 1,
+    ! exactly symmetric.
+    integer(c_int) function lenqua_hermite_node(n, i, x, weight) &
+        bind(c, name="lenqua_hermite_node")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, i
+      real(c_double), intent(out) :: x, weight
+    end function
+    integer(c_int) function lenqua_hermite_rule(n, x, w) &
+        bind(c, name="lenqua_hermite_rule")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_hermite_piece(n, start, stop, x, w) &
+        bind(c, name="lenqua_hermite_piece")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, start, stop
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_hermite_node_weights(n, form, i, x, weight) &
+        bind(c, name="lenqua_hermite_node_weights")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, i
+      integer(c_int), value :: form
+      real(c_double), intent(out) :: x, weight
+    end function
+    integer(c_int) function lenqua_hermite_rule_weights(n, form, x, w) &
+        bind(c, name="lenqua_hermite_rule_weights")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n
+      integer(c_int), value :: form
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_hermite_piece_weights(n, form, start, stop, x, w) &
+        bind(c, name="lenqua_hermite_piece_weights")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, start, stop
+      integer(c_int), value :: form
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_hermite_significant(n, threshold, start, stop) &
+        bind(c, name="lenqua_hermite_significant")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n
+      real(c_double), value :: threshold
+      integer(c_int64_t), intent(out) :: start, stop
+    end function
+
+    ! Gauss-Hermite of the probabilists: weight exp(-x^2/2) on the real line, total sqrt(2 pi);
+    ! nodes sqrt(2) times Hermite's.
+    integer(c_int) function lenqua_hermite_e_node(n, i, x, weight) &
+        bind(c, name="lenqua_hermite_e_node")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, i
+      real(c_double), intent(out) :: x, weight
+    end function
+    integer(c_int) function lenqua_hermite_e_rule(n, x, w) &
+        bind(c, name="lenqua_hermite_e_rule")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_hermite_e_piece(n, start, stop, x, w) &
+        bind(c, name="lenqua_hermite_e_piece")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, start, stop
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_hermite_e_node_weights(n, form, i, x, weight) &
+        bind(c, name="lenqua_hermite_e_node_weights")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, i
+      integer(c_int), value :: form
+      real(c_double), intent(out) :: x, weight
+    end function
+    integer(c_int) function lenqua_hermite_e_rule_weights(n, form, x, w) &
+        bind(c, name="lenqua_hermite_e_rule_weights")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n
+      integer(c_int), value :: form
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_hermite_e_piece_weights(n, form, start, stop, x, w) &
+        bind(c, name="lenqua_hermite_e_piece_weights")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, start, stop
+      integer(c_int), value :: form
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_hermite_e_significant(n, threshold, start, stop) &
+        bind(c, name="lenqua_hermite_e_significant")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n
+      real(c_double), value :: threshold
+      integer(c_int64_t), intent(out) :: start, stop
+    end function
+
+    ! Gauss-Laguerre: weight x^alpha e^-x on [0, inf), total Gamma(alpha + 1), exact for degree 2n -
+    ! 1.
+    integer(c_int) function lenqua_laguerre_node(n, alpha, i, x, weight) &
+        bind(c, name="lenqua_laguerre_node")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, i
+      real(c_double), value :: alpha
+      real(c_double), intent(out) :: x, weight
+    end function
+    integer(c_int) function lenqua_laguerre_rule(n, alpha, x, w) &
+        bind(c, name="lenqua_laguerre_rule")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n
+      real(c_double), value :: alpha
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_laguerre_piece(n, alpha, start, stop, x, w) &
+        bind(c, name="lenqua_laguerre_piece")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, start, stop
+      real(c_double), value :: alpha
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_laguerre_node_weights(n, alpha, form, i, x, weight) &
+        bind(c, name="lenqua_laguerre_node_weights")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, i
+      integer(c_int), value :: form
+      real(c_double), value :: alpha
+      real(c_double), intent(out) :: x, weight
+    end function
+    integer(c_int) function lenqua_laguerre_rule_weights(n, alpha, form, x, w) &
+        bind(c, name="lenqua_laguerre_rule_weights")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n
+      integer(c_int), value :: form
+      real(c_double), value :: alpha
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_laguerre_piece_weights(n, alpha, form, start, stop, x, w) &
+        bind(c, name="lenqua_laguerre_piece_weights")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n, start, stop
+      integer(c_int), value :: form
+      real(c_double), value :: alpha
+      real(c_double), intent(out) :: x(*), w(*)
+    end function
+    integer(c_int) function lenqua_laguerre_significant(n, alpha, threshold, start, stop) &
+        bind(c, name="lenqua_laguerre_significant")
+      import :: c_int, c_int64_t, c_double
+      integer(c_int64_t), value :: n
+      real(c_double), value :: alpha, threshold
+      integer(c_int64_t), intent(out) :: start, stop
     end function
   end interface
 

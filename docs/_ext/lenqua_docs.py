@@ -280,6 +280,7 @@ CLI_EXAMPLES = [
     ["3", "--format", "csv", "--theta"],
     ["18446744073709551615", "--pair", "1", "--pair", "2"],
     ["4", "--rule", "jacobi", "--alpha", "0.5", "--beta", "-0.5", "--format", "json"],
+    ["3", "--rule", "hermite", "--weights", "scaled"],
 ]
 
 
@@ -304,9 +305,9 @@ def rules_table(out: Path) -> None:
     lines = [
         "<!-- Written by docs/_ext/lenqua_docs.py from lenqua._registry.REGISTRY. -->",
         "",
-        "| rule | function | weight function | parameters | exact for degree "
+        "| rule | function | weight function | domain | parameters | exact for degree "
         "| least n | command line |",
-        "|---|---|---|---|---|---|---|",
+        "|---|---|---|---|---|---|---|---|",
     ]
     for name, info in REGISTRY.items():
         shown = ", ".join(
@@ -316,6 +317,7 @@ def rules_table(out: Path) -> None:
         function = f"{{py:func}}`~lenqua.{info.function}`" if hasattr(lenqua, info.function) else "–"
         lines.append(
             f"| {{py:class}}`~lenqua.{info.class_name}` | {function} | {weight} "
+            f"| {info.domain_text} "
             f"| {shown or '–'} | {info.degree} | {info.min_order} | `--rule {name}` |"
         )
     _write(out / "rules.md", "\n".join(lines) + "\n")

@@ -2,6 +2,7 @@
 // never a crash or a write, for every precondition that fails.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -64,6 +65,9 @@ Samples<double, double> samples(const lenqua::Jacobi*) {
     return {{"", {0.5, -0.25}}, {"_large_alpha", {12.0, 3.5}}};
 }
 Samples<double> samples(const lenqua::Gegenbauer*) { return {{"", {0.75}}}; }
+Samples<double> samples(const lenqua::Laguerre*) {
+    return {{"", {0.0}}, {"_alpha_half", {0.5}}, {"_alpha_minus", {-0.9}}};
+}
 
 // The smallest order the rule has with these parameters: the first its constructor takes.
 template <class Make>
@@ -376,11 +380,182 @@ const BadCall kBadCalls[] = {
     {"gegenbauer_alpha_nan",
      [](double* x, double* w) { return lenqua_gegenbauer_piece(5, kNaN, 0, 5, x, w); },
      LENQUA_BAD_ARGUMENT, "(got alpha=nan)"},
+    {"laguerre_alpha_minus1",
+     [](double* x, double* w) { return lenqua_laguerre_rule(5, -1.0, x, w); },
+     LENQUA_BAD_ARGUMENT, "alpha"},
+    {"laguerre_alpha_nan",
+     [](double* x, double* w) {
+         return lenqua_laguerre_piece_weights(5, kNaN, LENQUA_WEIGHTS_LOG, 0, 5, x, w);
+     },
+     LENQUA_BAD_ARGUMENT, "alpha"},
+    {"laguerre_alpha_inf",
+     [](double* x, double* w) { return lenqua_laguerre_node(5, kInf, 0, x, w); },
+     LENQUA_BAD_ARGUMENT, "alpha"},
+    {"laguerre_mass_overflows",
+     [](double* x, double* w) { return lenqua_laguerre_rule(5, 200.0, x, w); },
+     LENQUA_OVERFLOW, "alpha"},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryFamily, CInterfaceParameters, ::testing::ValuesIn(kBadCalls),
                          [](const ::testing::TestParamInfo<BadCall>& info) {
                              return std::string(info.param.name);
+                         });
+
+// The rules with weight forms: every form through the C functions, bit for bit the class's.
+struct WeightFamily {
+    std::string name;
+    std::function<int(uint64_t n, int form, uint64_t i, double*, double*)> c_node;
+    std::function<int(uint64_t n, int form, double*, double*)> c_rule;
+    std::function<int(uint64_t n, int form, uint64_t start, uint64_t stop, double*, double*)>
+        c_piece;
+    std::function<int(uint64_t n, double threshold, uint64_t*, uint64_t*)> c_significant;
+    std::function<lenqua::Rule(uint64_t n, uint64_t start, uint64_t stop, lenqua::WeightForm)>
+        cxx_piece;
+    std::function<std::pair<uint64_t, uint64_t>(uint64_t n, double threshold)> cxx_significant;
+};
+
+void PrintTo(const WeightFamily& f, std::ostream* os) { *os << f.name; }
+
+template <class R, class... P, class Node, class Whole, class Piece, class Significant>
+WeightFamily weight_family(std::string name, std::tuple<P...> params, Node node, Whole rule,
+                           Piece piece, Significant significant) {
+    auto make = [params](uint64_t n) {
+        return std::apply([n](P... p) { return R(n, p...); }, params);
+    };
+    WeightFamily f;
+    f.name = std::move(name);
+    f.c_node = [=](uint64_t n, int form, uint64_t i, double* x, double* w) {
+        return std::apply([&](P... p) { return node(n, p..., form, i, x, w); }, params);
+    };
+    f.c_rule = [=](uint64_t n, int form, double* x, double* w) {
+        return std::apply([&](P... p) { return rule(n, p..., form, x, w); }, params);
+    };
+    f.c_piece = [=](uint64_t n, int form, uint64_t start, uint64_t stop, double* x, double* w) {
+        return std::apply([&](P... p) { return piece(n, p..., form, start, stop, x, w); },
+                          params);
+    };
+    f.c_significant = [=](uint64_t n, double threshold, uint64_t* start, uint64_t* stop) {
+        return std::apply([&](P... p) { return significant(n, p..., threshold, start, stop); },
+                          params);
+    };
+    f.cxx_piece = [=](uint64_t n, uint64_t start, uint64_t stop, lenqua::WeightForm form) {
+        return make(n).piece(start, stop, form);
+    };
+    f.cxx_significant = [=](uint64_t n, double threshold) {
+        return make(n).significant(threshold);
+    };
+    return f;
+}
+
+const std::vector<WeightFamily>& weight_families() {
+    static const std::vector<WeightFamily> all = [] {
+        std::vector<WeightFamily> out;
+#define LENQUA_WEIGHT_FAMILY(c_name, Class, form, declared, passed, description)                 \
+    LENQUA_IF_WEIGHTS(                                                                            \
+        form,                                                                                     \
+        for (const auto& [suffix, params] : samples(static_cast<const lenqua::Class*>(nullptr))) { \
+            out.push_back(weight_family<lenqua::Class>(                                           \
+                #c_name + suffix, params, lenqua_##c_name##_node_weights,                         \
+                lenqua_##c_name##_rule_weights, lenqua_##c_name##_piece_weights,                  \
+                lenqua_##c_name##_significant));                                                  \
+        })
+        LENQUA_RULES(LENQUA_WEIGHT_FAMILY)
+#undef LENQUA_WEIGHT_FAMILY
+        return out;
+    }();
+    return all;
+}
+
+struct FormCase {
+    int c_form;
+    lenqua::WeightForm form;
+};
+constexpr FormCase kForms[] = {{LENQUA_WEIGHTS_PLAIN, lenqua::WeightForm::plain},
+                               {LENQUA_WEIGHTS_SCALED, lenqua::WeightForm::scaled},
+                               {LENQUA_WEIGHTS_LOG, lenqua::WeightForm::log}};
+
+class CInterfaceWeights : public ::testing::TestWithParam<WeightFamily> {};
+
+TEST_P(CInterfaceWeights, EveryFormMatchesTheClassBitForBit) {
+    const WeightFamily& f = GetParam();
+    for (const FormCase& c : kForms) {
+        for (uint64_t n : {uint64_t{1}, uint64_t{7}, uint64_t{101}, uint64_t{1500}}) {
+            Buffers whole(n);
+            ASSERT_EQ(f.c_rule(n, c.c_form, whole.a.data(), whole.b.data()), LENQUA_OK);
+            const lenqua::Rule expected = f.cxx_piece(n, 0, n, c.form);
+            EXPECT_EQ(as_bits(whole.a), as_bits(expected.first)) << n;
+            EXPECT_EQ(as_bits(whole.b), as_bits(expected.second)) << n;
+            const uint64_t start = n / 3;
+            const uint64_t stop = n - n / 4;
+            Buffers piece(stop - start);
+            ASSERT_EQ(f.c_piece(n, c.c_form, start, stop, piece.a.data(), piece.b.data()),
+                      LENQUA_OK);
+            EXPECT_EQ(as_bits(piece.a),
+                      std::vector<Bits>(whole.a.begin() + start, whole.a.begin() + stop));
+            EXPECT_EQ(as_bits(piece.b),
+                      std::vector<Bits>(whole.b.begin() + start, whole.b.begin() + stop));
+            for (uint64_t i : {uint64_t{0}, n / 2, n - 1}) {
+                double x = kUntouched;
+                double weight = kUntouched;
+                ASSERT_EQ(f.c_node(n, c.c_form, i, &x, &weight), LENQUA_OK);
+                EXPECT_EQ(Bits{x}, Bits{whole.a[i]}) << n << " " << i;
+                EXPECT_EQ(Bits{weight}, Bits{whole.b[i]}) << n << " " << i;
+            }
+        }
+    }
+}
+
+TEST_P(CInterfaceWeights, SignificantRangeIsTheClasss) {
+    const WeightFamily& f = GetParam();
+    for (uint64_t n : {uint64_t{0}, uint64_t{5}, uint64_t{1000}, uint64_t{1} << 40}) {
+        for (double threshold : {0.0, DBL_MIN, 1e-100, 1e-3, 1e300}) {
+            uint64_t start = 7;
+            uint64_t stop = 7;
+            ASSERT_EQ(f.c_significant(n, threshold, &start, &stop), LENQUA_OK);
+            const auto expected = f.cxx_significant(n, threshold);
+            EXPECT_EQ(start, expected.first) << n << " " << threshold;
+            EXPECT_EQ(stop, expected.second) << n << " " << threshold;
+            EXPECT_LE(start, stop);
+            EXPECT_LE(stop, n);
+        }
+    }
+}
+
+TEST_P(CInterfaceWeights, RefusedCallsWriteNothing) {
+    const WeightFamily& f = GetParam();
+    const uint64_t n = 10;
+    Buffers out(n);
+    for (int form : {-1, 3, 1000}) {
+        EXPECT_EQ(f.c_rule(n, form, out.a.data(), out.b.data()), LENQUA_BAD_ARGUMENT);
+        EXPECT_EQ(f.c_piece(n, form, 0, 2, out.a.data(), out.b.data()), LENQUA_BAD_ARGUMENT);
+        EXPECT_EQ(f.c_node(n, form, 0, out.a.data(), out.b.data()), LENQUA_BAD_ARGUMENT);
+    }
+    EXPECT_STREQ(lenqua_last_message(),
+                 "form must be LENQUA_WEIGHTS_PLAIN (0), LENQUA_WEIGHTS_SCALED (1) or "
+                 "LENQUA_WEIGHTS_LOG (2) (got 1000)");
+    EXPECT_EQ(f.c_piece(n, LENQUA_WEIGHTS_LOG, 3, 11, out.a.data(), out.b.data()),
+              LENQUA_OUT_OF_RANGE);
+    EXPECT_EQ(f.c_node(n, LENQUA_WEIGHTS_SCALED, n, out.a.data(), out.b.data()),
+              LENQUA_OUT_OF_RANGE);
+    EXPECT_EQ(f.c_rule(n, LENQUA_WEIGHTS_SCALED, nullptr, out.b.data()), LENQUA_NULL_POINTER);
+    EXPECT_TRUE(out.untouched());
+    EXPECT_EQ(f.c_piece(n, LENQUA_WEIGHTS_LOG, 4, 4, nullptr, nullptr), LENQUA_OK);
+
+    uint64_t start = 7;
+    uint64_t stop = 7;
+    for (double threshold : {-1.0, -DBL_MIN, kNaN}) {
+        EXPECT_EQ(f.c_significant(n, threshold, &start, &stop), LENQUA_BAD_ARGUMENT);
+    }
+    EXPECT_NE(std::string(lenqua_last_message()).find("threshold"), std::string::npos);
+    EXPECT_EQ(f.c_significant(n, 1.0, nullptr, &stop), LENQUA_NULL_POINTER);
+    EXPECT_EQ(f.c_significant(n, 1.0, &start, nullptr), LENQUA_NULL_POINTER);
+    EXPECT_EQ(start, 7u);
+    EXPECT_EQ(stop, 7u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRule, CInterfaceWeights, ::testing::ValuesIn(weight_families()),
+                         [](const ::testing::TestParamInfo<WeightFamily>& info) {
+                             return info.param.name;
                          });
 
 // Calls that switch between parameters, fail in between, or follow lenqua_release_cache (which

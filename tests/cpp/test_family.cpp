@@ -605,9 +605,11 @@ TEST_P(EmptyRules, OrderZeroIsTheEmptyRule) {
 
 INSTANTIATE_TEST_SUITE_P(Orders, EmptyRules, ::testing::ValuesIn(cases({0})), case_name);
 
+// Every rule with the angle form (the rules on unbounded intervals have tests of their own).
 TEST(Families, EveryRuleOfTheListHasAnEntry) {
     const char* classes[] = {
-#define LENQUA_CLASS_NAME(c_name, Class, form, declared, passed, description) #Class,
+#define LENQUA_CLASS_NAME(c_name, Class, form, declared, passed, description) \
+    LENQUA_IF_ANGLES(form, #Class, )
         LENQUA_RULES(LENQUA_CLASS_NAME)
 #undef LENQUA_CLASS_NAME
     };

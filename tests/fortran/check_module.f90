@@ -7,7 +7,9 @@ program check_module
   use lenqua
   implicit none
   integer(c_int64_t), parameter :: n = 150, start = 3, stop = 9, k = 7
+  integer(c_int64_t), parameter :: huge_n = 100000000
   real(c_double) :: a(n), b(n), theta, weight
+  integer(c_int64_t) :: first, last
 
   call show('Legendre(150).piece(0, 150)', lenqua_legendre_rule(n, a, b), n)
   call show('Legendre(150).piece(3, 9)', lenqua_legendre_piece(n, start, stop, a, b), stop - start)
@@ -83,6 +85,50 @@ program check_module
                  lenqua_gegenbauer_pair(n, 0.75_c_double, k, theta, weight))
   call show_pair('Gegenbauer(150, 0.75).node(7)', &
                  lenqua_gegenbauer_node(n, 0.75_c_double, k, theta, weight))
+
+  call show('Hermite(150).piece(0, 150)', lenqua_hermite_rule(n, a, b), n)
+  call show('Hermite(150).piece(3, 9)', lenqua_hermite_piece(n, start, stop, a, b), stop - start)
+  call show_pair('Hermite(150).node(7)', lenqua_hermite_node(n, k, theta, weight))
+  call show('Hermite(150).piece(0, 150, "scaled")', &
+            lenqua_hermite_rule_weights(n, LENQUA_WEIGHTS_SCALED, a, b), n)
+  call show('Hermite(150).piece(3, 9, "log")', &
+            lenqua_hermite_piece_weights(n, LENQUA_WEIGHTS_LOG, start, stop, a, b), stop - start)
+  call show_pair('Hermite(150).node(7, "plain")', &
+                 lenqua_hermite_node_weights(n, LENQUA_WEIGHTS_PLAIN, k, theta, weight))
+  call show_range('Hermite(100000000).significant(1e-300)', &
+                  lenqua_hermite_significant(huge_n, 1e-300_c_double, first, last))
+
+  call show('HermiteE(150).piece(0, 150)', lenqua_hermite_e_rule(n, a, b), n)
+  call show('HermiteE(150).piece(3, 9)', lenqua_hermite_e_piece(n, start, stop, a, b), &
+            stop - start)
+  call show_pair('HermiteE(150).node(7)', lenqua_hermite_e_node(n, k, theta, weight))
+  call show('HermiteE(150).piece(0, 150, "log")', &
+            lenqua_hermite_e_rule_weights(n, LENQUA_WEIGHTS_LOG, a, b), n)
+  call show('HermiteE(150).piece(3, 9, "scaled")', &
+            lenqua_hermite_e_piece_weights(n, LENQUA_WEIGHTS_SCALED, start, stop, a, b), &
+            stop - start)
+  call show_pair('HermiteE(150).node(7, "scaled")', &
+                 lenqua_hermite_e_node_weights(n, LENQUA_WEIGHTS_SCALED, k, theta, weight))
+  call show_range('HermiteE(100000000).significant(2.2250738585072014e-308)', &
+                  lenqua_hermite_e_significant(huge_n, 2.2250738585072014e-308_c_double, &
+                                               first, last))
+
+  call show('Laguerre(150, 0.5).piece(0, 150)', lenqua_laguerre_rule(n, 0.5_c_double, a, b), n)
+  call show('Laguerre(150, 0.5).piece(3, 9)', &
+            lenqua_laguerre_piece(n, 0.5_c_double, start, stop, a, b), stop - start)
+  call show_pair('Laguerre(150, 0.5).node(7)', &
+                 lenqua_laguerre_node(n, 0.5_c_double, k, theta, weight))
+  call show('Laguerre(150, 0.5).piece(0, 150, "scaled")', &
+            lenqua_laguerre_rule_weights(n, 0.5_c_double, LENQUA_WEIGHTS_SCALED, a, b), n)
+  call show('Laguerre(150, -0.5).piece(3, 9, "log")', &
+            lenqua_laguerre_piece_weights(n, -0.5_c_double, LENQUA_WEIGHTS_LOG, start, stop, &
+                                          a, b), stop - start)
+  call show_pair('Laguerre(150, 0.5).node(7, "log")', &
+                 lenqua_laguerre_node_weights(n, 0.5_c_double, LENQUA_WEIGHTS_LOG, k, theta, &
+                                              weight))
+  call show_range('Laguerre(100000000, 0.5).significant(1e-300)', &
+                  lenqua_laguerre_significant(huge_n, 0.5_c_double, 1e-300_c_double, first, &
+                                              last))
   call lenqua_release_cache()
 
   call expect(lenqua_legendre_pair(n, n + 1, theta, weight), LENQUA_OUT_OF_RANGE)
@@ -92,6 +138,9 @@ program check_module
   call expect(lenqua_chebyshev_w_node(n, n, theta, weight), LENQUA_OUT_OF_RANGE)
   call expect(lenqua_jacobi_piece(n, -1.0_c_double, 0.0_c_double, 0_c_int64_t, n, a, b), &
               LENQUA_BAD_ARGUMENT)
+  call expect(lenqua_hermite_rule_weights(n, 3_c_int, a, b), LENQUA_BAD_ARGUMENT)
+  call expect(lenqua_laguerre_rule(n, -1.0_c_double, a, b), LENQUA_BAD_ARGUMENT)
+  call expect(lenqua_hermite_e_significant(n, -1.0_c_double, first, last), LENQUA_BAD_ARGUMENT)
   call expect(lenqua_gegenbauer_angles(n, 0.5_c_double, stop, start, a, b), LENQUA_OUT_OF_RANGE)
   if (lenqua_message(LENQUA_OK) /= 'success') error stop 'lenqua_message(LENQUA_OK)'
   if (index(lenqua_last_error(), 'start=9, stop=3') == 0) error stop lenqua_last_error()
@@ -107,6 +156,15 @@ contains
     write (*, '(a)') label
     write (*, '(*(es25.16e3))') a(1:count)
     write (*, '(*(es25.16e3))') b(1:count)
+  end subroutine
+
+  subroutine show_range(label, status)
+    character(len=*), intent(in) :: label
+    integer(c_int), intent(in) :: status
+    if (status /= LENQUA_OK) error stop label // ': ' // lenqua_last_error()
+    write (*, '(a)') label
+    write (*, '(es25.16e3)') real(first, c_double)
+    write (*, '(es25.16e3)') real(last, c_double)
   end subroutine
 
   subroutine show_pair(label, status)

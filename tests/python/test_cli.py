@@ -318,7 +318,9 @@ def test_single_pair_leaves_numpy_unimported(run_python):
 
 
 @pytest.mark.parametrize(
-    "option", ["--format", "--pair", "--theta", "--method", "--rule", "--end", "--alpha", "--beta"]
+    "option",
+    ["--format", "--pair", "--theta", "--method", "--rule", "--end", "--alpha", "--beta",
+     "--weights"],
 )
 def test_help_explains_every_option_with_an_example(capsys, option):
     assert cli.main(["--help"]) == 0
@@ -341,8 +343,14 @@ RULE_OPTIONS = {
     "chebyu": ([], ()),
     "chebyv": ([], ()),
     "chebyw": ([], ()),
+    "hermite": ([], ()),
+    "hermitee": ([], ()),
+    "laguerre": (["--alpha", "-0.5"], (-0.5,)),
 }
 OFFERED = list(RULE_OPTIONS)
+# The rules with angles, on [-1, 1]; the others have weights in three forms instead.
+WITH_ANGLES = [name for name in OFFERED if REGISTRY[name].on_interval]
+WITH_WEIGHT_FORMS = [name for name in OFFERED if REGISTRY[name].weight_forms]
 
 
 def test_every_rule_is_offered_and_covered():
@@ -358,7 +366,7 @@ def rule_of(name, n):
 
 @pytest.mark.parametrize("form", FORMATS)
 @pytest.mark.parametrize("n", [7, 150])
-@pytest.mark.parametrize("name", OFFERED)
+@pytest.mark.parametrize("name", WITH_ANGLES)
 def test_every_rule_reads_back_with_its_angles(capsys, monkeypatch, name, n, form):
     monkeypatch.setattr(cli, "CHUNK_ROWS", 64)  # several chunks at n = 150
     options = RULE_OPTIONS[name][0]
@@ -375,7 +383,26 @@ def test_every_rule_reads_back_with_its_angles(capsys, monkeypatch, name, n, for
     assert columns == expected
 
 
-@pytest.mark.parametrize("name", OFFERED)
+@pytest.mark.parametrize("form", FORMATS)
+@pytest.mark.parametrize("weights", [None, "plain", "scaled", "log"])
+@pytest.mark.parametrize("name", WITH_WEIGHT_FORMS)
+def test_rules_without_angles_read_back_in_every_weight_form(capsys, monkeypatch, name, weights,
+                                                             form):
+    monkeypatch.setattr(cli, "CHUNK_ROWS", 64)  # several chunks
+    n = 150
+    chosen = [] if weights is None else ["--weights", weights]
+    text = output_of(capsys, str(n), "--rule", name, *RULE_OPTIONS[name][0], *chosen,
+                     "--format", form)
+    _, columns = PARSERS[form](text)
+    x, w = rule_of(name, n).roots(weights=weights or "plain")
+    expected = {"k": list(range(n, 0, -1)), "x": hexes(x), "weight": hexes(w)}
+    if form == "json":
+        assert columns.pop("n") == n
+        del expected["k"]
+    assert columns == expected
+
+
+@pytest.mark.parametrize("name", WITH_ANGLES)
 def test_every_rule_gives_single_pairs(capsys, name):
     n = 2**62 + 1
     ks = [1, 2**61, n]
@@ -435,18 +462,33 @@ def test_orders_that_are_not_exact_integers_in_range(text):
      "lenqua: --rule gegenbauer: alpha must be finite and > -0.5 (got alpha=-0.5)"),
     (["5", "--rule", "jacobi", "--alpha", "x", "--beta", "0"],
      "lenqua: argument --alpha: invalid float value: 'x'"),
-    (["5", "--alpha", "0.5"], "lenqua: --alpha applies to --rule jacobi and gegenbauer only"),
+    (["5", "--alpha", "0.5"],
+     "lenqua: --alpha applies to --rule jacobi, gegenbauer and laguerre only"),
     (["5", "--rule", "gegenbauer", "--alpha", "1", "--beta", "0.5"],
      "lenqua: --beta applies to --rule jacobi only"),
     (["5", "--end", "1"], "lenqua: --end applies to --rule radau only"),
     (["5", "--rule", "lobatto", "--method", "newton"],
      "lenqua: --method newton computes the legendre rule only"),
-    (["5", "--rule", "hermite"], "lenqua: argument --rule: invalid choice: 'hermite'"),
     (["5", "--rule", "jacobi", "--alpha", "2000", "--beta", "0"],
      "lenqua: --rule jacobi: the total mass 2^(alpha+beta+1) Gamma(alpha+1) Gamma(beta+1) / "
      "Gamma(alpha+beta+2) exceeds the largest double"),
     (["5", "--pair", "1", "--rule", "jacobi", "--alpha", "-0.5", "--beta", "1e15"],
      "lenqua: --rule jacobi: the total mass"),
+    (["5", "--rule", "gauss"], "lenqua: argument --rule: invalid choice: 'gauss'"),
+    (["5", "--rule", "hermite", "--pair", "1"],
+     "lenqua: --pair needs a rule with angles, on [-1, 1]; --rule hermite has none"),
+    (["5", "--rule", "laguerre", "--theta"],
+     "lenqua: --theta needs a rule with angles, on [-1, 1]; --rule laguerre has none"),
+    (["5", "--weights", "log"],
+     "lenqua: --weights applies to --rule hermite, hermitee and laguerre only"),
+    (["5", "--rule", "hermite", "--weights", "exp"],
+     "lenqua: argument --weights: invalid choice: 'exp' (choose from 'plain', 'scaled', 'log')"),
+    (["5", "--rule", "laguerre", "--alpha", "200"],
+     "lenqua: --rule laguerre: the total weight Gamma(alpha + 1) exceeds the largest double"),
+    (["5", "--rule", "laguerre", "--alpha", "-1"],
+     "lenqua: --rule laguerre: alpha must be finite and > -1 (got alpha=-1.0)"),
+    (["5", "--rule", "hermitee", "--alpha", "1"],
+     "lenqua: --alpha applies to --rule jacobi, gegenbauer and laguerre only"),
     ([str(2**60), "--rule", "chebyt"], "lenqua: the whole rule takes orders up to "
                                        "1152921504606846975 (got 1152921504606846976)"),
 ])

@@ -86,10 +86,12 @@ def test_doctests_run():
 # Every rule of the library, through its name and parameters
 
 PARAMETERS = {"radau": {"end": 1}, "jacobi": {"alpha": 0.5, "beta": -0.3},
-              "gegenbauer": {"alpha": 1.5}}
+              "gegenbauer": {"alpha": 1.5}, "laguerre": {"alpha": -0.5}}
+ON_INTERVAL = [name for name in ld.RULES if REGISTRY[name].on_interval]
+UNBOUNDED = [name for name in ld.RULES if not REGISTRY[name].on_interval]
 
 
-@pytest.mark.parametrize("name", ld.RULES)
+@pytest.mark.parametrize("name", ON_INTERVAL)
 @pytest.mark.parametrize("a, b", [(-1.0, 1.0), (0.0, 3.0), (5.0, -2.0)])
 def test_every_rule_in_chunks_is_its_whole_rule(name, a, b):
     params = PARAMETERS.get(name, {})
@@ -100,6 +102,31 @@ def test_every_rule_in_chunks_is_its_whole_rule(name, a, b):
     assert same_bits(x, rx) and same_bits(w, rw)
     total = ld.integrate(np.cos, a, b, 1001, chunks=300, rule=name, compute=True, **params)
     assert abs(total - whole.integrate(np.cos, a, b)) <= 1e-14 * float(np.sum(np.abs(rw)))
+
+
+@pytest.mark.parametrize("name", UNBOUNDED)
+def test_rules_on_unbounded_intervals_in_chunks(name):
+    """Chunks of the plain weights are the whole rule's slices, on the rule's own domain (named
+    by a and b or left as None); integrals add only the nodes whose weights are not zero, so
+    an integrand that overflows where the weights underflow still gives the integral."""
+    params = PARAMETERS.get(name, {})
+    n = 3001
+    whole = REGISTRY[name].cls(n, **params)
+    rx, rw = whole.roots()
+    low, high = REGISTRY[name].domain
+    for ends in [(), (None, None), (low, high)]:
+        x, w = ld.rule(n, *ends, chunks=(1, 999, 0, 1000, 1001), rule=name, **params)
+        x, w = dask.compute(x, w, scheduler="synchronous")
+        assert same_bits(x, rx) and same_bits(w, rw)
+    assert np.count_nonzero(rw == 0.0) > 0
+    # exp(x**2 / 2) and exp(x / 2) overflow at the far nodes, where the weights are 0.0.
+    f = (lambda t: np.exp(t / 2)) if name == "laguerre" else (lambda t: np.exp(t * t / 4))
+    total = ld.integrate(f, low, high, n, chunks=700, rule=name, compute=True, **params)
+    assert abs(total - whole.integrate(f)) <= 1e-14 * abs(total)
+    with pytest.raises(ValueError, match=rf"rule '{name}' integrates over"):
+        ld.rule(n, 0.0, 1.0, rule=name, **params)
+    with pytest.raises(ValueError, match=rf"rule '{name}' integrates over"):
+        ld.integrate(np.cos, -1.0, 1.0, n, rule=name, **params)
 
 
 # ---------------------------------------------------------------------------------------------

@@ -33,6 +33,9 @@ PARAMETERS = {
     "chebyu": [()],
     "chebyv": [()],
     "chebyw": [()],
+    "hermite": [()],
+    "hermitee": [()],
+    "laguerre": [(0.0,), (-0.9,), (2.5,)],
 }
 
 # What each rule is, written out independently of the package: the exponents (alpha, beta) of
@@ -48,6 +51,19 @@ TABLE = {
     "chebyu": (lambda: (0.5, 0.5), (), 0, "roots_chebyu"),
     "chebyv": (lambda: (-0.5, 0.5), (), 0, "roots_chebyv"),
     "chebyw": (lambda: (0.5, -0.5), (), 0, "roots_chebyw"),
+    # The rules on unbounded intervals: the exponents of their power factors (x**alpha).
+    "hermite": (lambda: (), (), 0, "roots_hermite"),
+    "hermitee": (lambda: (), (), 0, "roots_hermite"),
+    "laguerre": (lambda a: (a,), (), 0, "roots_genlaguerre"),
+}
+TABLE["hermitee"] = (*TABLE["hermitee"][:3], "roots_hermitenorm")
+
+# The domain of each rule's nodes, and whether it is its own mirror image x -> -x: written out
+# here for the rules whose weight functions are not (1 - x)**alpha (1 + x)**beta.
+UNBOUNDED = {
+    "hermite": ((-math.inf, math.inf), lambda: True),
+    "hermitee": ((-math.inf, math.inf), lambda: True),
+    "laguerre": ((0.0, math.inf), lambda a: False),
 }
 
 
@@ -55,15 +71,35 @@ def case_id(name, parameters):
     return name + ("(" + ",".join(map(str, parameters)) + ")" if parameters else "")
 
 
-CASES = [
+# Every rule, for the properties every rule shares; and the rules on [-1, 1], for their angles,
+# intervals and the moments of their weights.
+EVERY_CASE = [
     pytest.param(name, parameters, id=case_id(name, parameters))
     for name in REGISTRY
     for parameters in PARAMETERS[name]
 ]
+CASES = [case for case in EVERY_CASE if case.values[0] not in UNBOUNDED]
 
 
 def make(name, n, parameters):
     return RULES[name](n, *parameters)
+
+
+def least(name):
+    """The least order, from the table above."""
+    return TABLE[name][2]
+
+
+def domain(name):
+    return UNBOUNDED[name][0] if name in UNBOUNDED else (-1.0, 1.0)
+
+
+def is_symmetric(name, parameters):
+    """Whether the rule is its own mirror, from the tables above."""
+    if name in UNBOUNDED:
+        return UNBOUNDED[name][1](*parameters)
+    alpha, beta, fixed, _ = described(name, parameters)
+    return alpha == beta and sorted(fixed) == sorted(-e for e in fixed)
 
 
 def described(name, parameters):
@@ -87,7 +123,7 @@ ORDERS = [0, 1, 2, 3, 4, 5, 8, 99, 100, 101, 102, 1001, 4096]
 
 
 def orders_of(name, parameters):
-    low = described(name, parameters)[3]
+    low = least(name)
     return [n for n in ORDERS if n >= low]
 
 
@@ -95,7 +131,9 @@ def orders_of(name, parameters):
 # The package's names and the rules' tables.
 
 
-@pytest.mark.parametrize("module", ["family", "_base", "_roots", "_mapping", "_checks"])
+@pytest.mark.parametrize(
+    "module", ["family", "_base", "_roots", "_mapping", "_checks", "expectation", "polynomial"]
+)
 def test_doctests_run(module):
     result = doctest.testmod(importlib.import_module(f"lenqua.{module}"), raise_on_error=False,
                              report=True)
@@ -124,6 +162,18 @@ def test_the_base_class_is_no_rule():
     assert all(issubclass(cls, GaussRule) for cls in RULES.values())
 
 
+@pytest.mark.parametrize("name, parameters", EVERY_CASE)
+def test_every_rule_is_a_value(name, parameters):
+    rule = make(name, 7, parameters)
+    assert rule.n == 7 and rule.name == name and type(rule)._min_order == least(name)
+    assert eval(repr(rule), vars(lenqua)) == rule
+    assert pickle.loads(pickle.dumps(rule)) == rule
+    assert hash(rule) == hash(make(name, 7, parameters)) and rule != make(name, 8, parameters)
+    if name in UNBOUNDED:
+        assert rule.degree == 2 * 7 - 1 and rule.exponents == TABLE[name][0](*parameters)
+        assert rule.domain == domain(name)
+
+
 @pytest.mark.parametrize("name, parameters", CASES)
 def test_each_rule_describes_itself(name, parameters):
     alpha, beta, fixed, low = described(name, parameters)
@@ -142,7 +192,7 @@ def test_each_rule_describes_itself(name, parameters):
 # Pieces, angles and pairs.
 
 
-@pytest.mark.parametrize("name, parameters", CASES)
+@pytest.mark.parametrize("name, parameters", EVERY_CASE)
 def test_pieces_join_to_the_whole_rule(name, parameters):
     rng = np.random.default_rng(7)
     for n in orders_of(name, parameters):
@@ -155,7 +205,10 @@ def test_pieces_join_to_the_whole_rule(name, parameters):
         if pieces:
             assert same_bits(np.concatenate([p[0] for p in pieces]), x), n
             assert same_bits(np.concatenate([p[1] for p in pieces]), w), n
-        assert np.all(np.diff(x) >= 0) and np.all(w > 0) and np.all(np.abs(x) <= 1), n
+        low, high = domain(name)
+        assert np.all(np.diff(x) >= 0) and np.all((low <= x) & (x <= high)), n
+        # Weights of the rules on unbounded intervals may lie below the smallest double.
+        assert np.all(w >= 0 if name in UNBOUNDED else w > 0), n
 
 
 @pytest.mark.parametrize("name, parameters", CASES)
@@ -438,12 +491,12 @@ def test_barycentric_weights_interpolate(name, parameters):
 ORDER = r"n must satisfy {} <= n <= {} \(got n={}\)"
 
 
-@pytest.mark.parametrize("name, parameters", CASES)
+@pytest.mark.parametrize("name, parameters", EVERY_CASE)
 def test_orders_refused_alike(name, parameters):
     """The classes take orders by operator.index, from their least order (one message form for
     every rule) to 2**64 - 1; whole rules up to 2**60 - 1. (The roots_* functions take orders as
     SciPy does: tests/python/test_scipy_orders.py.)"""
-    low = described(name, parameters)[3]
+    low = least(name)
     title = RULES[name].__name__
     for n in sorted({low - 1, -1, -(2**70)}):
         if n < low:
@@ -578,7 +631,7 @@ def test_scipy_style_code_runs_with_lenqua_in_place_of_scipy():
 # The node form, symmetry and empty rules, for every rule of the registry.
 
 
-@pytest.mark.parametrize("name, parameters", CASES)
+@pytest.mark.parametrize("name, parameters", EVERY_CASE)
 def test_nodes_are_the_slots_of_the_whole_rule(name, parameters):
     for n in orders_of(name, parameters) + [10**5 + 1]:
         rule = make(name, n, parameters)
@@ -596,7 +649,7 @@ def test_nodes_are_the_slots_of_the_whole_rule(name, parameters):
             rule.node(0.0)
 
 
-@pytest.mark.parametrize("name, parameters", CASES)
+@pytest.mark.parametrize("name, parameters", EVERY_CASE)
 def test_nodes_of_orders_beyond_the_whole_rule(name, parameters):
     for n in [2**40 + 1, MAX_ORDER]:
         rule = make(name, n, parameters)
@@ -607,12 +660,11 @@ def test_nodes_of_orders_beyond_the_whole_rule(name, parameters):
             assert hexes(w) == [v.weight.hex() for v in nodes]
 
 
-@pytest.mark.parametrize("name, parameters", CASES)
+@pytest.mark.parametrize("name, parameters", EVERY_CASE)
 def test_symmetric_rules_are_exactly_symmetric(name, parameters):
     """x == -x[::-1] and w == w[::-1] bit for bit (so a middle node is exactly 0.0), for every
     rule whose weight function is even."""
-    alpha, beta, fixed, _ = described(name, parameters)
-    if not (alpha == beta and sorted(fixed) == sorted(-e for e in fixed)):
+    if not is_symmetric(name, parameters):
         assert not REGISTRY[name].symmetric(*parameters)
         pytest.skip("not a symmetric rule")
     assert REGISTRY[name].symmetric(*parameters)
@@ -633,17 +685,27 @@ def test_package_legendre_is_symmetric_and_the_frozen_module_is_unchanged():
     assert same_bits(lenqua.roots_legendre(5)[1], lenqua._lenqua.roots_legendre(5)[1])
 
 
-@pytest.mark.parametrize("name, parameters", CASES)
+@pytest.mark.parametrize("name, parameters", EVERY_CASE)
 def test_empty_rules_alike(name, parameters):
     """n = 0 is two empty arrays for every rule without fixed nodes; a rule with fixed nodes
     refuses the orders below their number in one form."""
-    fixed = described(name, parameters)[2]
+    fixed = () if name in UNBOUNDED else described(name, parameters)[2]
     if not fixed:
         rule = make(name, 0, parameters)
-        for arrays in (rule.roots(), rule.piece(), rule.theta(), rule.rule(0.0, 3.0)):
+        if name in UNBOUNDED:
+            everything = [rule.roots(), rule.piece(), rule.rule(),
+                          *(rule.roots(weights=form) for form in ("scaled", "log")),
+                          rule.significant_roots()]
+            assert rule.significant() == (0, 0)
+        else:
+            everything = [rule.roots(), rule.piece(), rule.theta(), rule.rule(0.0, 3.0)]
+            assert rule.barycentric().shape == (0,)
+        for arrays in everything:
             assert [a.shape for a in arrays] == [(0,), (0,)]
             assert all(a.dtype == np.float64 for a in arrays)
-        assert rule.degree == -1 and rule.barycentric().shape == (0,)
+        assert rule.degree == -1
+        with pytest.raises(ValueError, match=r"n must be at least 1 \(got n=0\)"):
+            rule.integrate(np.cos)
     else:
         title = RULES[name].__name__
         for n in range(len(fixed)):
@@ -673,3 +735,26 @@ def test_pickles_written_before_the_split_load(data, shown):
     rule = pickle.loads(data)
     assert repr(rule) == shown and type(rule).__module__ == "lenqua.family"
     assert pickle.dumps(rule, protocol=0) == data
+
+
+def test_every_rule_gives_the_same_bits_on_any_number_of_threads(run_python):
+    """Every rule's whole rules and pieces (and, for the rules on unbounded intervals, every
+    weight form), hashed, are the same with 1, 2 and 3 OpenMP threads."""
+    cases = [(name, parameters) for name in REGISTRY for parameters in PARAMETERS[name]]
+    code = f"""
+        import hashlib
+        import lenqua
+        from lenqua._registry import REGISTRY
+        for name, parameters in {cases!r}:
+            info = REGISTRY[name]
+            forms = [{{"weights": f}} for f in ("plain", "scaled", "log")] if info.weight_forms \\
+                else [{{}}]
+            for n in (1001, 70001):
+                rule = info.cls(max(n, info.min_order), *parameters)
+                for form in forms:
+                    for arrays in (rule.roots(**form), rule.piece(n // 3, n - 7, **form)):
+                        digest = hashlib.sha256(arrays[0].tobytes() + arrays[1].tobytes())
+                        print(name, parameters, n, form, digest.hexdigest())
+    """
+    outputs = {run_python(code, OMP_NUM_THREADS=str(t)) for t in (1, 2, 3)}
+    assert len(outputs) == 1 and len(next(iter(outputs)).splitlines()) > len(cases)

@@ -88,9 +88,14 @@ MIDDLE = (ORDER - N) // 2
 for cls in rule_classes():
     CALLS += [
         (f"_rules.{cls.__name__}.piece", lambda c=cls: make(c, ORDER).piece(MIDDLE, MIDDLE + N)),
-        (f"_rules.{cls.__name__}.angles", lambda c=cls: make(c, ORDER).angles(0, N)),
         (f"_rules.{cls.__name__}.piece(0, 5)", lambda c=cls: make(c, 5).piece(0, 5)),
     ]
+    if hasattr(cls, "angles"):
+        CALLS.append((f"_rules.{cls.__name__}.angles",
+                      lambda c=cls: make(c, ORDER).angles(0, N)))
+    if hasattr(cls, "significant"):  # the weight forms of the rules on unbounded intervals
+        CALLS.append((f"_rules.{cls.__name__}.piece(log)",
+                      lambda c=cls: make(c, ORDER).piece(MIDDLE, MIDDLE + N, "log")))
 
 
 def compute(i):
@@ -193,7 +198,7 @@ started.wait()
 def test_rules_methods_let_other_threads_run():
     out = run_script(STALL, """
         cases = [(f"{cls.__name__}.{name}", getattr(make(cls, 10**9), name))
-                 for cls in rule_classes() for name in ("piece", "angles")]
+                 for cls in rule_classes() for name in ("piece", "angles") if hasattr(cls, name)]
         # The control: the whole rule of _lenqua holds the lock, as it always has, so the
         # measurement sees a stall when there is one.
         cases.append(("_lenqua.roots_legendre", lambda start, stop: _lenqua.roots_legendre(stop)))

@@ -20,8 +20,13 @@ RULES = [
     ("ChebyshevU", ()),
     ("ChebyshevV", ()),
     ("ChebyshevW", ()),
+    ("Hermite", ()),
+    ("HermiteE", ()),
+    ("Laguerre", (-0.5,)),
 ]
-ON_MINUS_ONE_ONE = {name for name, _ in RULES}
+# The rules on unbounded intervals: no angles, weights in three forms.
+WEIGHT_FORMS = {"Hermite", "HermiteE", "Laguerre"}
+ON_MINUS_ONE_ONE = {name for name, _ in RULES} - WEIGHT_FORMS
 
 
 def test_every_class_is_in_the_table():
@@ -53,6 +58,23 @@ def test_angle_form_only_on_minus_one_one(name, parameters):
     cls = getattr(_rules, name)
     has_angles = hasattr(cls, "pair") and hasattr(cls, "angles")
     assert has_angles == (name in ON_MINUS_ONE_ONE)
+    assert hasattr(cls, "significant") == (name in WEIGHT_FORMS)
+
+
+@pytest.mark.parametrize("name, parameters", [r for r in RULES if r[0] in WEIGHT_FORMS],
+                         ids=lambda v: str(v))
+def test_weight_forms_by_name(name, parameters):
+    rule = getattr(_rules, name)(101, *parameters)
+    for form in ("plain", "scaled", "log"):
+        x, w = rule.piece(0, 101, form)
+        assert rule.node(50, form) == (float(x[50]), float(w[50]))
+        assert rule.node(50, weights=form) == rule.node(50, form)
+    assert rule.piece(0, 101)[1].tobytes() == rule.piece(0, 101, "plain")[1].tobytes()
+    with pytest.raises(ValueError, match=r"^weights must be 'plain', 'scaled' or 'log' "
+                                         r"\(got 'Log'\)$"):
+        rule.piece(0, 1, "Log")
+    start, stop = rule.significant()
+    assert 0 <= start < stop <= 101 and rule.significant(threshold=0.0)[0] <= start
 
 
 def test_thread_thresholds_are_exposed():

@@ -50,6 +50,16 @@ def test_every_list_of_rules_is_the_registry():
     assert {info.compiled for info in REGISTRY.values()} == compiled
 
 
-def test_dask_rules_are_the_registry_rules_on_an_interval():
+def test_dask_rules_are_the_registry_rules():
     ld = pytest.importorskip("lenqua.dask", exc_type=ImportError)
-    assert list(ld.RULES) == [name for name, info in REGISTRY.items() if info.on_interval]
+    assert list(ld.RULES) == list(REGISTRY)
+
+
+def test_numpy_names_are_lenqua_polynomial_functions():
+    import lenqua.polynomial
+
+    names = sorted(info.numpy.split(".")[1] for info in REGISTRY.values() if info.numpy)
+    assert names == sorted(n for n in lenqua.polynomial.__all__ if n != "chebgauss") + [
+        "chebgauss"] or names == sorted(lenqua.polynomial.__all__)
+    for name in names:
+        assert callable(getattr(lenqua.polynomial, name))

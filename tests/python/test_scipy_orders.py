@@ -26,16 +26,30 @@ PARAMETERS = {
     "chebyu": (),
     "chebyv": (),
     "chebyw": (),
+    "hermite": (),
+    "hermitee": (),
+    "laguerre": (0.5,),
 }
 
-FUNCTIONS = [pytest.param(name, id=REGISTRY[name].function) for name in REGISTRY]
+# Whole-rule functions beside the registry's, with SciPy's names: (rule, name, arguments).
+EXTRA = {"roots_laguerre": ("laguerre", ())}
+
+FUNCTIONS = [pytest.param(name, id=REGISTRY[name].function) for name in REGISTRY] + [
+    pytest.param(name, id=name) for name in EXTRA]
 
 
 def test_every_rule_has_parameters_here():
     assert list(PARAMETERS) == list(REGISTRY)
 
 
+def rule_of(name):
+    return EXTRA[name][0] if name in EXTRA else name
+
+
 def roots_of(name):
+    if name in EXTRA:
+        function = getattr(lenqua, name)
+        return lambda n, **kw: function(n, *EXTRA[name][1], **kw)
     function = getattr(lenqua, REGISTRY[name].function)
     return lambda n, **kw: function(n, *PARAMETERS[name], **kw)
 
@@ -72,21 +86,21 @@ def test_integral_orders_are_taken(name):
     for n in TAKEN:
         y, v = roots(n)
         assert x.tobytes() == y.tobytes() and w.tobytes() == v.tobytes(), repr(n)
-    if REGISTRY[name].min_order <= 1:
+    if REGISTRY[rule_of(name)].min_order <= 1:
         assert roots(True)[0].tobytes() == roots(1)[0].tobytes()  # bool as 1, as in SciPy
 
 
 @pytest.mark.parametrize("n, error, message", REFUSED, ids=[repr(r[0]) for r in REFUSED])
 @pytest.mark.parametrize("name", FUNCTIONS)
 def test_orders_are_refused_as_scipy_refuses_them(name, n, error, message):
-    low = max(1, REGISTRY[name].min_order)
+    low = max(1, REGISTRY[rule_of(name)].min_order)
     with pytest.raises(error, match=message.format(low=low)):
         roots_of(name)(n)
 
 
 @pytest.mark.parametrize("name", FUNCTIONS)
 def test_the_least_order(name):
-    low = max(1, REGISTRY[name].min_order)
+    low = max(1, REGISTRY[rule_of(name)].min_order)
     assert len(roots_of(name)(low)[0]) == low
     if low > 1:
         with pytest.raises(ValueError, match=rf"n must satisfy {low} <= n <= \d+ \(got n=1\)"):
@@ -143,9 +157,14 @@ def scipy_test_file():
     return path
 
 
+# The SciPy functions lenqua gives: each rule's whole-rule function, and roots_laguerre (the
+# Laguerre rule's alpha = 0 form, which SciPy has apart).
+SCIPY_NAMES = [info.scipy for info in REGISTRY.values() if info.scipy] + list(EXTRA)
+
+
 def test_scipy_own_tests_pass_with_lenqua_in_place(tmp_path):
     path = scipy_test_file()
-    names = [info.scipy for info in REGISTRY.values() if info.scipy]
+    names = SCIPY_NAMES
     (tmp_path / "lenqua_in_scipy.py").write_text(textwrap.dedent(PLUGIN.format(names=names)))
     (tmp_path / "pytest.ini").write_text("[pytest]\n")
     result = subprocess.run(
@@ -155,16 +174,18 @@ def test_scipy_own_tests_pass_with_lenqua_in_place(tmp_path):
         env={**os.environ, "PYTHONPATH": str(tmp_path)},
     )
     assert result.returncode == 0, result.stdout[-5000:] + result.stderr[-2000:]
-    # The tests of the five shared functions are among those that passed.
+    # The tests of the shared functions are among those that passed.
     for test in ["test_roots_legendre", "test_roots_jacobi", "test_roots_gegenbauer",
-                 "test_roots_chebyt", "test_chebyt_symmetry", "test_roots_chebyu"]:
+                 "test_roots_chebyt", "test_chebyt_symmetry", "test_roots_chebyu",
+                 "test_roots_hermite", "test_roots_hermitenorm", "test_roots_laguerre",
+                 "test_roots_genlaguerre"]:
         assert f"::{test} PASSED" in result.stdout, test
     assert "FAILED" not in result.stdout
 
 
 def test_the_plugin_puts_lenqua_in_place(tmp_path, run_python):
     # Without this the test above would pass by running SciPy's own functions.
-    names = [info.scipy for info in REGISTRY.values() if info.scipy]
+    names = SCIPY_NAMES
     (tmp_path / "lenqua_in_scipy.py").write_text(textwrap.dedent(PLUGIN.format(names=names)))
     out = run_python(
         f"""

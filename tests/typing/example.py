@@ -5,7 +5,7 @@ import numpy as np
 from numpy.typing import NDArray
 
 import lenqua
-from lenqua import _rules
+from lenqua import _rules, expectation, polynomial
 
 
 def cosine_integral(n: int) -> float:
@@ -82,6 +82,30 @@ def family(n: int) -> list[float]:
     return results
 
 
+def unbounded(n: int) -> list[float]:
+    rules: list[lenqua.UnboundedRule] = [
+        lenqua.Hermite(n), lenqua.HermiteE(n), lenqua.Laguerre(n, alpha=0.5)]
+    results: list[float] = []
+    for rule in rules:
+        x, log_w = rule.roots(weights="log")
+        y, v, mu = rule.roots(mu=True)
+        start, stop = rule.significant(1e-300)
+        z, scaled = rule.significant_roots(weights="scaled")
+        node: lenqua.Node = rule.node(0, weights="scaled")
+        results += [float(log_w[0] + x[0] + y[0] + v[0] + z[0] + scaled[0]), mu, node.weight]
+        results += [float(start + stop)]
+    hermite_y, hermite_w = lenqua.Hermite(n).rule(loc=1.0, scale=2.0)
+    laguerre_y, laguerre_w = lenqua.Laguerre(n).rule(shift=1.0, rate=2.0)
+    results += [float(hermite_y[0] + hermite_w[0] + laguerre_y[0] + laguerre_w[0])]
+    results += [lenqua.HermiteE(n).integrate(np.cos, loc=0.5, scale=2.0)]
+    results += [expectation.normal(np.cos, mean=1.0, std=2.0),
+                expectation.gamma(np.cos, 2.0, scale=0.5), expectation.beta(np.cos, 2.0, 3.0)]
+    hx, hw = polynomial.hermgauss(n)
+    lx, lw, lmu = lenqua.roots_genlaguerre(n, 0.5, mu=True)
+    results += [float(hx[0] + hw[0] + lx[0] + lw[0]), lmu]
+    return results
+
+
 print(cosine_integral(10), polynomial_integral(2), node_angles(20), pieces(7, 3))
 print(first_pair(5), whole_rules(4), compiled_pieces(6), made_pair())
-print(scipy_style(5), family(6))
+print(scipy_style(5), family(6), unbounded(6))

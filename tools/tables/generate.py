@@ -10,6 +10,9 @@ Files (each names this command in its first line):
     core/legendre/tables.inc    Gauss-Legendre rules, orders 1 ... 100 (tools/tables/legendre.py)
     core/lobatto/tables.inc     Gauss-Lobatto rules, orders 2 ... 100 (tools/tables/lobatto.py)
     core/radau/tables.inc       Gauss-Radau rules, end -1, orders 1 ... 100 (tools/tables/radau.py)
+    core/hermite/tables.inc     Gauss-Hermite rules, orders 1 ... 100 (tools/tables/hermite.py)
+    core/laguerre/tables.inc    Gauss-Laguerre rules, alpha = 0, orders 1 ... 100
+                                (tools/tables/laguerre.py)
 
 Every value is computed at 60 and at 80 significant digits with mpmath and rounded to binary64
 in exact rational arithmetic; an entry that the two precisions do not prove is refused, and the
@@ -24,12 +27,15 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import bessel  # noqa: E402
+import hermite  # noqa: E402
+import laguerre  # noqa: E402
 import legendre  # noqa: E402
 import lobatto  # noqa: E402
 import radau  # noqa: E402
 from proven import REPO_ROOT, GenerationError, differences, write_file  # noqa: E402
 
-GENERATORS = {"bessel": bessel, "legendre": legendre, "lobatto": lobatto, "radau": radau}
+GENERATORS = {"bessel": bessel, "legendre": legendre, "lobatto": lobatto, "radau": radau,
+              "hermite": hermite, "laguerre": laguerre}
 
 
 def main(argv=None):

@@ -13,7 +13,7 @@
  *                                             x[0 ... stop-start-1] and w[0 ... stop-start-1], bit
  *                                             for bit the matching slots of _rule.
  *
- * The rules on [-1, 1] (all of those below) also have the angle form, x = cos(theta):
+ * The rules on [-1, 1] (Legendre to Gegenbauer below) also have the angle form, x = cos(theta):
  *
  *   _pair(params, k, theta, weight)          node k = 1 ... n by ascending angle theta in [0, pi]
  *                                             (x descending): writes *theta, *weight.
@@ -21,10 +21,30 @@
  *                                             writes theta[0 ... stop-start-1] and w[...], bit for
  *                                             bit what _pair gives for each k.
  *
+ * The rules on unbounded intervals (Hermite, HermiteE, Laguerre) have no angles. Most of their
+ * weights lie below the smallest double once n is a few hundred (_node, _rule and _piece then
+ * give them subnormal or 0.0, never negative), so they also give each weight in a form that
+ * never underflows, chosen by `form`, one of LENQUA_WEIGHTS_PLAIN (w itself), _SCALED (w divided
+ * by the weight function's exponential factor at the node: w e^(x^2), w e^(x^2/2), w e^x) or
+ * _LOG (log w), and the range of slots whose weights matter:
+ *
+ *   _node_weights(params, form, i, x, weight)
+ *   _rule_weights(params, form, x, w)
+ *   _piece_weights(params, form, start, stop, x, w)
+ *                                             as _node, _rule and _piece, the weights in the
+ *                                             form asked for (PLAIN: bit for bit _node ...).
+ *   _significant(params, threshold, start, stop)
+ *                                             writes *start and *stop, the slots [*start,
+ *                                             *stop) whose plain weights exceed threshold (>= 0;
+ *                                             DBL_MIN keeps every weight that is a normal
+ *                                             double): one range around the largest weights,
+ *                                             empty when there is none; O(log n) nodes' work.
+ *
  * The values are bit for bit those of the C++ classes (lenqua/lenqua.hpp) and of the Python
  * package. Preconditions, each checked, in this order (a failed check returns its status and
  * writes nothing):
- *   - the parameters lie in the family's domain (stated with each family)  LENQUA_BAD_ARGUMENT
+ *   - the parameters lie in the family's domain (stated with each family);
+ *     form is one of LENQUA_WEIGHTS_*; threshold is a number >= 0          LENQUA_BAD_ARGUMENT
  *   - 0 <= i < n; 1 <= k <= n; 0 <= start <= stop <= n                       LENQUA_OUT_OF_RANGE
  *   - at most LENQUA_MAX_SLOTS slots per call                                LENQUA_OVERFLOW
  *   - buffers not NULL when there is something to write (n = 0, or
@@ -65,6 +85,13 @@ enum {
                                   whose weights exceed the largest double */
     LENQUA_NO_MEMORY = 5,      /* working memory could not be allocated */
     LENQUA_INTERNAL_ERROR = 6  /* anything else: a defect in lenqua, please report it */
+};
+
+/* The forms of the weights of the rules on unbounded intervals (the `form` argument). */
+enum {
+    LENQUA_WEIGHTS_PLAIN = 0,  /* the weight w */
+    LENQUA_WEIGHTS_SCALED = 1, /* w e^(x^2) (Hermite), w e^(x^2/2) (HermiteE), w e^x (Laguerre) */
+    LENQUA_WEIGHTS_LOG = 2     /* log w */
 };
 
 /* Most slots one call writes: 2^60 - 1, more than any buffer can hold. */
@@ -181,6 +208,52 @@ int lenqua_gegenbauer_piece(uint64_t n, double alpha, uint64_t start, uint64_t s
                             double *w) LENQUA_NOEXCEPT;
 int lenqua_gegenbauer_angles(uint64_t n, double alpha, uint64_t start, uint64_t stop,
                              double *theta, double *w) LENQUA_NOEXCEPT;
+
+/* Gauss-Hermite: weight exp(-x^2) on the real line, total sqrt(pi), exact for degree 2n - 1,
+ * exactly symmetric. Any n >= 0. */
+int lenqua_hermite_node(uint64_t n, uint64_t i, double *x, double *weight) LENQUA_NOEXCEPT;
+int lenqua_hermite_rule(uint64_t n, double *x, double *w) LENQUA_NOEXCEPT;
+int lenqua_hermite_piece(uint64_t n, uint64_t start, uint64_t stop, double *x,
+                         double *w) LENQUA_NOEXCEPT;
+int lenqua_hermite_node_weights(uint64_t n, int form, uint64_t i, double *x,
+                                double *weight) LENQUA_NOEXCEPT;
+int lenqua_hermite_rule_weights(uint64_t n, int form, double *x, double *w) LENQUA_NOEXCEPT;
+int lenqua_hermite_piece_weights(uint64_t n, int form, uint64_t start, uint64_t stop, double *x,
+                                 double *w) LENQUA_NOEXCEPT;
+int lenqua_hermite_significant(uint64_t n, double threshold, uint64_t *start,
+                               uint64_t *stop) LENQUA_NOEXCEPT;
+
+/* Gauss-Hermite of the probabilists: weight exp(-x^2/2) on the real line, total sqrt(2 pi);
+ * nodes sqrt(2) times Hermite's. Any n >= 0. */
+int lenqua_hermite_e_node(uint64_t n, uint64_t i, double *x, double *weight) LENQUA_NOEXCEPT;
+int lenqua_hermite_e_rule(uint64_t n, double *x, double *w) LENQUA_NOEXCEPT;
+int lenqua_hermite_e_piece(uint64_t n, uint64_t start, uint64_t stop, double *x,
+                           double *w) LENQUA_NOEXCEPT;
+int lenqua_hermite_e_node_weights(uint64_t n, int form, uint64_t i, double *x,
+                                  double *weight) LENQUA_NOEXCEPT;
+int lenqua_hermite_e_rule_weights(uint64_t n, int form, double *x, double *w) LENQUA_NOEXCEPT;
+int lenqua_hermite_e_piece_weights(uint64_t n, int form, uint64_t start, uint64_t stop,
+                                   double *x, double *w) LENQUA_NOEXCEPT;
+int lenqua_hermite_e_significant(uint64_t n, double threshold, uint64_t *start,
+                                 uint64_t *stop) LENQUA_NOEXCEPT;
+
+/* Gauss-Laguerre: weight x^alpha e^-x on [0, inf), total Gamma(alpha + 1), exact for degree
+ * 2n - 1. Any n >= 0; alpha finite and > -1 (LENQUA_OVERFLOW when Gamma(alpha + 1) exceeds the
+ * largest double). Setting up a rule (the zeros nearest each end) costs far more than a node,
+ * and each call sets up its own. */
+int lenqua_laguerre_node(uint64_t n, double alpha, uint64_t i, double *x,
+                         double *weight) LENQUA_NOEXCEPT;
+int lenqua_laguerre_rule(uint64_t n, double alpha, double *x, double *w) LENQUA_NOEXCEPT;
+int lenqua_laguerre_piece(uint64_t n, double alpha, uint64_t start, uint64_t stop, double *x,
+                          double *w) LENQUA_NOEXCEPT;
+int lenqua_laguerre_node_weights(uint64_t n, double alpha, int form, uint64_t i, double *x,
+                                 double *weight) LENQUA_NOEXCEPT;
+int lenqua_laguerre_rule_weights(uint64_t n, double alpha, int form, double *x,
+                                 double *w) LENQUA_NOEXCEPT;
+int lenqua_laguerre_piece_weights(uint64_t n, double alpha, int form, uint64_t start,
+                                  uint64_t stop, double *x, double *w) LENQUA_NOEXCEPT;
+int lenqua_laguerre_significant(uint64_t n, double alpha, double threshold, uint64_t *start,
+                                uint64_t *stop) LENQUA_NOEXCEPT;
 
 #ifdef __cplusplus
 }

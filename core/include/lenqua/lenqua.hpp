@@ -15,7 +15,9 @@
 #pragma once
 
 #include "chebyshev.hpp"  // IWYU pragma: export
+#include "hermite.hpp"    // IWYU pragma: export
 #include "jacobi.hpp"     // IWYU pragma: export
+#include "laguerre.hpp"   // IWYU pragma: export
 #include "legendre.hpp"   // IWYU pragma: export
 #include "lobatto.hpp"    // IWYU pragma: export
 #include "radau.hpp"      // IWYU pragma: export

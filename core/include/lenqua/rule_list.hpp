@@ -3,10 +3,14 @@
 //   X(c_name, Class, form, (parameters as declared), (parameters as passed), "description")
 //
 //   c_name       the C interface's name: lenqua_<c_name>_node, _rule, _piece (and, with the
-//                angle form, _pair and _angles)
+//                angle form, _pair and _angles; with the weight forms, _node_weights,
+//                _rule_weights, _piece_weights and _significant)
 //   Class        the C++ class in namespace lenqua, also the Python class of lenqua._rules
 //   form         angles: a rule on [-1, 1] with the angle form (pair, angles);
-//                nodes: the node form only
+//                nodes: the node form only;
+//                weights: the node form with its weights in three forms (lenqua::WeightForm:
+//                plain, scaled, log) and the range of significant weights, for the rules on
+//                unbounded intervals whose weights underflow
 //   parameters   the constructor's parameters after the order n, each with a leading comma,
 //                as declared in C (`, double alpha`) and as passed on (`, alpha`)
 //   description  one sentence for the Python class's docstring
@@ -20,7 +24,9 @@
 #pragma once
 
 #include "chebyshev.hpp"
+#include "hermite.hpp"
 #include "jacobi.hpp"
+#include "laguerre.hpp"
 #include "legendre.hpp"
 #include "lobatto.hpp"
 #include "radau.hpp"
@@ -50,7 +56,16 @@
     X(chebyshev_v, ChebyshevV, angles, (), (),                                                   \
       "The n-point Gauss-Chebyshev rule of the third kind (weight sqrt((1 + x)/(1 - x))).")     \
     X(chebyshev_w, ChebyshevW, angles, (), (),                                                   \
-      "The n-point Gauss-Chebyshev rule of the fourth kind (weight sqrt((1 - x)/(1 + x))).")
+      "The n-point Gauss-Chebyshev rule of the fourth kind (weight sqrt((1 - x)/(1 + x))).")     \
+    X(hermite, Hermite, weights, (), (),                                                         \
+      "The n-point Gauss-Hermite rule (weight exp(-x^2) on the real line), exactly symmetric.") \
+    X(hermite_e, HermiteE, weights, (), (),                                                      \
+      "The n-point Gauss-Hermite rule of the probabilists (weight exp(-x^2/2) on the real "      \
+      "line), exactly symmetric.")                                                               \
+    X(laguerre, Laguerre, weights, (, double alpha), (, alpha),                                  \
+      "The n-point Gauss-Laguerre rule, weight x^alpha exp(-x) on [0, inf), alpha > -1. "        \
+      "ValueError for other alpha; OverflowError when the total mass Gamma(alpha + 1) exceeds "  \
+      "the largest double.")
 // clang-format on
 
 // Helpers for the list's users: LENQUA_SPLICE((, a, b)) gives `, a, b`; LENQUA_IF_ANGLES(form,
@@ -60,3 +75,9 @@
 #define LENQUA_IF_ANGLES(form, ...) LENQUA_IF_ANGLES_##form(__VA_ARGS__)
 #define LENQUA_IF_ANGLES_angles(...) __VA_ARGS__
 #define LENQUA_IF_ANGLES_nodes(...)
+#define LENQUA_IF_ANGLES_weights(...)
+// LENQUA_IF_WEIGHTS(form, text) gives text for the rules with the weight forms only.
+#define LENQUA_IF_WEIGHTS(form, ...) LENQUA_IF_WEIGHTS_##form(__VA_ARGS__)
+#define LENQUA_IF_WEIGHTS_angles(...)
+#define LENQUA_IF_WEIGHTS_nodes(...)
+#define LENQUA_IF_WEIGHTS_weights(...) __VA_ARGS__

@@ -1,0 +1,230 @@
+// The Gauss-Hermite kernel: slot s of the n-point rule for the weight exp(-x^2) (and, scaled by
+// sqrt(2), exp(-x^2/2)), in the three weight forms, inlined into the generic fill. Internal to
+// the core.
+//
+// The orthonormal Hermite function f = H_n(x) exp(-x^2/2) / norm solves f'' + (nu - x^2) f = 0,
+// nu = 2n + 1. With x = sqrt(nu) t it is f = M sin(theta) with the non-oscillating phase
+// theta' = nu sqrt(1 - t^2) S, S = 1 + sum_k P_k(t^2) X^(-2k), X = nu (1 - t^2)^(3/2), and
+// M^2 theta' constant; integrated term by term the phase is algebraic in t. The zeros are where
+// the phase takes known values, so each node solves one scalar equation by Newton's method,
+// written from the middle (t = sin psi, zeros at (j - 1/2) pi or j pi from x = 0) or from the
+// turning point (t = cos phi, zeros at (k - 1/4) pi counted from the largest), so that every
+// node is found relative to its own size. The scaled weight is 2 / f'(x_k)^2 = pi / (sqrt(nu)
+// sqrt(1 - t^2) S). The expansion holds where X >= kStartX; the few largest zeros (X below it)
+// are found once per rule by integrating the differential equation in the Airy variable
+// y = (x - sqrt(nu)) / sigma, sigma = (2 sqrt(nu))^(-1/3), in double-double, from a point where
+// the expansion gives f and f'.
+//
+// Where the plain weight can be a double (x < kPlainFrom) the node is refined once more in
+// double-double, so that exp(-x^2) is taken at the unrounded zero.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "common/arithmetic.hpp"
+#include "common/constants.hpp"
+#include "hermite/tables.inc"
+#include "lenqua/rule.hpp"
+#include "lenqua/weights.hpp"
+
+namespace lenqua::hermite {
+
+using detail::DD;
+
+#include "hermite/asymptotic_coefficients.inc"
+
+constexpr std::uint64_t kTabulatedUpTo = 100;
+
+constexpr double kStartX = 100.0;
+// Nodes below this have plain weights above about 1e-324 (x^2 < 746).
+constexpr double kPlainFrom = 27.32;
+constexpr DD kPiDD{3.141592653589793, 1.2246467991473532e-16};
+constexpr DD kQuarterPiDD{0.7853981633974483, 3.061616997868383e-17};
+constexpr DD kHalfLog2DD{0.34657359027997264, 1.1595234069231498e-17};
+constexpr double kSqrt2 = 1.4142135623730951;
+constexpr DD kSqrt2DD{1.4142135623730951, -9.667293313452913e-17};
+
+// One positive node with its weight in every form.
+struct Value {
+    double x = 0.0;
+    double x_low = 0.0;      // x + x_low: the zero to about 32 digits where known, else 0
+    double scaled = 0.0;     // w exp(x^2)
+    double log_weight = 0.0;
+    double log_low = 0.0;    // log w = log_weight + log_low
+};
+
+// u - sin(u) in double, accurate relative to its size; sin_u is used where |u| >= 1.
+inline double u_minus_sin(double u, double sin_u) {
+    const double a = std::fabs(u);
+    if (a < 1.0) {
+        const double u2 = u * u;
+        // u^3/3! - u^5/5! + ... to u^21/21!
+        double p = 1.0 / 51090942171709440000.0;
+        const double c[] = {-1.0 / 121645100408832000.0, 1.0 / 355687428096000.0,
+                            -1.0 / 1307674368000.0,      1.0 / 6227020800.0,
+                            -1.0 / 39916800.0,           1.0 / 362880.0,
+                            -1.0 / 5040.0,               1.0 / 120.0,
+                            -1.0 / 6.0};
+        for (double ci : c) {
+            p = p * u2;
+            p = p + ci;
+        }
+        return -(p * u2) * u;
+    }
+    return u - sin_u;
+}
+
+inline double u_minus_sin(double u) { return std::fabs(u) < 1.0 ? u_minus_sin(u, 0.0) : u - std::sin(u); }
+
+// u - sin(u) in double-double for |u| <= 2, by its Taylor series.
+inline DD u_minus_sin_dd(double u) {
+    const DD u2 = detail::two_prod(u, u);
+    DD term = detail::two_prod(u, 1.0) * u2 / 6.0;
+    DD sum = term;
+    for (int m = 2; m < 30; ++m) {
+        term = term * u2 / static_cast<double>((2 * m) * (2 * m + 1));
+        term = -term;
+        sum = sum + term;
+        if (std::fabs(term.hi) < 1e-34 * std::fabs(sum.hi)) break;
+    }
+    return sum;
+}
+
+struct Series {
+    double s;      // S = 1 + sum P_k X^-2k
+    double phase;  // sum Q_k X^-2k
+};
+
+inline int terms_for(double X) {
+    const double r = 1.0 / (X * X);
+    double p = r;
+    int k = 0;
+    while (k < kTerms && kPBound[k] * p > 1e-19) {
+        p = p * r;
+        ++k;
+    }
+    return k;
+}
+
+template <int N>
+inline double poly(const double (&c)[N], int len, double u) {
+    double p = c[len - 1];
+    for (int i = len - 2; i >= 0; --i) {
+        p = p * u;
+        p = p + c[i];
+    }
+    return p;
+}
+
+inline Series series(double u, double X) {
+    const int m = terms_for(X);
+    if (m == 0) return {1.0, 0.0};
+    const double r = 1.0 / (X * X);
+    double s = 0.0;
+    double ph = 0.0;
+    for (int k = m - 1; k >= 0; --k) {
+        s = s + poly(kP[k], kPLength[k], u);
+        s = s * r;
+        ph = ph + poly(kQ[k], kQLength[k], u);
+        ph = ph * r;
+    }
+    return {1.0 + s, ph};
+}
+
+// dS/dt at t (u = t^2, s2 = 1 - t^2).
+inline double series_slope(double t, double u, double s2, double X) {
+    const int m = terms_for(X);
+    const double r = 1.0 / (X * X);
+    double p = 1.0;
+    double sum = 0.0;
+    for (int k = 0; k < m; ++k) {
+        p = p * r;
+        double d = 0.0;  // P_k'(u)
+        for (int i = kPLength[k] - 1; i >= 1; --i) d = d * u + i * kP[k][i];
+        const double v = 2.0 * t * d + 6.0 * (k + 1) * t * poly(kP[k], kPLength[k], u) / s2;
+        sum = sum + v * p;
+    }
+    return sum;
+}
+
+struct HermiteData {
+    std::uint64_t n = 0;
+    std::uint64_t half = 0;     // positive nodes: floor(n / 2)
+    std::uint64_t top_from = 0; // nodes k <= top_from (from the largest) use the turning-point form
+    double nu = 0.0;
+    DD nu_dd;
+    double sqrt_nu = 0.0;
+    DD sqrt_nu_dd;
+    double sigma = 0.0;
+    std::vector<Value> top;     // the largest zeros, k = 1 ... top.size()
+
+    explicit HermiteData(std::uint64_t n);
+    Value positive(std::uint64_t k) const;  // k = 1 ... half, from the largest
+    Value middle() const;                   // x = 0, odd n
+};
+
+}  // namespace lenqua::hermite
+
+namespace lenqua::hermite {
+
+// Slot s of the rule in one weight form; probabilists' rules scaled by sqrt(2).
+struct Kernel {
+    const HermiteData* d;
+    WeightForm form;
+    bool probabilists;
+
+    std::uint64_t size() const { return d->n; }
+
+    // Orders up to kTabulatedUpTo: every value the nearest double, from the tables.
+    Node table_slot(std::uint64_t s) const {
+        const std::uint64_t n = d->n;
+        const std::uint64_t half = n / 2;
+        double x = 0.0;
+        double w;
+        double scaled;
+        if (s < half || s >= n - half) {
+            const std::uint64_t k = s < half ? s + 1 : n - s;
+            const std::uint64_t i = (n - 1) * (n - 1) / 4 + k - 1;
+            x = probabilists ? small_rules::EX[i] : small_rules::X[i];
+            w = probabilists ? small_rules::EW[i] : small_rules::W[i];
+            scaled = probabilists ? small_rules::EScaled[i] : small_rules::Scaled[i];
+            if (s < half) x = -x;
+        } else {
+            w = probabilists ? small_rules::EMiddleW[half] : small_rules::MiddleW[half];
+            scaled = w;
+        }
+        switch (form) {
+            case WeightForm::scaled: return {x, scaled};
+            case WeightForm::log: return {x, std::log(w)};
+            default: return {x, w};
+        }
+    }
+
+    Node slot(std::uint64_t s) const {
+        const std::uint64_t n = d->n;
+        if (n <= kTabulatedUpTo) return table_slot(s);
+        const bool positive = s >= n - d->half;
+        Value v = s < d->half ? d->positive(s + 1) : positive ? d->positive(n - s) : d->middle();
+        double x = v.x;
+        double scaled = v.scaled;
+        DD lw = DD{v.log_weight, v.log_low};
+        if (probabilists) {
+            x = (DD{v.x, v.x_low} * kSqrt2DD).hi;
+            scaled = scaled * kSqrt2;
+            lw = lw + kHalfLog2DD;
+        }
+        if (s < d->half) x = -x;
+        double w;
+        switch (form) {
+            case WeightForm::scaled: w = scaled; break;
+            case WeightForm::log: w = lw.hi + lw.lo; break;
+            default: w = lw.hi < -760.0 ? 0.0 : std::exp(lw.hi) * (1.0 + lw.lo); break;
+        }
+        return {x, w};
+    }
+};
+
+}  // namespace lenqua::hermite

@@ -1,0 +1,424 @@
+// Gauss-Laguerre rules: the per-rule set-up (the expansion's coefficients at this alpha, the
+// tables of the zeros near each end) and the public class over the generic fill.
+//
+// Every expression is written one rounded operation at a time, in a fixed order, and extended
+// precision is double-double from plain double operations, so that results are the same bits on
+// every machine; the targets are built with -ffp-contract=off.
+#include "lenqua/laguerre.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/checks.hpp"
+#include "common/fill.hpp"
+#include "jacobi/dd.hpp"
+#include "laguerre/kernel.hpp"
+#include "laguerre/tables.inc"
+
+namespace lenqua {
+namespace laguerre {
+namespace {
+
+using jacobi::kLn2DD;
+
+// The expansion is used where the phase counted from the nearer end is at least this (and at
+// least alpha^2 from x = 0, where its terms grow with alpha^2 / phase^2).
+constexpr double kReach = 40.0;
+// Tables hold at most this many zeros per end.
+constexpr std::uint64_t kMaxTable = std::uint64_t{1} << 22;
+// The march takes at most this many Taylor steps.
+constexpr std::uint64_t kMaxSteps = std::uint64_t{1} << 25;
+
+void normalise(DD& y0, DD& y1, long& exponent) {
+    const double big = std::fmax(std::fabs(y0.hi), std::fabs(y1.hi));
+    if (big == 0.0) return;
+    int e = 0;
+    std::frexp(big, &e);
+    y0 = detail::ldexp(y0, -e);
+    y1 = detail::ldexp(y1, -e);
+    exponent += e;
+}
+
+DD poly(const std::vector<DD>& d, DD t) {
+    DD p = d.back();
+    for (std::size_t i = d.size() - 1; i-- > 0;) p = p * t + d[i];
+    return p;
+}
+
+DD poly_deriv(const std::vector<DD>& d, DD t) {
+    DD p = d.back() * static_cast<double>(d.size() - 1);
+    for (std::size_t i = d.size() - 1; i-- > 1;) p = p * t + d[i] * static_cast<double>(i);
+    return p;
+}
+
+// The zero in (0, 1] of the Taylor polynomial where it changes sign from p0 (at 0) to p1 (at 1):
+// Newton's method kept inside a shrinking bracket, in double and then in double-double.
+DD poly_root(const std::vector<DD>& d, DD p0, DD p1) {
+    double lo = 0.0;
+    double hi = 1.0;
+    const bool rising = p1.hi > 0.0;
+    double guess = p0.hi / (p0.hi - p1.hi);
+    if (!(guess > 0.0 && guess < 1.0)) guess = 0.5;
+    for (int it = 0; it < 100; ++it) {
+        double p = d.back().hi;
+        double dp = 0.0;
+        for (std::size_t i = d.size() - 1; i-- > 0;) {
+            dp = dp * guess + p;
+            p = p * guess + d[i].hi;
+        }
+        if ((p < 0.0) == rising) {
+            lo = guess;
+        } else {
+            hi = guess;
+        }
+        double next = guess - p / dp;
+        if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+        const double change = next - guess;
+        guess = next;
+        if (std::fabs(change) <= 1e-13 * guess || hi - lo <= 1e-13 * guess) break;
+    }
+    lo = 0.0;
+    hi = 1.0;
+    DD t = dd(guess);
+    for (int it = 0; it < 200; ++it) {
+        const DD p = poly(d, t);
+        if (p.hi == 0.0) return t;
+        if ((p.hi < 0.0) == rising) {
+            lo = t.hi;
+        } else {
+            hi = t.hi;
+        }
+        const DD dp = poly_deriv(d, t);
+        DD next = t - p / dp;
+        if (!(next.hi > lo && next.hi < hi) || dp.hi == 0.0) next = dd(0.5 * (lo + hi));
+        const DD change = next - t;
+        t = next;
+        if (std::fabs(change.hi) <= 1e-31 * std::fabs(t.hi) || hi - lo <= 0.0) break;
+    }
+    return t;
+}
+
+// Taylor coefficients d_j = y^(j)(x0) h^j / j! of the solution of
+//   x^2 y'' + ((1 - alpha^2)/4 + nu x/4 - x^2/4) y = 0
+// about x0 > 0 with step h, from y(x0) and y'(x0).
+void taylor(std::vector<DD>& d, DD x0, double h, DD y0, DD y1, DD one_minus_a2, DD nu) {
+    d.clear();
+    d.push_back(y0);
+    d.push_back(y1 * h);
+    const DD c0 = one_minus_a2 * 0.25 + (x0 * (nu - x0)) * 0.25;
+    const DD c1 = nu * 0.25 - x0 * 0.5;
+    const DD h2 = two_prod(h, h);
+    const DD a1 = (x0 * h) * 2.0;
+    const DD b0 = c0 * h2;
+    const DD c1h3 = (c1 * h2) * h;
+    const DD c2h4 = (h2 * h2) * -0.25;
+    const DD inv = dd(1.0) / (x0 * x0);
+    constexpr double kTol = 1e-26;
+    constexpr int kMaxOrder = 400;
+    double largest = std::fmax(std::fabs(y0.hi), std::fabs(d[1].hi));
+    for (int j = 0; j < kMaxOrder; ++j) {
+        const double dj = static_cast<double>(j);
+        DD sum = (a1 * ((dj + 1.0) * dj)) * d[j + 1] + (b0 + h2 * (dj * (dj - 1.0))) * d[j];
+        if (j >= 1) sum = sum + c1h3 * d[j - 1];
+        if (j >= 2) sum = sum + c2h4 * d[j - 2];
+        const DD next = -(sum * inv) / ((dj + 1.0) * (dj + 2.0));
+        d.push_back(next);
+        largest = std::fmax(largest, std::fabs(next.hi));
+        if (j >= 6 && std::fabs(next.hi) <= kTol * largest &&
+            std::fabs(d[j + 1].hi) <= kTol * largest && std::fabs(d[j].hi) <= kTol * largest) {
+            break;
+        }
+    }
+}
+
+struct Zero {
+    DD x;
+    DD log_scaled;  // log(w e^x)
+};
+
+Entry make_entry(DD x, DD log_scaled) {
+    Entry e;
+    e.x = x.hi;
+    const DD log_w = log_scaled - x;
+    e.log_weight = log_w.hi;
+    e.scaled = std::exp(log_scaled.hi) * (1.0 + log_scaled.lo);
+    e.weight = std::exp(log_w.hi) * (1.0 + log_w.lo);
+    if (!(e.weight > 0x1p-1022)) e.weight = std::exp(log_w.hi);
+    return e;
+}
+
+// The zeros of y from x0 (y(x0) = y0, y'(x0) = y1, given times 2^exponent) upwards, by Taylor
+// steps of the differential equation in double-double: each step at most a third of the way to
+// the singular point x = 0 and at most 2 radians of the solution's phase (the Airy scale
+// (4 nu)^(1/3) near the turning point), so that it holds at most one zero. Calls found(x, y'(x),
+// exponent) at each zero until it returns false.
+template <class Found>
+void march(const LaguerreData& data, DD x0, DD y0, DD y1, long exponent, Found found) {
+    const DD a2 = two_prod(data.alpha, data.alpha);
+    const DD one_minus_a2 = dd(1.0) - a2;
+    const double airy = 1.0 / std::cbrt(4.0 * data.nu_d);
+    std::vector<DD> d;
+    d.reserve(128);
+    for (std::uint64_t steps = 0;; ++steps) {
+        if (steps > kMaxSteps) {
+            throw std::domain_error("alpha=" + detail::repr(data.alpha) + " is too large for n=" +
+                                    std::to_string(data.n) +
+                                    ": the zeros near the ends would take more than 2^25 steps");
+        }
+        const double x = x0.hi;
+        const double q = (data.nu_d / (4.0 * x) + one_minus_a2.hi / (4.0 * (x * x))) - 0.25;
+        const double omega = std::fmax(std::sqrt(std::fabs(q)), airy);
+        const double step = std::fmin(x / 3.0, 2.0 / omega);
+        taylor(d, x0, step, y0, y1, one_minus_a2, data.nu);
+        DD p1{0.0, 0.0};
+        for (std::size_t i = d.size(); i-- > 0;) p1 = p1 + d[i];
+        const DD q1 = poly_deriv(d, dd(1.0)) / step;
+        const bool start_zero = y0.hi == 0.0;
+        const bool crosses = p1.hi == 0.0 || (start_zero ? (p1.hi < 0.0) != (y1.hi < 0.0)
+                                                         : (p1.hi < 0.0) != (y0.hi < 0.0));
+        if (crosses) {
+            const DD p0 = start_zero ? dd(y1.hi > 0.0 ? 0x1p-1000 : -0x1p-1000) : y0;
+            const DD t = poly_root(d, p0, p1);
+            const DD z = x0 + t * step;
+            const DD slope = poly_deriv(d, t) / step;
+            if (!found(z, slope, exponent)) return;
+        }
+        x0 = x0 + dd(step);
+        y0 = p1;
+        y1 = q1;
+        normalise(y0, y1, exponent);
+    }
+}
+
+// log|v| + exponent log 2 in double-double.
+DD log_abs(DD v, long exponent) {
+    if (v.hi < 0.0) v = -v;
+    return jacobi::log(v) + kLn2DD * static_cast<double>(exponent);
+}
+
+// log(Gamma(n + alpha + 1) / n!).
+DD log_gamma_ratio(std::uint64_t n, double alpha) {
+    if (n <= (std::uint64_t{1} << 36)) {
+        const DD nd = dd_from_u64(n);
+        return jacobi::lgamma(nd + two_sum(alpha, 1.0)) - jacobi::lgamma(nd + 1.0);
+    }
+    // alpha log N - (2/3) alpha (alpha^2 - 1) / nu^2, N = n + (alpha + 1)/2: the next term is
+    // of order nu^-4 < 2^-150.
+    const DD big_n = dd_from_u64(n) + two_sum(0.5 * alpha, 0.5);
+    const DD nu = big_n * 4.0;
+    const double corr = (2.0 / 3.0) * alpha * (alpha * alpha - 1.0) / (nu.hi * nu.hi);
+    return jacobi::log(big_n) * alpha - corr;
+}
+
+// The first `count` zeros from x = 0: the series of L_n^alpha / L_n^alpha(0) over a first short
+// step, then the march of y in the form y = x^((alpha+1)/2) e^(-x/2) L / L(0).
+std::vector<Entry> left_zeros(const LaguerreData& data, std::uint64_t count) {
+    std::vector<Entry> out;
+    if (count == 0) return out;
+    const double alpha = data.alpha;
+    const DD nd = dd_from_u64(data.n);
+    const double h = (alpha + 1.0) / (4.0 * data.nu_d);
+    DD term{1.0, 0.0};
+    DD value{1.0, 0.0};
+    DD slope{0.0, 0.0};
+    for (int j = 0; j < 200; ++j) {
+        const double dj = static_cast<double>(j);
+        term = ((term * (dd(dj) - nd)) * h) / ((dj + 1.0) * (dj + 1.0 + alpha));
+        value = value + term;
+        slope = slope + term * (dj + 1.0);
+        if (std::fabs(term.hi) < 1e-34 * std::fabs(value.hi) || term.hi == 0.0) break;
+    }
+    slope = slope / h;
+    if (value.hi <= 0.0) throw std::runtime_error("Laguerre rule: a zero lies in the first step");
+    const DD x1 = dd(h);
+    const DD sigma = jacobi::log(x1) * (0.5 * (alpha + 1.0)) - x1 * 0.5;
+    const DD y1 = value * ((dd(0.5 * (alpha + 1.0)) / x1) - 0.5) + slope;
+    const DD lg = jacobi::lgamma(two_sum(alpha, 1.0));
+    const DD base = lg * 2.0 - log_gamma_ratio(data.n, alpha) - sigma * 2.0;
+    march(data, x1, value, y1, 0, [&](DD z, DD dy, long exponent) {
+        const DD ls = base + jacobi::log(z) * alpha - log_abs(dy, exponent) * 2.0;
+        out.push_back(make_entry(z, ls));
+        return out.size() < count;
+    });
+    return out;
+}
+
+// The `count` zeros after slot `start` (from the expansion), marching from that zero.
+std::vector<Entry> right_zeros(const LaguerreData& data, std::uint64_t start, std::uint64_t count) {
+    std::vector<Entry> out;
+    if (count == 0) return out;
+    DD xs;
+    double ls0 = 0.0;
+    expansion_node(data, start, WeightForm::log, &xs, &ls0);
+    const DD log_xs = jacobi::log(xs);
+    march(data, xs, dd(0.0), dd(1.0), 0, [&](DD z, DD dy, long exponent) {
+        const DD ls = dd(ls0) + (jacobi::log(z) - log_xs) * data.alpha - log_abs(dy, exponent) * 2.0;
+        out.push_back(make_entry(z, ls));
+        return out.size() < count;
+    });
+    return out;
+}
+
+}  // namespace
+
+LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha_) {
+    detail::check_parameter(alpha, "alpha", -1.0, "-1");
+    mass = std::tgamma(alpha + 1.0);
+    if (!std::isfinite(mass)) {
+        throw std::overflow_error("the total weight Gamma(alpha + 1) exceeds the largest double (got alpha=" +
+                                  detail::repr(alpha) + ")");
+    }
+    nu = dd_from_u64(n) * 4.0 + two_sum(2.0 * alpha, 2.0);
+    nu_d = nu.hi;
+    offset = two_sum(0.5 * alpha, -0.25);
+    const double a2 = alpha * alpha;
+    for (int m = 0; m < kPhaseTerms; ++m) {
+        for (int j = 0; j < kPhaseDegree; ++j) {
+            double v = 0.0;
+            for (int i = kAlphaDegree - 1; i >= 0; --i) v = v * a2 + kPhase[m][j][i];
+            poly[m][j] = v;
+        }
+    }
+    if (n == 0) return;
+    if (alpha == 0.0 && n < std::size(small_rules::Xs)) {
+        // The ordinary rule's small orders: every value the nearest double (tools/tables).
+        for (std::uint64_t s = 0; s < n; ++s) {
+            left.push_back({small_rules::Xs[n][s], small_rules::Ws[n][s], small_rules::Ss[n][s],
+                            small_rules::Ls[n][s]});
+        }
+        return;
+    }
+    // Zeros within the reach of an end are tabulated; all of them when few are left between.
+    const double reach_left = std::fmax(kReach, a2);
+    const double kl = std::floor(reach_left / kPiDD.hi - 0.5 * alpha + 0.25);
+    const double kr = std::floor(kReach / kPiDD.hi + 0.25);
+    const double nn = static_cast<double>(n);
+    if (kl + kr + 2.0 >= nn || a2 > 0.125 * nu_d) {
+        if (nn > static_cast<double>(kMaxTable)) {
+            throw std::domain_error("alpha=" + detail::repr(alpha) + " is too large for n=" +
+                                    std::to_string(n) + ": the rule would need more than 2^22 "
+                                    "tabulated zeros");
+        }
+        left = left_zeros(*this, n);
+        if (left.size() != n) {
+            throw std::runtime_error("Laguerre rule: the march found " + std::to_string(left.size()) +
+                                     " zeros, expected " + std::to_string(n));
+        }
+        return;
+    }
+    const std::uint64_t count_left = kl > 0.0 ? static_cast<std::uint64_t>(kl) : 0;
+    const std::uint64_t count_right = static_cast<std::uint64_t>(kr);
+    if (count_left > kMaxTable) {
+        throw std::domain_error("alpha=" + detail::repr(alpha) + " is too large for n=" +
+                                std::to_string(n) + ": the rule would need more than 2^22 "
+                                "tabulated zeros");
+    }
+    left = left_zeros(*this, count_left);
+    right = right_zeros(*this, n - count_right - 1, count_right);
+}
+
+namespace {
+
+// The kernel of the generic fill: slot s with its weight in one form.
+struct Kernel {
+    std::shared_ptr<const LaguerreData> data;
+    WeightForm form;
+
+    std::uint64_t size() const { return data->n; }
+
+    Node slot(std::uint64_t s) const {
+        const Entry e = slot_entry(*data, s, form);
+        switch (form) {
+            case WeightForm::scaled: return {e.x, e.scaled};
+            case WeightForm::log: return {e.x, e.log_weight};
+            default: return {e.x, e.weight};
+        }
+    }
+};
+
+}  // namespace
+}  // namespace laguerre
+
+Laguerre::Laguerre(std::uint64_t n, double alpha)
+    : data_(std::make_shared<const laguerre::LaguerreData>(n, alpha)) {}
+
+std::uint64_t Laguerre::size() const noexcept { return data_->n; }
+double Laguerre::alpha() const noexcept { return data_->alpha; }
+double Laguerre::mass() const noexcept { return data_->mass; }
+
+Node Laguerre::node(std::uint64_t i, WeightForm form) const {
+    return detail::checked_node(laguerre::Kernel{data_, form}, i);
+}
+
+Rule Laguerre::piece(std::uint64_t start, std::uint64_t stop, WeightForm form) const {
+    return detail::fill_slots(laguerre::Kernel{data_, form}, start, stop);
+}
+
+void Laguerre::piece_into(std::uint64_t start, std::uint64_t stop, double* x, double* w,
+                          WeightForm form) const {
+    detail::fill_slots_into(laguerre::Kernel{data_, form}, start, stop, x, w);
+}
+
+std::pair<std::uint64_t, std::uint64_t> Laguerre::significant(double threshold) const {
+    const std::uint64_t n = data_->n;
+    if (!(threshold >= 0.0)) {
+        throw std::invalid_argument("threshold must be >= 0 (got threshold=" +
+                                    detail::repr(threshold) + ")");
+    }
+    if (n == 0) return {0, 0};
+    const double lt = threshold > 0.0 ? std::log(threshold) : -HUGE_VAL;
+    auto logw = [&](std::uint64_t s) {
+        return laguerre::slot_entry(*data_, s, WeightForm::log).log_weight;
+    };
+    // log w is unimodal in the slot: find its largest value by ternary search on the integers,
+    // then the two ends of the range above the threshold by bisection on each side.
+    std::uint64_t lo = 0;
+    std::uint64_t hi = n - 1;
+    while (hi - lo > 2) {
+        const std::uint64_t m1 = lo + (hi - lo) / 3;
+        const std::uint64_t m2 = hi - (hi - lo) / 3;
+        if (logw(m1) < logw(m2)) {
+            lo = m1 + 1;
+        } else {
+            hi = m2 - 1;
+        }
+    }
+    std::uint64_t peak = lo;
+    for (std::uint64_t s = lo + 1; s <= hi; ++s) {
+        if (logw(s) > logw(peak)) peak = s;
+    }
+    if (!(logw(peak) > lt)) return {peak, peak};
+    // First slot above the threshold in [0, peak].
+    std::uint64_t a = 0;
+    std::uint64_t b = peak;
+    while (a < b) {
+        const std::uint64_t m = a + (b - a) / 2;
+        if (logw(m) > lt) {
+            b = m;
+        } else {
+            a = m + 1;
+        }
+    }
+    const std::uint64_t start = a;
+    // One past the last slot above the threshold in [peak, n).
+    a = peak;
+    b = n - 1;
+    while (a < b) {
+        const std::uint64_t m = a + (b - a + 1) / 2;
+        if (logw(m) > lt) {
+            a = m;
+        } else {
+            b = m - 1;
+        }
+    }
+    return {start, a + 1};
+}
+
+}  // namespace lenqua

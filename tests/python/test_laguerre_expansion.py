@@ -1,0 +1,68 @@
+"""The Gauss-Laguerre phase expansion (core/laguerre): its coefficient file up to date with its
+generator, and the expansion itself against mpmath: at exact zeros of L_n^alpha the phase
+theta(r) = (nu/2)(r/(1 + r^2) + atan r) + sum_m nu^(1-2m) F_m(r) equals (k + alpha/2 - 1/4) pi
+and pi x^alpha / theta'(x) equals the scaled weight w e^x."""
+
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+mpmath = pytest.importorskip("mpmath")
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+import laguerre_reference as ref  # noqa: E402
+
+REPO_ROOT = Path(__file__).resolve().parents[2]
+GENERATOR = REPO_ROOT / "tools" / "tables" / "laguerre_asymptotic.py"
+COEFFICIENTS = REPO_ROOT / "core" / "laguerre" / "asymptotic_coefficients.inc"
+
+
+@pytest.mark.slow  # some 10 s of sympy
+def test_coefficients_match_generator():
+    result = subprocess.run([sys.executable, str(GENERATOR), "--check"], capture_output=True,
+                            text=True, check=False, timeout=900)
+    assert result.returncode == 0, result.stderr
+
+
+def phase_polynomials(alpha):
+    """P_m(s) coefficients at alpha from the generated file (as exact decimal literals)."""
+    text = COEFFICIENTS.read_text(encoding="utf-8")
+    body = text[text.index("kPhase[kPhaseTerms]"):]
+    rows = [row for row in body.split("{") if "}" in row and "," in row]
+    values = [[float(v) for v in row.split("}")[0].split(",") if v.strip()] for row in rows]
+    values = [v for v in values if len(v) == 9]
+    terms = len(values) // 31
+    a2 = mpmath.mpf(alpha) ** 2
+    return [[sum(mpmath.mpf(c) * a2**i for i, c in enumerate(values[m * 31 + j])) for j in range(31)]
+            for m in range(terms)]
+
+
+@pytest.mark.parametrize(("n", "alpha", "k"), [
+    (101, 0.0, 50), (101, 0.5, 35), (1000, -0.9, 60), (1000, 2.5, 500), (1000, 0.0, 980),
+    (4000, 5.0, 100),
+])
+def test_phase_and_weight_at_exact_zeros(n, alpha, k):
+    with mpmath.workdps(40):
+        a = mpmath.mpf(alpha)
+        nu = 4 * n + 2 * a + 2
+        target = (k + a / 2 - mpmath.mpf(1) / 4) * mpmath.pi
+        # Start from the leading-order phase, then refine on the polynomial itself.
+        beta = mpmath.findroot(lambda b: nu / 4 * (b + mpmath.sin(b)) - target, 2 * target / nu)
+        x, w, scaled, log_w = ref.refine(n, alpha, nu * mpmath.sin(beta / 2) ** 2)
+        r = mpmath.sqrt(x / (nu - x))
+        polys = phase_polynomials(alpha)
+        theta = nu / 2 * (r / (1 + r * r) + mpmath.atan(r))
+        dtheta = nu / (1 + r * r) ** 2
+        for m, p in enumerate(polys, start=1):
+            s = r * r
+            value = sum(c * s**j for j, c in enumerate(p))
+            deriv = sum(j * c * s ** (j - 1) for j, c in enumerate(p) if j)
+            theta += nu ** (1 - 2 * m) * r ** (1 - 2 * m) * value
+            dtheta += nu ** (1 - 2 * m) * ((1 - 2 * m) * r ** (-2 * m) * value
+                                            + r ** (1 - 2 * m) * 2 * r * deriv)
+        assert abs(theta - target) < 1e-15
+        # theta'(x) = theta'(r) dr/dx, dr/dx = (1 + r^2)^2 / (2 r nu).
+        dtheta_x = dtheta * (1 + r * r) ** 2 / (2 * r * nu)
+        assert abs(mpmath.pi * x**a / dtheta_x / scaled - 1) < 1e-15
