@@ -959,8 +959,7 @@ class UnboundedRule(GaussRule):
                 x, w, shift=shift, scale=scale, exponents=exponents,
                 mass=self.mass if weights == "plain" else math.inf, where=where,
             )
-        x *= scale
-        x += shift
+        _mapping.move_nodes(x, shift, scale, where)
         w += (1.0 + math.fsum(exponents)) * math.log(scale)
         return x, w
 

@@ -36,7 +36,7 @@ if TYPE_CHECKING:
 
     FloatArray = NDArray[np.float64]
 
-__all__ = ["Place", "interval_map", "map_rule", "power", "to_interval"]
+__all__ = ["Place", "interval_map", "map_rule", "move_nodes", "power", "to_interval"]
 
 
 def power(size: float, exponents: Sequence[float]) -> float:
@@ -114,12 +114,31 @@ def map_rule(
             f"the weights{' ' + where if where else ''} exceed the largest double "
             f"(|scale| = {abs(scale)!r} to the power {total!r})"
         )
-    x *= scale
-    x += shift
+    move_nodes(x, shift, scale, where)
     if clip is not None:
         np.clip(x, clip[0], clip[1], out=x)
     w *= factor
     return x, w
+
+
+def move_nodes(x: FloatArray, shift: float, scale: float, where: str = "") -> FloatArray:
+    """x moved to shift + scale * x in place; OverflowError if a node leaves the doubles.
+
+    The nodes ascend, so the map's extremes are at the ends: only those are checked. (On an
+    interval the nodes stay within its finite ends; on the real line a large scale can take
+    the outer nodes beyond the largest double.)
+    """
+    import numpy as np
+
+    with np.errstate(over="ignore", invalid="ignore"):
+        x *= scale
+        x += shift
+    if x.size and not (math.isfinite(x[0]) and math.isfinite(x[-1])):
+        raise OverflowError(
+            f"the nodes{' ' + where if where else ''} exceed the largest double "
+            f"(shift {shift!r}, scale {scale!r})"
+        )
+    return x
 
 
 class Place(NamedTuple):

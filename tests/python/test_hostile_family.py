@@ -21,13 +21,17 @@ RULES = {name: info.cls for name, info in REGISTRY.items()}
 PARAMETERS = {
     "legendre": (), "lobatto": (), "radau": (1,), "jacobi": (0.5, -0.25),
     "gegenbauer": (1.5,), "chebyt": (), "chebyu": (), "chebyv": (), "chebyw": (),
+    "hermite": (), "hermitee": (), "laguerre": (-0.5,),
 }
+# The rules on [-1, 1], which have the angle form (pair, theta) too.
+ANGLE_RULES = [name for name, info in REGISTRY.items() if info.on_interval]
 ROOTS = {
     "legendre": lenqua.roots_legendre, "lobatto": lenqua.roots_lobatto,
     "radau": lenqua.roots_radau, "jacobi": lenqua.roots_jacobi,
     "gegenbauer": lenqua.roots_gegenbauer, "chebyt": lenqua.roots_chebyt,
     "chebyu": lenqua.roots_chebyu, "chebyv": lenqua.roots_chebyv,
-    "chebyw": lenqua.roots_chebyw,
+    "chebyw": lenqua.roots_chebyw, "hermite": lenqua.roots_hermite,
+    "hermitee": lenqua.roots_hermitenorm, "laguerre": lenqua.roots_genlaguerre,
 }
 
 
@@ -53,11 +57,12 @@ INTEGER_SLOTS = {
     "rule_theta(n)": ("n", lenqua.rule_theta),
     **{f"{name}(n)": ("n", lambda v, name=name: RULES[name](v, *PARAMETERS[name]))
        for name in RULES},
-    **{f"{name}.pair": ("k", lambda v, name=name: rule_of(name).pair(v)) for name in RULES},
+    **{f"{name}.node": ("i", lambda v, name=name: rule_of(name).node(v)) for name in RULES},
+    **{f"{name}.pair": ("k", lambda v, name=name: rule_of(name).pair(v)) for name in ANGLE_RULES},
     **{f"{name}.piece": ("start", lambda v, name=name: rule_of(name).piece(v, 3))
        for name in RULES},
     **{f"{name}.theta": ("stop", lambda v, name=name: rule_of(name).theta(0, v))
-       for name in RULES},
+       for name in ANGLE_RULES},
 }
 
 # Values that hold an integer but are not one: refused, never truncated or rounded.
@@ -246,3 +251,13 @@ def test_dask_weights_beyond_the_doubles_raise_at_the_call(call, args, kwargs):
     ld = pytest.importorskip("lenqua.dask")
     with pytest.raises(OverflowError, match="exceed the largest double"):
         getattr(ld, call)(*args, **kwargs)
+
+
+@pytest.mark.parametrize("name", [n for n, info in REGISTRY.items() if not info.on_interval])
+@pytest.mark.parametrize("weights", ["plain", "log"])
+def test_nodes_moved_beyond_the_doubles_raise(name, weights):
+    # A scale (Hermite) or a rate (Laguerre) that takes the outer nodes past the largest double
+    # is refused, never answered with infinite nodes.
+    place = (0.0, 1e308) if name.startswith("hermite") else (0.0, 1e-308)
+    with pytest.raises(OverflowError, match="^the nodes .*exceed the largest double"):
+        rule_of(name, 9).rule(*place, weights=weights)

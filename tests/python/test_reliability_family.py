@@ -26,6 +26,7 @@ from lenqua._registry import REGISTRY
 PARAMETERS = {
     "legendre": (), "lobatto": (), "radau": (1,), "jacobi": (0.5, -0.25),
     "gegenbauer": (1.5,), "chebyt": (), "chebyu": (), "chebyv": (), "chebyw": (),
+    "hermite": (), "hermitee": (), "laguerre": (-0.5,),
 }
 
 
@@ -53,10 +54,14 @@ PARAMETERS = {PARAMETERS!r}
 
 def bits(name, n):
     rule = REGISTRY[name].cls(n, *PARAMETERS[name])
-    theta, v = rule.theta(0, min(n, 3000))
-    parts = [*rule.roots(), theta, v, *rule.piece(n // 3, min(n, n // 3 + 50))]
-    pair = rule.pair(max(1, n // 2))
-    return b"".join(a.tobytes() for a in parts) + np.array([pair.theta, pair.weight]).tobytes()
+    parts = [*rule.roots(), *rule.piece(n // 3, min(n, n // 3 + 50))]
+    node = rule.node(n // 2)
+    single = [node.x, node.weight]
+    if REGISTRY[name].on_interval:  # the angle form too
+        parts += rule.theta(0, min(n, 3000))
+        pair = rule.pair(max(1, n // 2))
+        single += [pair.theta, pair.weight]
+    return b"".join(a.tobytes() for a in parts) + np.array(single).tobytes()
 
 ORDERS = [2, 3, 7, 100, 101, 4097, 70001]
 """
@@ -181,12 +186,16 @@ def test_hostile_arguments_to_every_class_and_method(name, data):
     if rule is None:
         return
     a, b, c = (data.draw(VALUES, label=label) for label in "abc")
-    pair = checked(lambda: rule.pair(a))
+    angles = info.on_interval
+    node = checked(lambda: rule.node(a))
+    if node is not None:
+        assert math.isfinite(node.x) and math.isfinite(node.weight) and node.weight >= 0
+    pair = checked(lambda: rule.pair(a)) if angles else None
     if pair is not None:
         assert math.isfinite(pair.theta) and math.isfinite(pair.weight) and pair.weight >= 0
     small = isinstance(b, int) and isinstance(c, int) and 0 <= c - b <= LARGEST_MADE
     if small:
-        for method in (rule.piece, rule.theta):
+        for method in (rule.piece, rule.theta) if angles else (rule.piece,):
             result = checked(lambda method=method: method(b, c))
             if result is not None:
                 check_arrays(*result)
@@ -251,6 +260,7 @@ def soak_of(name):
     info = REGISTRY[name]
     make = info.cls
     parameters = PARAMETERS[name]
+    angles = info.on_interval
     orders = [info.min_order + d for d in (0, 1, 2, 5, 17, 64, 101, 300)]
 
     def refused(call):
@@ -265,14 +275,15 @@ def soak_of(name):
         rule = make(n, *parameters)
         step = i % 8
         if step == 0:
-            rule.pair(1 + i % n) if n else None
+            if n:
+                rule.pair(1 + i % n) if angles else rule.node(i % n)
         elif step == 1:
             x, w = rule.piece(0, n)
             del x, w
         elif step == 2:
-            theta, w = rule.theta()
-            views = [theta[::2], w[1:]]
-            del theta, w, views
+            first, w = rule.theta() if angles else rule.piece(0, n)
+            views = [first[::2], w[1:]]
+            del first, w, views
         elif step == 3:
             rule.roots(mu=True)
         elif step == 4:
@@ -280,7 +291,7 @@ def soak_of(name):
         elif step == 5 and n:
             rule.integrate(np.cos, 0.0, 3.0)
         elif step == 6:
-            refused(lambda: rule.pair(n + 1))
+            refused(lambda: rule.pair(n + 1) if angles else rule.node(n))
         else:
             refused(lambda: make(-1, *parameters))
             refused(lambda: rule.rule(0.0, math.inf))
