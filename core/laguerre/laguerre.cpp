@@ -373,7 +373,6 @@ std::pair<std::uint64_t, std::uint64_t> Laguerre::significant(double threshold) 
                                     detail::repr(threshold) + ")");
     }
     if (n == 0) return {0, 0};
-    const double lt = threshold > 0.0 ? std::log(threshold) : -HUGE_VAL;
     auto logw = [&](std::uint64_t s) {
         return laguerre::slot_entry(*data_, s, WeightForm::log).log_weight;
     };
@@ -394,13 +393,19 @@ std::pair<std::uint64_t, std::uint64_t> Laguerre::significant(double threshold) 
     for (std::uint64_t s = lo + 1; s <= hi; ++s) {
         if (logw(s) > logw(peak)) peak = s;
     }
-    if (!(logw(peak) > lt)) return {peak, peak};
+    // The plain weight decides the ends (its logarithm may round the other way next to the
+    // threshold, and below the doubles the weight is 0.0 or subnormal whatever its logarithm);
+    // it rises to the peak and falls after it.
+    auto above = [&](std::uint64_t s) {
+        return laguerre::slot_entry(*data_, s, WeightForm::plain).weight > threshold;
+    };
+    if (!above(peak)) return {peak, peak};
     // First slot above the threshold in [0, peak].
     std::uint64_t a = 0;
     std::uint64_t b = peak;
     while (a < b) {
         const std::uint64_t m = a + (b - a) / 2;
-        if (logw(m) > lt) {
+        if (above(m)) {
             b = m;
         } else {
             a = m + 1;
@@ -412,7 +417,7 @@ std::pair<std::uint64_t, std::uint64_t> Laguerre::significant(double threshold) 
     b = n - 1;
     while (a < b) {
         const std::uint64_t m = a + (b - a + 1) / 2;
-        if (logw(m) > lt) {
+        if (above(m)) {
             a = m;
         } else {
             b = m - 1;
