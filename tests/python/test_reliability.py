@@ -100,6 +100,49 @@ def test_lifetime_derived_arrays_outlive_the_rule(how, drop):
     assert [np.asarray(kept).tobytes() for kept in derived] == expected
 
 
+def arrays_of_every_form(name):
+    """Every array-returning call of one rule of the family, as (label, make) pairs."""
+    from lenqua._registry import REGISTRY
+
+    info = REGISTRY[name]
+    rule = info.cls(N_LIFETIME, *(p.default if p.default is not None else SAMPLE[p.name]
+                                  for p in info.parameters))
+    calls = {"roots": rule.roots, "piece": lambda: rule.piece(10, 900)}
+    if info.on_interval:
+        calls["theta"] = lambda: rule.theta(5, 700)
+        calls["rule"] = lambda: rule.rule(0.0, 3.0)
+    else:
+        calls["scaled"] = lambda: rule.roots(weights="scaled")
+        calls["log"] = lambda: rule.piece(0, 500, weights="log")
+    return calls
+
+
+# Parameter values for the rules' parameters that have no default.
+SAMPLE = {"alpha": 0.75, "beta": -0.25, "end": -1}
+
+
+def _family_cases():
+    from lenqua._registry import REGISTRY
+
+    return [(name, form) for name in REGISTRY for form in arrays_of_every_form(name)]
+
+
+@pytest.mark.parametrize(("name", "form"), _family_cases())
+def test_views_of_every_rules_arrays_outlive_it(name, form):
+    # Views of each array outlive the rule object, the tuple and the arrays themselves; the
+    # storage stays readable until the last view goes. (Not in the valgrind run, which takes
+    # the Legendre lifetimes above: these cases would take it many minutes.)
+    make = arrays_of_every_form(name)[form]
+    expected = [a.copy().tobytes() for a in make()]
+    result = make()
+    views = [a[::-1][::-1] for a in result]
+    del result, make
+    churn()
+    assert [v.tobytes() for v in views] == expected
+    del views
+    churn()
+
+
 def test_lifetime_views_kept_in_a_reference_cycle():
     x, w = roots_legendre(N_LIFETIME)
     want = w[::5].copy()
