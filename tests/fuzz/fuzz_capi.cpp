@@ -47,7 +47,9 @@ constexpr double kSafeParameter = 30.0;
 // 1e15, NaN, infinite, -1 and below) and the weights' overflow stay covered.
 constexpr double kLargestMarched = 64.0;
 
-enum class Kind { kPlain, kEnd, kAlpha, kAlphaBeta };
+// kLaguerre: alpha > -1 on [0, inf); the rules of kind kLaguerre and kReal (Hermite) have no
+// angle form and nodes beyond [-1, 1].
+enum class Kind { kPlain, kEnd, kAlpha, kAlphaBeta, kReal, kLaguerre };
 
 struct Params {
     int end;
@@ -112,6 +114,24 @@ struct Family {
             }                                                                                 \
     }
 
+#define LENQUA_FUZZ_NODES(name, kind, mass, ...)                                              \
+    Family {                                                                                  \
+        #name, kind, 0, mass, nullptr,                                                        \
+            [](uint64_t n, const Params& p, uint64_t i, double* x, double* w) {               \
+                (void)p;                                                                      \
+                return lenqua_##name##_node(n __VA_ARGS__, i, x, w);                          \
+            },                                                                                \
+            [](uint64_t n, const Params& p, double* x, double* w) {                           \
+                (void)p;                                                                      \
+                return lenqua_##name##_rule(n __VA_ARGS__, x, w);                             \
+            },                                                                                \
+            [](uint64_t n, const Params& p, uint64_t a, uint64_t b, double* x, double* w) {   \
+                (void)p;                                                                      \
+                return lenqua_##name##_piece(n __VA_ARGS__, a, b, x, w);                      \
+            },                                                                                \
+            nullptr                                                                           \
+    }
+
 const Family kFamilies[] = {
     LENQUA_FUZZ_PLAIN(legendre, 0, 2.0),
     LENQUA_FUZZ_PLAIN(lobatto, 2, 2.0),
@@ -122,6 +142,9 @@ const Family kFamilies[] = {
     LENQUA_FUZZ_PLAIN(chebyshev_w, 0, kPi),
     LENQUA_FUZZ_WITH(jacobi, Kind::kAlphaBeta, 0, p.alpha, p.beta),
     LENQUA_FUZZ_WITH(gegenbauer, Kind::kAlpha, 0, p.alpha),
+    LENQUA_FUZZ_NODES(hermite, Kind::kReal, 1.7724538509055159, ),
+    LENQUA_FUZZ_NODES(hermite_e, Kind::kReal, 2.5066282746310002, ),
+    LENQUA_FUZZ_NODES(laguerre, Kind::kLaguerre, 0.0, , p.alpha),
 };
 constexpr int kFamilyCount = sizeof kFamilies / sizeof kFamilies[0];
 
@@ -264,6 +287,11 @@ Expected expected_status(const Call& c) {
     if (c.n < f.min_order) return {LENQUA_BAD_ARGUMENT, true};
     switch (f.kind) {
         case Kind::kPlain:
+        case Kind::kReal:
+            break;
+        case Kind::kLaguerre:
+            if (!(p.alpha > -1.0) || !std::isfinite(p.alpha)) return {LENQUA_BAD_ARGUMENT, true};
+            certain = p.alpha <= kSafeParameter;  // Gamma(alpha + 1) overflows near 171.6
             break;
         case Kind::kEnd:
             if (p.end != -1 && p.end != 1) return {LENQUA_BAD_ARGUMENT, true};
@@ -354,6 +382,8 @@ int invoke(const Call& c, double* first, double* second) {
 // parameters, and for the Jacobi rules of moderate parameters and orders (elsewhere the
 // weights near an end may underflow to zero).
 bool weights_positive(const Call& c) {
+    // On the unbounded intervals the outer weights fall below the doubles from some 100 nodes.
+    if (c.family->kind == Kind::kReal || c.family->kind == Kind::kLaguerre) return c.n <= 100;
     if (c.family->kind != Kind::kAlpha && c.family->kind != Kind::kAlphaBeta) return true;
     const double a = c.family->kind == Kind::kAlpha ? c.params.alpha - 0.5 : c.params.alpha;
     const double b = c.family->kind == Kind::kAlpha ? c.params.alpha - 0.5 : c.params.beta;
@@ -370,7 +400,9 @@ void check_values(const Call& c, const Buffer& first, const Buffer& second, uint
     for (uint64_t s = 0; s < count; ++s) {
         CHECK(std::isfinite(u[s]) && std::isfinite(w[s]), c, LENQUA_OK, s);
         CHECK(positive ? w[s] > 0.0 : w[s] >= 0.0, c, LENQUA_OK, s);
-        if (c.op == Op::kRule || c.op == Op::kPiece || c.op == Op::kNode) {
+        if (c.family->angles == nullptr) {
+            if (c.family->kind == Kind::kLaguerre) CHECK(u[s] > 0.0, c, LENQUA_OK, s);
+        } else if (c.op == Op::kRule || c.op == Op::kPiece || c.op == Op::kNode) {
             CHECK(u[s] >= -1.0 && u[s] <= 1.0, c, LENQUA_OK, s);
         } else {
             CHECK(u[s] >= 0.0 && u[s] <= kPi, c, LENQUA_OK, s);
@@ -390,7 +422,7 @@ void check_values(const Call& c, const Buffer& first, const Buffer& second, uint
         CHECK(status == LENQUA_OK, c, status, 0);
         CHECK(same_bits(x, u[0]) && same_bits(weight, w[0]), c, LENQUA_OK, 0);
     }
-    if ((c.op == Op::kPiece || c.op == Op::kRule) && count > 0) {
+    if ((c.op == Op::kPiece || c.op == Op::kRule) && count > 0 && c.family->angles != nullptr) {
         // Slots start ... stop - 1 are the nodes k = n - start ... n - stop + 1.
         const uint64_t start = c.op == Op::kRule ? 0 : c.a;
         std::vector<double> theta(count), v(count);
@@ -474,6 +506,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Call c{};
     c.family = &kFamilies[choice / kOpCount];
     c.op = static_cast<Op>(choice % kOpCount);
+    if (c.family->angles == nullptr) {
+        // A rule without the angle form: its pairs and angles are nodes and pieces.
+        if (c.op == Op::kPair) c.op = Op::kNode;
+        if (c.op == Op::kAngles) c.op = Op::kPiece;
+    }
     c.n = c.op == Op::kRule && in.ConsumeBool() ? in.ConsumeIntegralInRange<uint64_t>(0, 300)
                                                 : draw_order(in);
     c.params.end = draw_end(in);
