@@ -29,8 +29,10 @@ struct Solved {
 // Turning-point form: nu/4 (2 phi - sin 2 phi) - t X Q = target, t = cos phi.
 Solved solve_top(const HermiteData& d, double target) {
     const double M = 4.0 * target / d.nu;
-    double E = std::cbrt(6.0 * M);
-    E = E + E * E * E / 60.0;
+    // E - sin E = M inverted by its series in a = (6 M)^(1/3) to a^5.
+    const double a = std::cbrt(6.0 * M);
+    const double a2 = a * a;
+    const double E = a * (1.0 + a2 * (1.0 / 60.0 + a2 * (1.0 / 1400.0)));
     double phi = 0.5 * E;
     bool last = false;
     Solved r{};
@@ -53,8 +55,10 @@ Solved solve_top(const HermiteData& d, double target) {
 // Middle form: nu psi - nu/4 (2 psi - sin 2 psi) + t X Q = target, t = sin psi.
 Solved solve_middle(const HermiteData& d, double target) {
     const double c = 4.0 * target / d.nu;
-    double u = 0.5 * c;
-    u = u + u * u * u / 12.0;
+    // u + sin u = 2 v inverted by its series in v to v^5.
+    const double v = 0.5 * c;
+    const double v2 = v * v;
+    const double u = v * (1.0 + v2 * (1.0 / 12.0 + v2 * (1.0 / 60.0)));
     double psi = 0.5 * u;
     bool last = false;
     Solved r{};

@@ -221,7 +221,13 @@ struct Kernel {
         switch (form) {
             case WeightForm::scaled: w = scaled; break;
             case WeightForm::log: w = lw.hi + lw.lo; break;
-            default: w = lw.hi < -760.0 ? 0.0 : std::exp(lw.hi) * (1.0 + lw.lo); break;
+            default: {
+                // scaled e^(-x^2) at the zero in double-double: the exponent exact to the
+                // double, so that no rounding of log w reaches the weight.
+                const DD x2 = DD{v.x, v.x_low} * DD{v.x, v.x_low};
+                w = x2.hi > 760.0 ? 0.0 : scaled * (std::exp(-x2.hi) * (1.0 - x2.lo));
+                break;
+            }
         }
         return {x, w};
     }
