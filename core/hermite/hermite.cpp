@@ -26,15 +26,23 @@ struct Solved {
     double slope;  // d(phase)/d(angle)
 };
 
+// Newton's method in double from the start polynomial (the inverse of the leading equation),
+// stopped where the step still to take is below 2^-30 of the angle: the step then taken with
+// the residual in double-double leaves an error below 2^-60 of it. The values returned are those
+// at `angle`, before that step.
+
 // Turning-point form: nu/4 (2 phi - sin 2 phi) - t X Q = target, t = cos phi.
 Solved solve_top(const HermiteData& d, double target) {
     const double M = 4.0 * target / d.nu;
-    // E - sin E = M inverted by its series in a = (6 M)^(1/3) to a^5.
     const double a = std::cbrt(6.0 * M);
     const double a2 = a * a;
-    const double E = a * (1.0 + a2 * (1.0 / 60.0 + a2 * (1.0 / 1400.0)));
-    double phi = 0.5 * E;
-    bool last = false;
+    double phi;
+    if (a2 <= kTopW) {
+        phi = a * poly(kTopStart, a2 * (2.0 / kTopW) - 1.0);
+    } else {
+        // E - sin E = M inverted by its series in a = (6 M)^(1/3) to a^5.
+        phi = 0.5 * (a * (1.0 + a2 * (1.0 / 60.0 + a2 * (1.0 / 1400.0))));
+    }
     Solved r{};
     for (int it = 0; it < 40; ++it) {
         const double t = std::cos(phi);
@@ -45,9 +53,8 @@ Solved solve_top(const HermiteData& d, double target) {
         const double fp = d.nu * (s * s) * ser.s;
         const double step = f / fp;
         r = {phi, t, s, X, ser, fp};
-        if (last) break;
+        if (std::fabs(step) <= 0x1p-30 * phi) break;
         phi = phi - step;
-        if (std::fabs(step) <= 0x1p-30 * phi) last = true;
     }
     return r;
 }
@@ -55,12 +62,16 @@ Solved solve_top(const HermiteData& d, double target) {
 // Middle form: nu psi - nu/4 (2 psi - sin 2 psi) + t X Q = target, t = sin psi.
 Solved solve_middle(const HermiteData& d, double target) {
     const double c = 4.0 * target / d.nu;
-    // u + sin u = 2 v inverted by its series in v to v^5.
-    const double v = 0.5 * c;
-    const double v2 = v * v;
-    const double u = v * (1.0 + v2 * (1.0 / 12.0 + v2 * (1.0 / 60.0)));
-    double psi = 0.5 * u;
-    bool last = false;
+    const double c2 = c * c;
+    double psi;
+    if (c2 <= kMidW) {
+        psi = c * poly(kMidStart, c2 * (2.0 / kMidW) - 1.0);
+    } else {
+        // u + sin u = 2 v inverted by its series in v to v^5.
+        const double v = 0.5 * c;
+        const double v2 = v * v;
+        psi = 0.5 * (v * (1.0 + v2 * (1.0 / 12.0 + v2 * (1.0 / 60.0))));
+    }
     Solved r{};
     for (int it = 0; it < 40; ++it) {
         const double t = std::sin(psi);
@@ -72,21 +83,41 @@ Solved solve_middle(const HermiteData& d, double target) {
         const double fp = d.nu * (s * s) * ser.s;
         const double step = f / fp;
         r = {psi, t, s, X, ser, fp};
-        if (last) break;
+        if (std::fabs(step) <= 0x1p-30 * psi) break;
         psi = psi - step;
-        if (std::fabs(step) <= 0x1p-30 * psi) last = true;
     }
     return r;
 }
 
+// The scaled weight pi / (sqrt(nu) s S) at t + dt, from s and S at t: S - 1 is P_0(t^2) / X^2
+// to leading order, so d log(S - 1) / dt = 2 t P_0'(t^2) / P_0(t^2) + 6 t / s^2; |dt| is below
+// 2^-30 and the terms left out are below 2^-60 relative.
+double scaled_after(const HermiteData& d, const Solved& r, double dt) {
+    const double u = r.t * r.t;
+    const double s2 = r.s * r.s;
+    const double s_new = r.s - r.t * dt / r.s;
+    const double rate = 2.0 * r.t * kP[0][1] / (kP[0][0] + kP[0][1] * u) + 6.0 * r.t / s2;
+    const double S_new = r.ser.s + (r.ser.s - 1.0) * (rate * dt);
+    return kPiDD.hi / (d.sqrt_nu * s_new * S_new);
+}
+
 double dd_value(DD a) { return a.hi + a.lo; }
 
-// log w from the scaled weight and the node in double-double.
-Value finish(double scaled, DD x) {
-    const DD x2 = x * x;
-    const DD lw = dd(std::log(scaled)) - x2;
-    return {x.hi, x.lo, scaled, lw.hi, lw.lo};
+// a / 4, exactly.
+DD quarter(DD a) { return {a.hi * 0.25, a.lo * 0.25}; }
+
+// (m + offset) pi in double-double; m + offset is exact in double below 2^51.
+DD times_pi(std::uint64_t m, double offset) {
+    if (m < (std::uint64_t{1} << 51)) return kPiDD * (static_cast<double>(m) + offset);
+    return (dd_from_u64(m) + offset) * kPiDD;
 }
+
+// nu (u - sin u) in double-double, with u - sin u to full precision only where asked.
+DD nu_times_u_minus_sin(DD nu, double u, bool full) {
+    return full ? nu * u_minus_sin_dd(u) : nu * u_minus_sin(u);
+}
+
+Value finish(double scaled, DD x) { return {x.hi, x.lo, scaled}; }
 
 // A Taylor step of f'' = (a y + b y^2) f about yc.
 constexpr int kOrder = 40;
@@ -130,7 +161,7 @@ HermiteData::HermiteData(std::uint64_t n_) : n(n_) {
     sqrt_nu_dd = dd(r0) + (nu_dd - two_prod(r0, r0)) / (2.0 * r0);
     sqrt_nu = sqrt_nu_dd.hi;
     sigma = std::cbrt(1.0 / (2.0 * sqrt_nu));
-    top_from = n / 8;
+    top_from = n / 4;
     if (n <= kTabulatedUpTo) return;
 
     // The start of the integration: midway (in phase) between zeros K and K + 1 from the top,
@@ -192,40 +223,43 @@ HermiteData::HermiteData(std::uint64_t n_) : n(n_) {
 // (exp(-x^2) is then taken at the unrounded zero), else from the double value.
 DD u_minus_sin_for(double u, bool full) { return full ? u_minus_sin_dd(u) : dd(u_minus_sin(u)); }
 
-// The last Newton step again in double-double, so that the node is rounded once.
+// The last Newton step in double-double, so that the node is rounded once; the scaled weight
+// moved with it.
 Value HermiteData::positive(std::uint64_t k) const {
     if (k <= top.size()) return top[k - 1];
     if (k <= top_from) {
         const double target = (static_cast<double>(k) - 0.25) * kPiDD.hi;
         const Solved r = solve_top(*this, target);
-        const double scaled = kPiDD.hi / (sqrt_nu * r.s * r.ser.s);
         const bool full = sqrt_nu * r.t < kPlainFrom;
-        const DD T = (dd_from_u64(k) - 0.25) * kPiDD;
-        const DD F = (nu_dd * u_minus_sin_for(2.0 * r.angle, full)) * 0.25 -
+        const DD T = times_pi(k, -0.25);
+        const DD F = quarter(nu_times_u_minus_sin(nu_dd, 2.0 * r.angle, full)) -
                      dd(r.t * r.X * r.ser.phase) - T;
         const double delta = dd_value(F) / r.slope;
         const double h = 0.5 * r.angle;
         const DD hs = dd(h) - u_minus_sin_for(h, full);
         const DD cosp = dd(1.0) - hs * hs * 2.0;
-        return finish(scaled, sqrt_nu_dd * (cosp + dd(r.s * delta)));
+        // cos(phi - delta) = cos phi + delta sin phi - (delta^2 / 2) cos phi + ...
+        const DD x = sqrt_nu_dd * (cosp + dd(r.s * delta) - dd(0.5 * r.t * (delta * delta)));
+        return finish(scaled_after(*this, r, r.s * delta), x);
     }
     const std::uint64_t j = half + 1 - k;
     const bool even = n % 2 == 0;
     const double target = (even ? static_cast<double>(j) - 0.5 : static_cast<double>(j)) * kPiDD.hi;
     const Solved r = solve_middle(*this, target);
-    const double scaled = kPiDD.hi / (sqrt_nu * r.s * r.ser.s);
     const bool full = sqrt_nu * r.t < kPlainFrom;
-    const DD T = (even ? dd_from_u64(j) - 0.5 : dd_from_u64(j)) * kPiDD;
-    const DD F = nu_dd * r.angle - (nu_dd * u_minus_sin_for(2.0 * r.angle, full)) * 0.25 +
+    const DD T = times_pi(j, even ? -0.5 : 0.0);
+    const DD F = nu_dd * r.angle - quarter(nu_times_u_minus_sin(nu_dd, 2.0 * r.angle, full)) +
                  dd(r.t * r.X * r.ser.phase) - T;
     const double delta = dd_value(F) / r.slope;
     const DD sinp = dd(r.angle) - u_minus_sin_for(r.angle, full);
-    return finish(scaled, sqrt_nu_dd * (sinp - dd(r.s * delta)));
+    // sin(psi - delta) = sin psi - delta cos psi - (delta^2 / 2) sin psi + ...
+    const DD x = sqrt_nu_dd * (sinp - dd(r.s * delta) - dd(0.5 * r.t * (delta * delta)));
+    return finish(scaled_after(*this, r, -(r.s * delta)), x);
 }
 
 Value HermiteData::middle() const {
     const double scaled = kPiDD.hi / (sqrt_nu * series(0.0, nu).s);
-    return {0.0, 0.0, scaled, std::log(scaled), 0.0};
+    return {0.0, 0.0, scaled};
 }
 
 }  // namespace lenqua::hermite

@@ -52,8 +52,6 @@ struct Value {
     double x = 0.0;
     double x_low = 0.0;      // x + x_low: the zero to about 32 digits where known, else 0
     double scaled = 0.0;     // w exp(x^2)
-    double log_weight = 0.0;
-    double log_low = 0.0;    // log w = log_weight + log_low
 };
 
 // u - sin(u) in double, accurate relative to its size; sin_u is used where |u| >= 1.
@@ -79,18 +77,46 @@ inline double u_minus_sin(double u, double sin_u) {
 
 inline double u_minus_sin(double u) { return std::fabs(u) < 1.0 ? u_minus_sin(u, 0.0) : u - std::sin(u); }
 
-// u - sin(u) in double-double for |u| <= 2, by its Taylor series.
+// u - sin(u) in double-double for |u| <= 2, by its Taylor series. For |u| <= 1/2 it is
+// u^3 (1/6 - u^2/120 + u^4 g(u^2)) with the first two terms in double-double and the rest, below
+// 1e-4 of the sum, in double; above, the terms in double-double while they exceed 2^-53 of the
+// sum and the rest in double.
 inline DD u_minus_sin_dd(double u) {
+    constexpr DD kSixth{0x1.5555555555555p-3, 0x1.5555555555555p-57};
+    constexpr DD kOver120{0x1.1111111111111p-7, 0x1.1111111111111p-63};
     const DD u2 = detail::two_prod(u, u);
+    if (std::fabs(u) <= 0.5) {
+        const double v = u2.hi;
+        // 1/7! - v/9! + ... - v^7/21!
+        double g = -1.0 / 51090942171709440000.0;
+        const double c[] = {1.0 / 121645100408832000.0, -1.0 / 355687428096000.0,
+                            1.0 / 1307674368000.0,      -1.0 / 6227020800.0,
+                            1.0 / 39916800.0,           -1.0 / 362880.0,
+                            1.0 / 5040.0};
+        for (double ci : c) {
+            g = g * v;
+            g = g + ci;
+        }
+        const DD sum = (kSixth - u2 * kOver120) + (v * v) * g;
+        return (u2 * u) * sum;
+    }
     DD term = detail::two_prod(u, 1.0) * u2 / 6.0;
     DD sum = term;
-    for (int m = 2; m < 30; ++m) {
+    int m = 2;
+    for (; m < 30; ++m) {
         term = term * u2 / static_cast<double>((2 * m) * (2 * m + 1));
         term = -term;
         sum = sum + term;
-        if (std::fabs(term.hi) < 1e-34 * std::fabs(sum.hi)) break;
+        if (std::fabs(term.hi) < 0x1p-53 * std::fabs(sum.hi)) break;
     }
-    return sum;
+    double tail_term = term.hi;
+    double tail = 0.0;
+    for (++m; m < 40; ++m) {
+        tail_term = -(tail_term * u2.hi) / static_cast<double>((2 * m) * (2 * m + 1));
+        tail = tail + tail_term;
+        if (std::fabs(tail_term) < 1e-34 * std::fabs(sum.hi)) break;
+    }
+    return sum + tail;
 }
 
 struct Series {
@@ -107,6 +133,16 @@ inline int terms_for(double X) {
         ++k;
     }
     return k;
+}
+
+template <int N>
+inline double poly(const double (&c)[N], double u) {
+    double p = c[N - 1];
+    for (int i = N - 2; i >= 0; --i) {
+        p = p * u;
+        p = p + c[i];
+    }
+    return p;
 }
 
 template <int N>
@@ -210,20 +246,29 @@ struct Kernel {
         Value v = s < d->half ? d->positive(s + 1) : positive ? d->positive(n - s) : d->middle();
         double x = v.x;
         double scaled = v.scaled;
-        DD lw = DD{v.log_weight, v.log_low};
         if (probabilists) {
             x = (DD{v.x, v.x_low} * kSqrt2DD).hi;
             scaled = scaled * kSqrt2;
-            lw = lw + kHalfLog2DD;
         }
         if (s < d->half) x = -x;
         double w;
         switch (form) {
             case WeightForm::scaled: w = scaled; break;
-            case WeightForm::log: w = lw.hi + lw.lo; break;
+            case WeightForm::log: {
+                // log w = log(scaled) - x^2 with x^2 at the zero in double-double
+                const DD x2 = DD{v.x, v.x_low} * DD{v.x, v.x_low};
+                DD lw = detail::dd(std::log(v.scaled)) - x2;
+                if (probabilists) lw = lw + kHalfLog2DD;
+                w = lw.hi + lw.lo;
+                break;
+            }
             default: {
                 // scaled e^(-x^2) at the zero in double-double: the exponent exact to the
                 // double, so that no rounding of log w reaches the weight.
+                if (v.x * v.x > 761.0) {
+                    w = 0.0;
+                    break;
+                }
                 const DD x2 = DD{v.x, v.x_low} * DD{v.x, v.x_low};
                 w = x2.hi > 760.0 ? 0.0 : scaled * (std::exp(-x2.hi) * (1.0 - x2.lo));
                 break;

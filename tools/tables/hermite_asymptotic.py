@@ -11,6 +11,13 @@ X = nu s^3, found order by order in exact rational arithmetic (each term a polyn
 power of 1 - t^2). The phase term, the integral from 0 to t of s P_k(t^2) s^(-6k), is
 t Q_k(t^2) s^(3 - 6k); Q_k comes from the recurrence that differentiating it gives, and the script
 checks that the recurrence closes. Every coefficient is a rational rounded once to binary64.
+
+The same file holds the starting values of Newton's method: the leading equations of the two
+forms, 2 psi + sin 2 psi = c (from the middle) and 2 phi - sin 2 phi = a^3 / 6 (from the turning
+point), inverted by polynomials psi = c g(z), phi = a h(z) in z = 2 c^2 / WMID - 1 (resp. a^2),
+the Chebyshev interpolants of degree MID_DEGREE and TOP_DEGREE of the exact inverses (mpmath,
+40 digits), converted to powers of z and rounded once. Their relative error (below 1e-12 on the
+ranges the kernel uses them on) is printed by --check.
 """
 
 import argparse
@@ -20,6 +27,10 @@ from pathlib import Path
 
 OUTPUT = Path(__file__).resolve().parents[2] / "core" / "hermite" / "asymptotic_coefficients.inc"
 TERMS = 9
+# Ranges and degrees of the starting polynomials: the middle form takes the zeros with
+# c = 4 target / nu <= pi / 2 (w = c^2 <= WMID), the turning-point form the others, a^3 / 6 <= pi / 2.
+WMID, MID_DEGREE = 2.5, 10
+WTOP, TOP_DEGREE = 4.5, 12
 
 
 def padd(a, b):
@@ -138,6 +149,56 @@ def phase_terms(P):
     return Q
 
 
+def start_polynomial(inverse, wmax, degree):
+    """Powers of z of the degree-`degree` Chebyshev interpolant of inverse(r) / r, w = r^2."""
+    import mpmath as mp
+
+    count = degree + 1
+    values = []
+    for k in range(count):
+        z = mp.cos(mp.pi * (k + mp.mpf(1) / 2) / count)
+        r = mp.sqrt((z + 1) * wmax / 2)
+        values.append(inverse(r) / r)
+    cheb = [2 * mp.fsum(values[k] * mp.cos(mp.pi * j * (k + mp.mpf(1) / 2) / count)
+                        for k in range(count)) / count for j in range(count)]
+    cheb[0] /= 2
+    basis = [[mp.mpf(1)], [mp.mpf(0), mp.mpf(1)]]
+    for j in range(2, count):
+        twice = [mp.mpf(0)] + [2 * c for c in basis[j - 1]]
+        before = basis[j - 2] + [mp.mpf(0)] * (len(twice) - len(basis[j - 2]))
+        basis.append([a - b for a, b in zip(twice, before)])
+    powers = [mp.mpf(0)] * count
+    for j in range(count):
+        for i, c in enumerate(basis[j]):
+            powers[i] += cheb[j] * c
+    return [float(c) for c in powers]
+
+
+def start_inverses():
+    import mpmath as mp
+
+    mp.mp.dps = 40
+    middle = lambda c: mp.findroot(lambda u: u + mp.sin(u) - c, c / 2) / 2  # noqa: E731
+    top = lambda a: mp.findroot(lambda e: e - mp.sin(e) - a**3 / 6, a) / 2  # noqa: E731
+    return middle, top
+
+
+def start_error(inverse, coefficients, wmax):
+    """Largest relative error of the start polynomial, on 400 points of its range, in doubles."""
+    import mpmath as mp
+
+    worst = 0.0
+    for i in range(1, 401):
+        r = wmax**0.5 * i / 400
+        z = r * r * (2.0 / wmax) - 1.0
+        p = coefficients[-1]
+        for c in reversed(coefficients[:-1]):
+            p = p * z + c
+        exact = inverse(mp.mpf(r))
+        worst = max(worst, float(abs((p * r - exact) / exact)))
+    return worst
+
+
 def render():
     P = amplitude_terms()
     Q = phase_terms(P)
@@ -163,6 +224,14 @@ def render():
                  + ", ".join(fmt(sum(abs(c) for c in p)) for p in P) + "};")
     lines.append("constexpr double kQBound[kTerms] = {"
                  + ", ".join(fmt(sum(abs(c) for c in q)) for q in Q) + "};")
+    middle, top = start_inverses()
+    lines.append("// Starting values: psi = c g(z), z = c^2 (2 / kMidW) - 1; phi = a h(z), z = a^2 (2 / kTopW) - 1.")
+    lines.append(f"constexpr double kMidW = {WMID!r};\nconstexpr double kTopW = {WTOP!r};")
+    for name, inverse, wmax, degree in (("kMidStart", middle, WMID, MID_DEGREE),
+                                        ("kTopStart", top, WTOP, TOP_DEGREE)):
+        coefficients = start_polynomial(inverse, wmax, degree)
+        lines.append(f"constexpr double {name}[{degree + 1}] = {{"
+                     + ", ".join(repr(c) for c in coefficients) + "};")
     return "\n".join(lines) + "\n"
 
 
@@ -172,6 +241,11 @@ def main():
     args = parser.parse_args()
     text = render()
     if args.check:
+        middle, top = start_inverses()
+        for name, inverse, wmax, degree in (("middle", middle, WMID, MID_DEGREE),
+                                            ("turning point", top, WTOP, TOP_DEGREE)):
+            error = start_error(inverse, start_polynomial(inverse, wmax, degree), wmax)
+            print(f"start from the {name}: relative error {error:.2e}")
         if OUTPUT.read_text(encoding="utf-8") != text:
             print(f"{OUTPUT} is out of date; rerun tools/tables/hermite_asymptotic.py",
                   file=sys.stderr)
