@@ -15,8 +15,10 @@
 // y = (x - sqrt(nu)) / sigma, sigma = (2 sqrt(nu))^(-1/3), in double-double, from a point where
 // the expansion gives f and f'.
 //
-// Where the plain weight can be a double (x < kPlainFrom) the node is refined once more in
-// double-double, so that exp(-x^2) is taken at the unrounded zero.
+// Newton's method starts from polynomial inverses of the leading equations (so that large orders
+// take one evaluation per node) and ends with one step whose residual is in double-double, so
+// that the node is rounded once. Where the plain weight can be a double (x < kPlainFrom) that
+// residual is exact to double-double, so that exp(-x^2) is taken at the unrounded zero.
 #pragma once
 
 #include <cmath>
