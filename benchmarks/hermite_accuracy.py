@@ -160,7 +160,7 @@ def main():
     worst_s = Worst()
     for n in SAMPLED[:1] if args.quick else SAMPLED:
         half = n // 2
-        slots = list(range(n - 40, n)) + [n - n // 4 + d for d in (-2, -1, 0, 1, 2)]
+        slots = list(range(n - 40, n)) + [n - n // 8 + d for d in (-2, -1, 0, 1, 2)]
         slots += [n - half + d for d in range(0, 40, 3)]
         check_slots(worst_s, "h", n, sorted(set(slots)))
         print(worst_s.line(f"sampled, orders to {n}"), flush=True)

@@ -31,14 +31,20 @@ struct Solved {
 // the residual in double-double leaves an error below 2^-60 of it. The values returned are those
 // at `angle`, before that step.
 
+// A start polynomial at w, on its interval w_range.
+template <int N>
+double start(const double (&c)[N], const double (&w_range)[2], double w) {
+    return poly(c, (2.0 * w - (w_range[0] + w_range[1])) / (w_range[1] - w_range[0]));
+}
+
 // Turning-point form: nu/4 (2 phi - sin 2 phi) - t X Q = target, t = cos phi.
 Solved solve_top(const HermiteData& d, double target) {
     const double M = 4.0 * target / d.nu;
     const double a = std::cbrt(6.0 * M);
     const double a2 = a * a;
     double phi;
-    if (a2 <= kTopW) {
-        phi = a * poly(kTopStart, a2 * (2.0 / kTopW) - 1.0);
+    if (a2 <= kTopStartW[1]) {
+        phi = a * start(kTopStart, kTopStartW, a2);
     } else {
         // E - sin E = M inverted by its series in a = (6 M)^(1/3) to a^5.
         phi = 0.5 * (a * (1.0 + a2 * (1.0 / 60.0 + a2 * (1.0 / 1400.0))));
@@ -64,8 +70,10 @@ Solved solve_middle(const HermiteData& d, double target) {
     const double c = 4.0 * target / d.nu;
     const double c2 = c * c;
     double psi;
-    if (c2 <= kMidW) {
-        psi = c * poly(kMidStart, c2 * (2.0 / kMidW) - 1.0);
+    if (c2 <= kMidStartLowW[1]) {
+        psi = c * start(kMidStartLow, kMidStartLowW, c2);
+    } else if (c2 <= kMidStartHighW[1]) {
+        psi = c * start(kMidStartHigh, kMidStartHighW, c2);
     } else {
         // u + sin u = 2 v inverted by its series in v to v^5.
         const double v = 0.5 * c;
@@ -161,7 +169,7 @@ HermiteData::HermiteData(std::uint64_t n_) : n(n_) {
     sqrt_nu_dd = dd(r0) + (nu_dd - two_prod(r0, r0)) / (2.0 * r0);
     sqrt_nu = sqrt_nu_dd.hi;
     sigma = std::cbrt(1.0 / (2.0 * sqrt_nu));
-    top_from = n / 4;
+    top_from = n / 8;
     if (n <= kTabulatedUpTo) return;
 
     // The start of the integration: midway (in phase) between zeros K and K + 1 from the top,

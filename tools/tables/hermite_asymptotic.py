@@ -14,10 +14,10 @@ checks that the recurrence closes. Every coefficient is a rational rounded once 
 
 The same file holds the starting values of Newton's method: the leading equations of the two
 forms, 2 psi + sin 2 psi = c (from the middle) and 2 phi - sin 2 phi = a^3 / 6 (from the turning
-point), inverted by polynomials psi = c g(z), phi = a h(z) in z = 2 c^2 / WMID - 1 (resp. a^2),
-the Chebyshev interpolants of degree MID_DEGREE and TOP_DEGREE of the exact inverses (mpmath,
-40 digits), converted to powers of z and rounded once. Their relative error (below 1e-12 on the
-ranges the kernel uses them on) is printed by --check.
+point), inverted by polynomials psi = c g(z), phi = a h(z), z mapping an interval of w = c^2
+(resp. a^2) to [-1, 1]: the Chebyshev interpolants of the exact inverses (mpmath, 40 digits),
+converted to powers of z and rounded once. Their relative error (below 1e-12 on the ranges the
+kernel uses them on) is printed by --check.
 """
 
 import argparse
@@ -27,10 +27,12 @@ from pathlib import Path
 
 OUTPUT = Path(__file__).resolve().parents[2] / "core" / "hermite" / "asymptotic_coefficients.inc"
 TERMS = 9
-# Ranges and degrees of the starting polynomials: the middle form takes the zeros with
-# c = 4 target / nu <= pi / 2 (w = c^2 <= WMID), the turning-point form the others, a^3 / 6 <= pi / 2.
-WMID, MID_DEGREE = 2.5, 10
-WTOP, TOP_DEGREE = 4.5, 12
+# The starting polynomials: (name, form, lower and upper end of w, degree). The middle form takes
+# the zeros with c = 4 target / nu below about 3 pi / 4 (w = c^2 <= 5.8 for n > 100), in two
+# pieces; the turning-point form the others, a^3 / 6 <= 0.86 (w = a^2 <= 3.1).
+STARTS = (("kMidStartLow", "middle", 0.0, 2.9, 10),
+          ("kMidStartHigh", "middle", 2.9, 5.8, 12),
+          ("kTopStart", "top", 0.0, 3.1, 10))
 
 
 def padd(a, b):
@@ -149,15 +151,16 @@ def phase_terms(P):
     return Q
 
 
-def start_polynomial(inverse, wmax, degree):
-    """Powers of z of the degree-`degree` Chebyshev interpolant of inverse(r) / r, w = r^2."""
+def start_polynomial(inverse, w0, w1, degree):
+    """Powers of z = (2 w - w0 - w1) / (w1 - w0) of the Chebyshev interpolant of inverse(r) / r,
+    w = r^2, of the given degree on [w0, w1]."""
     import mpmath as mp
 
     count = degree + 1
     values = []
     for k in range(count):
         z = mp.cos(mp.pi * (k + mp.mpf(1) / 2) / count)
-        r = mp.sqrt((z + 1) * wmax / 2)
+        r = mp.sqrt((z * (w1 - w0) + w0 + w1) / 2)
         values.append(inverse(r) / r)
     cheb = [2 * mp.fsum(values[k] * mp.cos(mp.pi * j * (k + mp.mpf(1) / 2) / count)
                         for k in range(count)) / count for j in range(count)]
@@ -183,14 +186,14 @@ def start_inverses():
     return middle, top
 
 
-def start_error(inverse, coefficients, wmax):
-    """Largest relative error of the start polynomial, on 400 points of its range, in doubles."""
+def start_error(inverse, coefficients, w0, w1):
+    """Largest relative error of a start polynomial, on 400 points of its range, in doubles."""
     import mpmath as mp
 
     worst = 0.0
     for i in range(1, 401):
-        r = wmax**0.5 * i / 400
-        z = r * r * (2.0 / wmax) - 1.0
+        r = (w0 + (w1 - w0) * i / 400) ** 0.5
+        z = (2.0 * (r * r) - (w0 + w1)) / (w1 - w0)
         p = coefficients[-1]
         for c in reversed(coefficients[:-1]):
             p = p * z + c
@@ -224,12 +227,12 @@ def render():
                  + ", ".join(fmt(sum(abs(c) for c in p)) for p in P) + "};")
     lines.append("constexpr double kQBound[kTerms] = {"
                  + ", ".join(fmt(sum(abs(c) for c in q)) for q in Q) + "};")
-    middle, top = start_inverses()
-    lines.append("// Starting values: psi = c g(z), z = c^2 (2 / kMidW) - 1; phi = a h(z), z = a^2 (2 / kTopW) - 1.")
-    lines.append(f"constexpr double kMidW = {WMID!r};\nconstexpr double kTopW = {WTOP!r};")
-    for name, inverse, wmax, degree in (("kMidStart", middle, WMID, MID_DEGREE),
-                                        ("kTopStart", top, WTOP, TOP_DEGREE)):
-        coefficients = start_polynomial(inverse, wmax, degree)
+    inverses = dict(zip(("middle", "top"), start_inverses()))
+    lines.append("// Starting values psi = c g(z) (middle form, w = c^2) and phi = a h(z) (turning-point form,")
+    lines.append("// w = a^2), z = (2 w - w0 - w1) / (w1 - w0) on each polynomial's interval [w0, w1].")
+    for name, form, w0, w1, degree in STARTS:
+        coefficients = start_polynomial(inverses[form], w0, w1, degree)
+        lines.append(f"constexpr double {name}W[2] = {{{w0!r}, {w1!r}}};")
         lines.append(f"constexpr double {name}[{degree + 1}] = {{"
                      + ", ".join(repr(c) for c in coefficients) + "};")
     return "\n".join(lines) + "\n"
@@ -241,11 +244,11 @@ def main():
     args = parser.parse_args()
     text = render()
     if args.check:
-        middle, top = start_inverses()
-        for name, inverse, wmax, degree in (("middle", middle, WMID, MID_DEGREE),
-                                            ("turning point", top, WTOP, TOP_DEGREE)):
-            error = start_error(inverse, start_polynomial(inverse, wmax, degree), wmax)
-            print(f"start from the {name}: relative error {error:.2e}")
+        inverses = dict(zip(("middle", "top"), start_inverses()))
+        for name, form, w0, w1, degree in STARTS:
+            error = start_error(inverses[form], start_polynomial(inverses[form], w0, w1, degree),
+                                w0, w1)
+            print(f"{name}: relative error {error:.2e}")
         if OUTPUT.read_text(encoding="utf-8") != text:
             print(f"{OUTPUT} is out of date; rerun tools/tables/hermite_asymptotic.py",
                   file=sys.stderr)
