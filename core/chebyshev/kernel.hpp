@@ -4,17 +4,19 @@
 // With c the angle step, node k = 1 ... n by ascending angle, x = cos(theta):
 //   T  theta_k = (k - 1/2) c, c = pi/n          w_k = c
 //   U  theta_k = k c,         c = pi/(n + 1)    w_k = c sin^2(theta_k)
-//   W  theta_k = k c,         c = pi/(n + 1/2)  w_k = 2c s^2, x_k = 1 - 2 s^2, s = sin(theta_k/2)
+//   W  theta_k = k c,         c = pi/(n + 1/2)  w_k = 2c s^2, s = sin(theta_k/2)
 //   V  theta_k = (k - 1/2) c, c = pi/(n + 1/2)  the mirror image of W: x_k = -x'_{n+1-k},
 //                                               w_k = w'_{n+1-k}
 //
-// Every angle is formed in double-double from the exact index and a double-double step, and
-// sines and cosines are evaluated in double-double by Taylor series on [0, pi/4] (after
-// reduction from [0, pi/2]), independent of the C library, to about 1e-19 relative. Each node,
-// weight and angle is then that value rounded once, so within about half a unit in the last
-// place of the exact one: the first kind's weight is pi/n rounded once. T and U compute the far
-// half from the near half (x_{n+1-k} = -x_k, the same weight, bit for bit); V from W. Each
-// pair costs a constant amount of work for every n up to 2^64 - 1.
+// Every angle is formed in double-double from an exact integer and a double-double unit, already
+// reduced to [0, pi/4] (its complement to pi/2 or pi is itself an integer multiple of the unit),
+// and its sine and cosine are evaluated in double-double from a table of sin and cos at the
+// multiples of 1/64 and short series, independent of the C library, to about 1e-19 relative.
+// Each node, weight and angle is then that value rounded once, so within about half a unit in
+// the last place of the exact one, relative, for every order (every x is the cosine of its own
+// angle): the first kind's weight is pi/n rounded once. T and U compute the far half from the
+// near half (x_{n+1-k} = -x_k, the same weight, bit for bit); V from W. Each pair costs a
+// constant amount of work for every n up to 2^64 - 1.
 #pragma once
 
 #include <cstddef>
@@ -31,44 +33,61 @@ namespace lenqua::chebyshev {
 
 using detail::DD;
 using detail::dd_from_u64;
-using detail::horner;
 using detail::two_sum;
 
 constexpr DD kPiDD{detail::kPi, detail::kPiLow};
-constexpr DD kHalfPiDD{detail::kHalfPi, detail::kPiLow / 2};
-constexpr double kQuarterPi = 0.7853981633974483;
-constexpr DD kMinusSixth{-0.16666666666666666, -9.25185853854297e-18};
 
-// sin(psi)/psi = 1 + z (-1/6 + z S(z)) and cos(psi) = 1 + z (-1/2 + z C(z)), z = psi^2, with
-// S(z) = 1/5! - z/7! + ... + z^8/21! and C(z) = 1/4! - z/6! + ... + z^8/20!, highest power first.
-// On [0, pi/4] the omitted terms are below 1e-21 relative; S and C in plain double add about
-// 1e-19.
-constexpr double kSinTail[] = {
-    1.9572941063391263e-20, -8.22063524662433e-18,  2.8114572543455206e-15,
-    -7.647163731819816e-13, 1.6059043836821613e-10, -2.505210838544172e-08,
-    2.7557319223985893e-06, -0.0001984126984126984, 0.008333333333333333,
-};
-constexpr double kCosTail[] = {
-    4.110317623312165e-19,  -1.5619206968586225e-16, 4.779477332387385e-14,
-    -1.1470745597729725e-11, 2.08767569878681e-09,   -2.755731922398589e-07,
-    2.48015873015873e-05,   -0.001388888888888889,   0.041666666666666664,
+#include "chebyshev/sincos_table.inc"
+
+// sin and cos of psi in [0, pi/4]. With a = j/64 the grid point nearest psi and b = psi - a
+// (|b| <= 1/128, its high part exact),
+//   sin psi = sin a + cos a sin b + sin a (cos b - 1),  cos psi = cos a - sin a sin b + cos a (cos b - 1),
+// where sin a, cos a come from the table, the products with the high part of b are exact, and
+// sin b - b, cos b - 1 (below 1e-5) are short series in double (omitted terms below 1e-21).
+struct Reduced {
+    DD sa, ca;
+    double bh, rest, cos_tail;  // rest = (b - bh) + (sin b - b)
+
+    explicit Reduced(DD psi) {
+        const int j = static_cast<int>(psi.hi * 64.0 + 0.5);
+        bh = psi.hi - static_cast<double>(j) * 0x1p-6;
+        const double b = bh + psi.lo;
+        const double b2 = b * b;
+        rest = psi.lo + (b * b2) * (-1.0 / 6.0 + b2 * (1.0 / 120.0 - b2 * (1.0 / 5040.0)));
+        cos_tail = b2 * (-0.5 + b2 * (1.0 / 24.0 - b2 * (1.0 / 720.0)));
+        sa = kGridSin[j];
+        ca = kGridCos[j];
+    }
+    DD sin() const {
+        return sum(sa, detail::two_prod(ca.hi, bh), (ca.hi * rest + ca.lo * bh) + sa.hi * cos_tail);
+    }
+    DD cos() const {
+        return sum(ca, -detail::two_prod(sa.hi, bh), ca.hi * cos_tail - (sa.hi * rest + sa.lo * bh));
+    }
+
+private:
+    // a + b + c for |b| <= |a| / 2 or a = 0 (no cancellation) and |c| far below both: the high
+    // parts summed exactly, the low parts and c in double.
+    static DD sum(DD a, DD b, double c) {
+        const DD s = two_sum(a.hi, b.hi);
+        return detail::quick_two_sum(s.hi, s.lo + ((a.lo + b.lo) + c));
+    }
 };
 
-struct SinCos {
-    DD sin;
-    DD cos;
-};
+// Indices of angles: up to 2^66 for the largest orders (4k against 2n + 1).
+__extension__ typedef unsigned __int128 Index;
 
-// sin and cos of psi in [0, pi/2]; above pi/4 from the complement pi/2 - psi.
-inline SinCos sincos(DD psi) {
-    const bool complement = psi.hi > kQuarterPi;
-    if (complement) psi = kHalfPiDD - psi;
-    const DD z = psi * psi;
-    const DD a = kMinusSixth + z.hi * horner(kSinTail, z.hi);
-    const DD b = two_sum(-0.5, z.hi * horner(kCosTail, z.hi));
-    const DD s = psi * (z * a + 1.0);
-    const DD c = z * b + 1.0;
-    return complement ? SinCos{c, s} : SinCos{s, c};
+// m exactly as a double-double (m < 2^66: 34 and 32 bits, each an exact double).
+inline DD dd_from_index(Index m) {
+    const double high = static_cast<double>(static_cast<std::uint64_t>(m >> 32)) * 0x1p32;
+    const double low = static_cast<double>(static_cast<std::uint64_t>(m & 0xFFFFFFFFu));
+    return detail::quick_two_sum(high, low);
+}
+
+// unit m in double-double, for an angle unit (a fraction of pi) and an exact index m.
+inline DD angle_of(DD unit, Index m) {
+    if (m < (Index{1} << 53)) return unit * static_cast<double>(static_cast<std::uint64_t>(m));
+    return unit * dd_from_index(m);
 }
 
 using Kind = ChebyshevKind;
@@ -116,25 +135,55 @@ struct Kernel {
 private:
     // T and U, node k: the near half (k - 1 <= n - k, theta <= pi/2) from its own angle, the
     // far half from its mirror node's, so that x_{n+1-k} = -x_k and the weights agree bit for
-    // bit; the middle node of an odd order is x = 0.
+    // bit; the middle node of an odd order is x = 0. With h = step / 2, theta = h p for an
+    // integer p and pi/2 - theta = h (N - p), N = n (T) or n + 1 (U), both formed from exact
+    // integers, so that every angle is reduced to [0, pi/4] without cancellation.
     Node symmetric(std::uint64_t k) const {
         const bool near = k - 1 <= n - k;
         const std::uint64_t i = near ? k - 1 : n - k;
-        const double offset = K == Kind::T ? 0.5 : 1.0;
-        const SinCos t = sincos(step * (dd_from_u64(i) + offset));
-        const double x = k - 1 == n - k ? 0.0 : near ? t.cos.hi : -t.cos.hi;
-        if (K == Kind::T) return {x, step.hi};
-        return {x, (step * (t.sin * t.sin)).hi};
+        const DD h{0.5 * step.hi, 0.5 * step.lo};
+        const Index p = 2 * Index{i} + (K == Kind::T ? 1 : 2);
+        const Index N = Index{n} + (K == Kind::T ? 0 : 1);
+        const bool low = 2 * p <= N;  // theta <= pi/4
+        const Reduced r(angle_of(h, low ? p : N - p));
+        const double sign = near ? 1.0 : -1.0;
+        if (K == Kind::T) {
+            const double c = (low ? r.cos() : r.sin()).hi;
+            return {k - 1 == n - k ? 0.0 : sign * c, step.hi};
+        }
+        const DD sin = low ? r.sin() : r.cos();
+        const double c = (low ? r.cos() : r.sin()).hi;
+        const double x = k - 1 == n - k ? 0.0 : sign * c;
+        // c sin^2 rounded once: the products exact in their high parts, the rest summed last.
+        const DD s2 = detail::two_prod(sin.hi, sin.hi);
+        const double s2_low = s2.lo + 2.0 * (sin.hi * sin.lo);
+        const DD w = detail::two_prod(step.hi, s2.hi);
+        return {x, w.hi + (w.lo + (step.hi * s2_low + step.lo * s2.hi))};
     }
 
-    // W, node k: x = 1 - 2 sin^2(theta/2), w = 2c sin^2(theta/2), theta/2 below pi/2.
+    // W, node k: x = cos(theta), w = 2c sin^2(theta/2). With q = step / 4 and N = 2n + 1,
+    // theta = q 4k, pi/2 - theta = q (N - 4k), pi - theta = q (2N - 4k) and pi/2 - theta/2 =
+    // q (N - 2k): each angle reduced to [0, pi/4] from exact integers.
     Node fourth_kind(std::uint64_t k) const {
-        const DD index = dd_from_u64(k);
-        const DD half_angle = step * DD{0.5 * index.hi, 0.5 * index.lo};
-        const SinCos t = sincos(half_angle);
-        const DD s2 = t.sin * t.sin;
-        const double x = (DD{-2.0 * s2.hi, -2.0 * s2.lo} + 1.0).hi;
+        const DD q{0.25 * step.hi, 0.25 * step.lo};
+        const Index N = 2 * Index{n} + 1;
+        const Index k4 = 4 * Index{k};
+        // sin(theta/2): theta/2 = q 2k
+        const bool half_low = k4 <= N;
+        const Reduced h(angle_of(q, half_low ? 2 * Index{k} : N - 2 * Index{k}));
+        const DD s = half_low ? h.sin() : h.cos();
+        const DD s2 = s * s;
         const double w = 2.0 * (step * s2).hi;
+        double x;
+        if (2 * k4 <= N) {
+            x = Reduced(angle_of(q, k4)).cos().hi;
+        } else if (k4 <= N) {
+            x = Reduced(angle_of(q, N - k4)).sin().hi;
+        } else if (2 * k4 <= 3 * N) {
+            x = -Reduced(angle_of(q, k4 - N)).sin().hi;
+        } else {
+            x = -Reduced(angle_of(q, 2 * N - k4)).cos().hi;
+        }
         return {x, w};
     }
 };

@@ -1,7 +1,9 @@
 """The four Gauss-Chebyshev rules against their exact closed forms, evaluated with mpmath: every
-node within 4.5e-16 absolute, every weight within 4.5e-16 relative (the first kind's weight pi/n
+node within 0.501 units in the last place of the exact node (relative, so also near x = 0), every
+weight within 4.5e-16 relative (the first kind's weight pi/n
 rounded once), every angle within 1.2e-16 relative, and exactness on monomials."""
 
+import math
 import random
 from fractions import Fraction
 from math import comb
@@ -13,7 +15,7 @@ from lenqua import _rules
 mpmath = pytest.importorskip("mpmath")
 mp, mpf = mpmath.mp, mpmath.mpf
 
-NODE_BOUND = 4.5e-16
+NODE_BOUND = 0.501  # units in the last place of the exact node
 WEIGHT_BOUND = 4.5e-16
 ANGLE_BOUND = 1.2e-16
 
@@ -37,6 +39,13 @@ def exact_node(kind, n, k):
     return r, mp.cospi(r), 4 * mp.pi / (2 * n + 1) * mp.sinpi(r / 2) ** 2
 
 
+def node_ulps(x, exact_x):
+    """|x - exact| in units in the last place of the exact node."""
+    if exact_x == 0:
+        return 0.0 if x == 0.0 else math.inf
+    return float(abs(x - exact_x) / math.ulp(float(exact_x)))
+
+
 def worst_errors(kind, n, ks):
     """Largest node, weight and angle errors over the nodes ks of the n-point rule, each node
     taken from a one-slot piece (x, w) and from pair(k) (theta, w)."""
@@ -49,7 +58,7 @@ def worst_errors(kind, n, ks):
             assert pair_weight == w, (kind, n, k)
             r, exact_x, exact_w = exact_node(kind, n, k)
             exact_theta = mp.pi * r
-            worst[0] = max(worst[0], float(abs(x - exact_x)))
+            worst[0] = max(worst[0], node_ulps(x, exact_x))
             worst[1] = max(worst[1], float(abs(w - exact_w) / exact_w))
             worst[2] = max(worst[2], float(abs(theta - exact_theta) / exact_theta))
     return worst
@@ -67,7 +76,7 @@ def whole_rule_errors(kind, n):
             assert pair_weights[k - 1] == w, (kind, n, k)
             r, exact_x, exact_w = exact_node(kind, n, k)
             exact_theta = mp.pi * r
-            worst[0] = max(worst[0], float(abs(x - exact_x)))
+            worst[0] = max(worst[0], node_ulps(x, exact_x))
             worst[1] = max(worst[1], float(abs(w - exact_w) / exact_w))
             worst[2] = max(worst[2], float(abs(theta - exact_theta) / exact_theta))
     return worst
@@ -75,7 +84,7 @@ def whole_rule_errors(kind, n):
 
 def check_bounds(worst, what):
     node, weight, angle = worst
-    assert node <= NODE_BOUND, f"{what}: node error {node:.3g}"
+    assert node <= NODE_BOUND, f"{what}: node error {node:.3g} ulp"
     assert weight <= WEIGHT_BOUND, f"{what}: weight error {weight:.3g}"
     assert angle <= ANGLE_BOUND, f"{what}: angle error {angle:.3g}"
 
@@ -151,3 +160,14 @@ def test_mass_and_errors(kind):
         rule_class(7).pair(8)
     with pytest.raises(ValueError, match="0 <= start <= stop <= n"):
         rule_class(7).piece(3, 2)
+
+
+def test_sine_table_matches_generator():
+    import subprocess
+    import sys
+    from pathlib import Path
+
+    generator = Path(__file__).resolve().parents[2] / "tools" / "tables" / "sincos_table.py"
+    result = subprocess.run([sys.executable, str(generator), "--check"], capture_output=True,
+                            text=True, check=False, timeout=300)
+    assert result.returncode == 0, result.stderr

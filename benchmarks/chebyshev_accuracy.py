@@ -1,0 +1,71 @@
+"""Accuracy of the four Gauss-Chebyshev rules against their closed forms evaluated in mpmath.
+
+Prints per kind the largest node error in units in the last place of the exact node (relative,
+so also near x = 0) and the largest relative weight error, over every node of the orders 1 ... 500,
+1000 and 2000, and 300 random nodes (with both ends and the middle) of each of the orders
+10^6 + 3, 2^40 + 5, 10^9 + 7, 2^53 + 1, 10^18, 2^64 - 2 and 2^64 - 1:
+
+    tools/inroot build/venv/bin/python -P benchmarks/chebyshev_accuracy.py   # under a minute
+"""
+
+import math
+import random
+
+import mpmath as mp
+
+from lenqua import _rules
+
+KINDS = {"T": _rules.ChebyshevT, "U": _rules.ChebyshevU, "V": _rules.ChebyshevV,
+         "W": _rules.ChebyshevW}
+
+
+def exact(kind, n, k):
+    """Node k (ascending angle) of the n-point rule: x and w from the closed forms."""
+    if kind == "T":
+        r = mp.mpf(2 * k - 1) / (2 * n)
+        return mp.cospi(r), mp.pi / n
+    if kind == "U":
+        r = mp.mpf(k) / (n + 1)
+        return mp.cospi(r), mp.pi / (n + 1) * mp.sinpi(r) ** 2
+    if kind == "V":
+        r = mp.mpf(2 * k - 1) / (2 * n + 1)
+        return mp.cospi(r), 4 * mp.pi / (2 * n + 1) * mp.cospi(r / 2) ** 2
+    r = mp.mpf(2 * k) / (2 * n + 1)
+    return mp.cospi(r), 4 * mp.pi / (2 * n + 1) * mp.sinpi(r / 2) ** 2
+
+
+def errors(kind, n, ks):
+    rule = KINDS[kind](n)
+    if len(ks) == n:
+        xs, ws = rule.piece(0, n)
+        values = {k: (xs[n - k], ws[n - k]) for k in ks}
+    else:
+        values = {k: tuple(float(a[0]) for a in rule.piece(n - k, n - k + 1)) for k in ks}
+    node = weight = 0.0
+    for k in ks:
+        x, w = values[k]
+        ex, ew = exact(kind, n, k)
+        node = max(node, float(abs(x - ex) / math.ulp(float(ex))) if ex != 0 else abs(x))
+        weight = max(weight, float(abs(w - ew) / ew))
+    return node, weight
+
+
+def main():
+    mp.mp.dps = 60
+    huge = [10**6 + 3, 2**40 + 5, 10**9 + 7, 2**53 + 1, 10**18, 2**64 - 2, 2**64 - 1]
+    print("| kind | node (ulp) | weight (rel.) |\n|---|---|---|")
+    for kind in KINDS:
+        node = weight = 0.0
+        for n in list(range(1, 501)) + [1000, 2000]:
+            e = errors(kind, n, range(1, n + 1))
+            node, weight = max(node, e[0]), max(weight, e[1])
+        for n in huge:
+            rng = random.Random(n)
+            ks = sorted({1, 2, n // 2, n // 2 + 1, n - 1, n} | {rng.randrange(1, n + 1) for _ in range(300)})
+            e = errors(kind, n, ks)
+            node, weight = max(node, e[0]), max(weight, e[1])
+        print(f"| {kind} | {node:.4f} | {weight:.3g} |")
+
+
+if __name__ == "__main__":
+    main()
