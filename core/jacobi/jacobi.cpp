@@ -369,7 +369,14 @@ struct Recurrence {
         for (int j = 0; j < n; ++j) {
             DD xc = two_sum(x2, -c2[j].hi);
             xc = two_sum(xc.hi, xc.lo - c2[j].lo);
-            const DD q2 = xc * q1 - e[j] * q0;
+            // xc q1 - e q0: the two leading products and their difference exact, every other
+            // term (each below 2^-50 of them) summed in double, normalised once.
+            const DD p1 = two_prod(xc.hi, q1.hi);
+            const DD p2 = two_prod(e[j].hi, q0.hi);
+            const DD d = two_sum(p1.hi, -p2.hi);
+            const double low = (p1.lo - p2.lo) + ((xc.hi * q1.lo + xc.lo * q1.hi) -
+                                                  (e[j].hi * q0.lo + e[j].lo * q0.hi));
+            const DD q2 = quick_two_sum(d.hi, d.lo + low);
             const double r2 = (xc.hi * r1 + 2.0 * q1.hi) - ed[j] * r0;
             q0 = q1;
             q1 = q2;
