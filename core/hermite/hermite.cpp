@@ -16,6 +16,8 @@ namespace {
 using detail::dd;
 using detail::dd_from_u64;
 using detail::two_prod;
+using detail::quick_two_sum;
+using detail::two_sum;
 
 struct Solved {
     double angle;  // phi (turning-point form) or psi (middle form)
@@ -240,6 +242,23 @@ Value HermiteData::positive(std::uint64_t k) const {
         const Solved r = solve_top(*this, target);
         const bool full = sqrt_nu * r.t < kPlainFrom;
         const DD T = times_pi(k, -0.25);
+        if (!full && nu_dd.lo == 0.0) {
+            // As in the middle form below: (nu/4) (2 phi - sin 2 phi) - T is exact, the rest
+            // in double.
+            const DD p = two_prod(0.25 * nu, u_minus_sin(2.0 * r.angle));
+            const double F = ((p.hi - T.hi) + (p.lo - T.lo)) - r.t * r.X * r.ser.phase;
+            const double delta = F / r.slope;
+            // cos(phi - delta) = 1 - 2 sin^2(phi / 2) + delta sin phi - (delta^2 / 2) cos phi
+            const double h = 0.5 * r.angle;
+            const DD hs = two_sum(h, -u_minus_sin(h));
+            const DD sq = two_prod(hs.hi, hs.hi);
+            const DD c = two_sum(1.0, -2.0 * sq.hi);
+            const double c_low = (c.lo - 2.0 * (sq.lo + 2.0 * (hs.hi * hs.lo))) +
+                                 (r.s * delta - 0.5 * r.t * (delta * delta));
+            const DD q = two_prod(sqrt_nu_dd.hi, c.hi);
+            const DD x = quick_two_sum(q.hi, q.lo + (sqrt_nu_dd.hi * c_low + sqrt_nu_dd.lo * c.hi));
+            return finish(scaled_after(*this, r, r.s * delta), x);
+        }
         const DD F = quarter(nu_times_u_minus_sin(nu_dd, 2.0 * r.angle, full)) -
                      dd(r.t * r.X * r.ser.phase) - T;
         const double delta = dd_value(F) / r.slope;
@@ -256,6 +275,21 @@ Value HermiteData::positive(std::uint64_t k) const {
     const Solved r = solve_middle(*this, target);
     const bool full = sqrt_nu * r.t < kPlainFrom;
     const DD T = times_pi(j, even ? -0.5 : 0.0);
+    if (!full && nu_dd.lo == 0.0) {
+        // The plain weight is below the doubles: x is needed to half an ulp, not beyond. The
+        // products nu psi and (nu/4)(2 psi - sin 2 psi) are exact, their high parts cancel
+        // against T exactly (Sterbenz), and the rest is far smaller, in double.
+        const DD p = two_prod(nu, r.angle);
+        const DD q = two_prod(0.25 * nu, u_minus_sin(2.0 * r.angle));
+        const double F = ((p.hi - T.hi) - q.hi) + (((p.lo - T.lo) - q.lo) + r.t * r.X * r.ser.phase);
+        const double delta = F / r.slope;
+        // sin(psi - delta) = psi - (psi - sin psi) - delta cos psi - (delta^2 / 2) sin psi
+        const DD sp = two_sum(r.angle, -u_minus_sin(r.angle));
+        const double sp_low = sp.lo - (r.s * delta + 0.5 * r.t * (delta * delta));
+        const DD xq = two_prod(sqrt_nu_dd.hi, sp.hi);
+        const DD x = quick_two_sum(xq.hi, xq.lo + (sqrt_nu_dd.hi * sp_low + sqrt_nu_dd.lo * sp.hi));
+        return finish(scaled_after(*this, r, -(r.s * delta)), x);
+    }
     const DD F = nu_dd * r.angle - quarter(nu_times_u_minus_sin(nu_dd, 2.0 * r.angle, full)) +
                  dd(r.t * r.X * r.ser.phase) - T;
     const double delta = dd_value(F) / r.slope;

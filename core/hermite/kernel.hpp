@@ -63,11 +63,11 @@ inline double u_minus_sin(double u, double sin_u) {
         const double u2 = u * u;
         // u^3/3! - u^5/5! + ... to u^21/21!
         double p = 1.0 / 51090942171709440000.0;
-        const double c[] = {-1.0 / 121645100408832000.0, 1.0 / 355687428096000.0,
-                            -1.0 / 1307674368000.0,      1.0 / 6227020800.0,
-                            -1.0 / 39916800.0,           1.0 / 362880.0,
-                            -1.0 / 5040.0,               1.0 / 120.0,
-                            -1.0 / 6.0};
+        static constexpr double c[] = {-1.0 / 121645100408832000.0, 1.0 / 355687428096000.0,
+                                       -1.0 / 1307674368000.0,      1.0 / 6227020800.0,
+                                       -1.0 / 39916800.0,           1.0 / 362880.0,
+                                       -1.0 / 5040.0,               1.0 / 120.0,
+                                       -1.0 / 6.0};
         for (double ci : c) {
             p = p * u2;
             p = p + ci;
@@ -91,7 +91,7 @@ inline DD u_minus_sin_dd(double u) {
         const double v = u2.hi;
         // 1/7! - v/9! + ... - v^7/21!
         double g = -1.0 / 51090942171709440000.0;
-        const double c[] = {1.0 / 121645100408832000.0, -1.0 / 355687428096000.0,
+        static constexpr double c[] = {1.0 / 121645100408832000.0, -1.0 / 355687428096000.0,
                             1.0 / 1307674368000.0,      -1.0 / 6227020800.0,
                             1.0 / 39916800.0,           -1.0 / 362880.0,
                             1.0 / 5040.0};
@@ -157,17 +157,37 @@ inline double poly(const double (&c)[N], int len, double u) {
     return p;
 }
 
+// Term k of the series, S and the phase accumulated from the highest term down, with the
+// polynomial lengths known at compile time.
+template <int K>
+inline void series_term(double u, double r, double& s, double& ph) {
+    double p = kP[K][kPLength[K] - 1];
+    for (int i = kPLength[K] - 2; i >= 0; --i) p = p * u + kP[K][i];
+    double q = kQ[K][kQLength[K] - 1];
+    for (int i = kQLength[K] - 2; i >= 0; --i) q = q * u + kQ[K][i];
+    s = s + p;
+    s = s * r;
+    ph = ph + q;
+    ph = ph * r;
+}
+
 inline Series series(double u, double X) {
     const int m = terms_for(X);
     if (m == 0) return {1.0, 0.0};
     const double r = 1.0 / (X * X);
     double s = 0.0;
     double ph = 0.0;
-    for (int k = m - 1; k >= 0; --k) {
-        s = s + poly(kP[k], kPLength[k], u);
-        s = s * r;
-        ph = ph + poly(kQ[k], kQLength[k], u);
-        ph = ph * r;
+    static_assert(kTerms == 9, "series() unrolls nine terms");
+    switch (m) {
+        case 9: series_term<8>(u, r, s, ph); [[fallthrough]];
+        case 8: series_term<7>(u, r, s, ph); [[fallthrough]];
+        case 7: series_term<6>(u, r, s, ph); [[fallthrough]];
+        case 6: series_term<5>(u, r, s, ph); [[fallthrough]];
+        case 5: series_term<4>(u, r, s, ph); [[fallthrough]];
+        case 4: series_term<3>(u, r, s, ph); [[fallthrough]];
+        case 3: series_term<2>(u, r, s, ph); [[fallthrough]];
+        case 2: series_term<1>(u, r, s, ph); [[fallthrough]];
+        default: series_term<0>(u, r, s, ph);
     }
     return {1.0 + s, ph};
 }
