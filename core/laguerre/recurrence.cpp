@@ -38,7 +38,7 @@ constexpr int kCheck = 8;
 // Newton in double stops once its step is below kTolerance x: the double-double step after it
 // leaves an error of order (x / spacing) kTolerance^2 x. A double-double step above kRedo x is
 // repeated.
-constexpr double kTolerance = 0x1p-20;
+constexpr double kTolerance = 0x1p-24;
 constexpr double kRedo = 0x1p-36;
 constexpr int kMaxSweeps = 60;
 // Points refined together in one double-double pass.
@@ -46,6 +46,7 @@ constexpr int kLanes = 4;
 
 struct Coefficients {
     std::vector<double> ch, cl, dh, dl;  // c_j and d_j (d_0 = 0), j < n, as hi + lo
+    std::vector<double> dsh, dsl;        // Dekker's halves of dh
     DD dn;                               // d_n
     int n = 0;
 
@@ -54,6 +55,8 @@ struct Coefficients {
         cl.resize(n);
         dh.resize(n);
         dl.resize(n);
+        dsh.resize(n);
+        dsl.resize(n);
         for (int j = 0; j < n; ++j) {
             const double dj = static_cast<double>(j);
             const DD c = two_sum(alpha, 2.0 * dj + 1.0);
@@ -62,6 +65,7 @@ struct Coefficients {
             cl[j] = c.lo;
             dh[j] = d.hi;
             dl[j] = d.lo;
+            detail::split(d.hi, dsh[j], dsl[j]);
         }
         dn = two_sum(alpha, static_cast<double>(n)) * static_cast<double>(n);
     }
@@ -92,46 +96,86 @@ void evaluate(const Coefficients& co, const double* x, int m, double* pn, double
     }
 }
 
-// p_n and p_(n-1) in double-double at the m points x, each times 2^-exponent[i].
+// p_n and p_(n-1) in double-double at the m points x, each to be multiplied by 2^exponent[i]. The values
+// are carried as hi + lo in separate arrays, kLanes points at a time, with the error-free
+// product and sum of the leading parts and the low parts' terms in double (the products of two
+// low parts, below 2^-100 of the result, are left out); each new value is renormalised.
 void evaluate_dd(const Coefficients& co, const double* x, int m, DD* pn, DD* pm, long* exponent) {
     for (int start = 0; start < m; start += kLanes) {
         const int width = std::min(kLanes, m - start);
         double xs[kLanes];
-        DD q0[kLanes];
-        DD q1[kLanes];
+        double h0[kLanes], l0[kLanes], h1[kLanes], l1[kLanes];
+        double s0h[kLanes], s0l[kLanes];  // Dekker's halves of h0
         long ex[kLanes];
         for (int l = 0; l < kLanes; ++l) {
             xs[l] = x[start + (l < width ? l : 0)];
-            q0[l] = dd(0.0);
-            q1[l] = dd(1.0);
+            h0[l] = 0.0;
+            l0[l] = 0.0;
+            h1[l] = 1.0;
+            l1[l] = 0.0;
+            s0h[l] = 0.0;
+            s0l[l] = 0.0;
             ex[l] = 0;
         }
         for (int j = 0; j < co.n; ++j) {
             const double ch = co.ch[j];
             const double cl = co.cl[j];
-            const DD d{co.dh[j], co.dl[j]};
+            const double dh = co.dh[j];
+            const double dl = co.dl[j];
+            const double dsh = co.dsh[j];
+            const double dsl = co.dsl[j];
             for (int l = 0; l < kLanes; ++l) {
-                DD xc = two_sum(xs[l], -ch);
-                xc = two_sum(xc.hi, xc.lo - cl);
-                const DD next = xc * q1[l] - d * q0[l];
-                q0[l] = q1[l];
-                q1[l] = next;
+                // x - c_j = xh + xl.
+                const double xh = xs[l] - ch;
+                const double bb = xh - xs[l];
+                const double xl = ((xs[l] - (xh - bb)) + (-ch - bb)) - cl;
+                // Dekker's halves of xh and h1.
+                const double tx = 134217729.0 * xh;
+                const double xsh = tx - (tx - xh);
+                const double xsl = xh - xsh;
+                const double t1 = 134217729.0 * h1[l];
+                const double s1h = t1 - (t1 - h1[l]);
+                const double s1l = h1[l] - s1h;
+                // xh h1 = p1 + e1 and dh h0 = p2 + e2 exactly.
+                const double p1 = xh * h1[l];
+                const double e1 = ((xsh * s1h - p1) + xsh * s1l + xsl * s1h) + xsl * s1l;
+                const double p2 = dh * h0[l];
+                const double e2 = ((dsh * s0h[l] - p2) + dsh * s0l[l] + dsl * s0h[l]) + dsl * s0l[l];
+                // p1 - p2 = s + es exactly.
+                const double s = p1 - p2;
+                const double sb = s - p1;
+                const double es = (p1 - (s - sb)) + (-p2 - sb);
+                const double low = ((e1 - e2) + es) +
+                                   ((xh * l1[l] + xl * h1[l]) - (dh * l0[l] + dl * h0[l]));
+                const double hi = s + low;
+                const double lo = low - (hi - s);
+                h0[l] = h1[l];
+                l0[l] = l1[l];
+                s0h[l] = s1h;
+                s0l[l] = s1l;
+                h1[l] = hi;
+                l1[l] = lo;
             }
             if (j % kCheck == kCheck - 1) {
                 for (int l = 0; l < kLanes; ++l) {
-                    const double size = std::fabs(q1[l].hi) + std::fabs(q0[l].hi);
+                    const double size = std::fabs(h1[l]) + std::fabs(h0[l]);
                     if (!(size < kBig && size > kSmall) && size > 0.0) {
                         const int shift = size < 1.0 ? kShift : -kShift;
-                        q0[l] = detail::ldexp(q0[l], shift);
-                        q1[l] = detail::ldexp(q1[l], shift);
+                        h0[l] = std::ldexp(h0[l], shift);
+                        l0[l] = std::ldexp(l0[l], shift);
+                        h1[l] = std::ldexp(h1[l], shift);
+                        l1[l] = std::ldexp(l1[l], shift);
+                        const double t0 = 134217729.0 * h0[l];
+                        s0h[l] = t0 - (t0 - h0[l]);
+                        s0l[l] = h0[l] - s0h[l];
                         ex[l] -= shift;
                     }
                 }
             }
         }
         for (int l = 0; l < width; ++l) {
-            pn[start + l] = q1[l];
-            pm[start + l] = q0[l];
+            pn[start + l] = {h1[l], l1[l]};
+            pm[start + l] = {h0[l], l0[l]};
             exponent[start + l] = ex[l];
         }
     }
@@ -237,20 +281,33 @@ std::vector<Entry> recurrence_zeros(const LaguerreData& data) {
         active.resize(kept);
     }
 
-    // The step with a double-double residual, repeated for a point that moves further.
+    // The step with a double-double residual, repeated for the points that move further.
     std::vector<DD> qn(n), qm(n);
     std::vector<long> ex(n);
     std::vector<double> delta(n);
     evaluate_dd(co, x.data(), n, qn.data(), qm.data(), ex.data());
-    for (int k = 0; k < n; ++k) {
-        for (int it = 0;; ++it) {
+    std::vector<int> redo;
+    for (int it = 0;; ++it) {
+        redo.clear();
+        for (int k = 0; k < n; ++k) {
             const double step = -(x[k] * qn[k].hi) / (nd * qn[k].hi + dn * qm[k].hi);
             if (!std::isfinite(step)) return {};
             delta[k] = step;
-            if (std::fabs(step) <= kRedo * x[k]) break;
-            if (it == 3) return {};
-            x[k] = x[k] + step;
-            evaluate_dd(co, &x[k], 1, &qn[k], &qm[k], &ex[k]);
+            if (std::fabs(step) > kRedo * x[k]) redo.push_back(k);
+        }
+        if (redo.empty()) break;
+        if (it == 3) return {};
+        const int m = static_cast<int>(redo.size());
+        for (int i = 0; i < m; ++i) xa[i] = x[redo[i]] + delta[redo[i]];
+        std::vector<DD> rn(m), rm(m);
+        std::vector<long> re(m);
+        evaluate_dd(co, xa.data(), m, rn.data(), rm.data(), re.data());
+        for (int i = 0; i < m; ++i) {
+            const int k = redo[i];
+            x[k] = xa[i];
+            qn[k] = rn[i];
+            qm[k] = rm[i];
+            ex[k] = re[i];
         }
     }
     // A zero lies within n |p_n / p_n'| of each point: the n points are the n zeros, ascending,
@@ -283,7 +340,7 @@ std::vector<Entry> recurrence_zeros(const LaguerreData& data) {
         std::frexp(prev.hi, &pe);
         prev = detail::ldexp(prev, -pe);
         DD ratio = (hm * node) / (co.dn * (prev * prev));
-        long e = h_exp + 2 * (ex[k] - pe);
+        long e = h_exp - 2 * (ex[k] + pe);
         int re = 0;
         std::frexp(ratio.hi, &re);
         if (std::ldexp(ratio.hi, -re) < 0.7071067811865476) --re;

@@ -11,7 +11,7 @@ namespace lenqua::laguerre {
 
 // Up to this order the set-up takes every zero from the recurrence (O(n) per evaluation);
 // above it the march and the expansion cost less.
-constexpr std::uint64_t kMaxRecurrenceOrder = 400;
+constexpr std::uint64_t kMaxRecurrenceOrder = 500;
 
 // All n zeros of L_n^alpha ascending, each with its weight in every form, for 1 <= n <=
 // kMaxRecurrenceOrder; empty when the zeros could not be separated (the caller then marches).
