@@ -296,7 +296,7 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
         }
         return;
     }
-    if (n <= kMaxRecurrenceOrder) {
+    if (n <= kMaxRecurrenceOrder || (a2 > 0.125 * nu_d && n <= kMaxRecurrenceOrderLargeAlpha)) {
         left = recurrence_zeros(*this);
         if (!left.empty()) return;
     }

@@ -246,7 +246,7 @@ void starts(const LaguerreData& data, std::vector<double>& x) {
 }  // namespace
 
 std::vector<Entry> recurrence_zeros(const LaguerreData& data) {
-    if (data.n == 0 || data.n > kMaxRecurrenceOrder) return {};
+    if (data.n == 0 || data.n > kMaxRecurrenceOrderLargeAlpha) return {};
     const int n = static_cast<int>(data.n);
     const double alpha = data.alpha;
     const double nd = static_cast<double>(n);

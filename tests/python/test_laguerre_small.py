@@ -17,8 +17,10 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import laguerre_reference as ref  # noqa: E402
 
 ORDERS = [1, 2, 3, 5, 10, 20, 50, 100]
-# The largest order the recurrence serves (some 10 s of mpmath per alpha).
+# The largest order the recurrence serves (some 10 s of mpmath per alpha), and an order above
+# it that it serves when alpha^2 > nu / 8.
 LARGEST = 500
+LARGE_ALPHA = [(700, 30.0), (1000, 100.0)]
 ALPHAS = [-0.9, -0.5, 0.5, 2.5, 10.0, 30.0]
 NEAR_MINUS_ONE = [(5, -0.999), (100, -0.999), (5, -1.0 + 2.0**-30), (50, -1.0 + 2.0**-30)]
 TINY = sys.float_info.min
@@ -29,7 +31,8 @@ def relative(got, exact):
 
 
 CASES = ([(n, a) for a in ALPHAS for n in ORDERS] + NEAR_MINUS_ONE
-         + [pytest.param(LARGEST, a, marks=pytest.mark.slow) for a in ALPHAS])
+         + [pytest.param(LARGEST, a, marks=pytest.mark.slow) for a in ALPHAS]
+         + [pytest.param(n, a, marks=pytest.mark.slow) for n, a in LARGE_ALPHA])
 
 
 @pytest.mark.parametrize("n, alpha", CASES)
@@ -48,5 +51,8 @@ def test_every_node_and_weight_form_against_mpmath(n, alpha):
             assert relative(float(w[i]), we) <= 2.5e-16, (i, float(w[i]), we)
         else:
             assert 0.0 <= w[i] <= 2 * TINY, (i, float(w[i]), we)
-        assert relative(float(scaled[i]), se) <= 5e-16, (i, float(scaled[i]), se)
+        if se < sys.float_info.max:
+            assert relative(float(scaled[i]), se) <= 5e-16, (i, float(scaled[i]), se)
+        else:
+            assert scaled[i] == math.inf
         assert relative(float(log_w[i]), le) <= 2.5e-16, (i, float(log_w[i]), le)
