@@ -4,10 +4,11 @@
 // which satisfy x p_n' = n p_n + d_n p_(n-1) for every x. All n zeros are refined together:
 // starts from the WKB phase of the differential equation, Newton's method in double on every
 // zero at once (independent evaluations interleave, so the O(n) recurrence runs at the
-// processor's throughput rather than its latency), then one Newton step whose residual p_n is
+// processor's throughput rather than its latency), then one Halley step whose residual p_n is
 // evaluated in double-double, which leaves an error far below a unit in the last place, also
 // for the tiny first zero when alpha is near -1. Christoffel-Darboux gives the weight
-//     w = h_(n-1) / (p_(n-1) p_n') = h_(n-1) x / (d_n p_(n-1)^2),  h_(n-1) = Gamma(alpha + 1) d_1 ... d_(n-1),
+//     w = h_(n-1) / (p_(n-1) p_n') = h_(n-1) x / (d_n p_(n-1)^2),
+//     h_(n-1) = Gamma(alpha + 1) d_1 ... d_(n-1),
 // formed as a mantissa and a binary exponent, so that the plain weight underflows only where
 // the exact one does and the scaled and logarithmic forms keep their relative accuracy.
 //
@@ -35,9 +36,9 @@ constexpr int kShift = 500;
 constexpr double kBig = 0x1p500;
 constexpr double kSmall = 0x1p-500;
 constexpr int kCheck = 8;
-// Newton in double stops once its step is below kTolerance x: the double-double step after it
-// leaves an error of order (x / spacing) kTolerance^2 x. A double-double step above kRedo x is
-// repeated.
+// Newton in double stops once its step is below kTolerance x (its error is then of order
+// (x / spacing) kTolerance^2 x); the double-double step after it is repeated while above kRedo x,
+// and its Halley form leaves an error of third order in the step.
 constexpr double kTolerance = 0x1p-24;
 constexpr double kRedo = 0x1p-36;
 constexpr int kMaxSweeps = 60;
@@ -332,10 +333,22 @@ std::vector<Entry> recurrence_zeros(const LaguerreData& data) {
 
     std::vector<Entry> out(n);
     for (int k = 0; k < n; ++k) {
-        const DD node = two_sum(x[k], delta[k]);
-        // p_(n-1) moved to the zero with x p_(n-1)' = (x - n - alpha) p_(n-1) - p_n.
-        const double slope = ((x[k] - nd - alpha) * qm[k].hi - qn[k].hi) / x[k];
-        DD prev = qm[k] + delta[k] * slope;
+        // Derivatives from x p_n' = n p_n + d_n p_(n-1) and x p_(n-1)' = (x - n - alpha) p_(n-1)
+        // - p_n, differentiated once more: Halley's step from the double-double residual, whose
+        // error is of third order (Newton's second-order error, relative (x / spacing)
+        // (step / x)^2, would reach the weight through x at the largest zeros), and p_(n-1)
+        // carried to the zero to second order.
+        const double xk = x[k];
+        const double pn_k = qn[k].hi;
+        const double pm_k = qm[k].hi;
+        const double shifted = (xk - nd) - alpha;
+        const double d1 = (nd * pn_k + dn * pm_k) / xk;
+        const double m1 = (shifted * pm_k - pn_k) / xk;
+        const double d2 = ((nd - 1.0) * d1 + dn * m1) / xk;
+        const double m2 = (pm_k + (shifted - 1.0) * m1 - d1) / xk;
+        const double step = delta[k] / (1.0 + delta[k] * (0.5 * d2 / d1));
+        const DD node = two_sum(xk, step);
+        DD prev = qm[k] + step * (m1 + (0.5 * step) * m2);
         int pe = 0;
         std::frexp(prev.hi, &pe);
         prev = detail::ldexp(prev, -pe);
