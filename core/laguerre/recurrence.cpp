@@ -97,10 +97,11 @@ void evaluate(const Coefficients& co, const double* x, int m, double* pn, double
     }
 }
 
-// p_n and p_(n-1) in double-double at the m points x, each to be multiplied by 2^exponent[i]. The values
-// are carried as hi + lo in separate arrays, kLanes points at a time, with the error-free
-// product and sum of the leading parts and the low parts' terms in double (the products of two
-// low parts, below 2^-100 of the result, are left out); each new value is renormalised.
+// p_n and p_(n-1) in double-double at the m points x, each to be multiplied by 2^exponent[i].
+// The values are carried as hi + lo in separate arrays, kLanes points at a time, with the
+// error-free product and sum of the leading parts and the low parts' terms in double (the
+// products of two low parts, below 2^-100 of the result, are left out); each new value is
+// renormalised.
 void evaluate_dd(const Coefficients& co, const double* x, int m, DD* pn, DD* pm, long* exponent) {
     for (int start = 0; start < m; start += kLanes) {
         const int width = std::min(kLanes, m - start);
@@ -141,7 +142,8 @@ void evaluate_dd(const Coefficients& co, const double* x, int m, DD* pn, DD* pm,
                 const double p1 = xh * h1[l];
                 const double e1 = ((xsh * s1h - p1) + xsh * s1l + xsl * s1h) + xsl * s1l;
                 const double p2 = dh * h0[l];
-                const double e2 = ((dsh * s0h[l] - p2) + dsh * s0l[l] + dsl * s0h[l]) + dsl * s0l[l];
+                const double e2 =
+                    ((dsh * s0h[l] - p2) + dsh * s0l[l] + dsl * s0h[l]) + dsl * s0l[l];
                 // p1 - p2 = s + es exactly.
                 const double s = p1 - p2;
                 const double sb = s - p1;
@@ -362,7 +364,8 @@ std::vector<Entry> recurrence_zeros(const LaguerreData& data) {
         Entry& o = out[k];
         o.x = node.hi;
         o.weight = std::ldexp(ratio.hi, static_cast<int>(std::clamp(e, -3000L, 3000L)));
-        const DD log_w = kLn2DD * static_cast<double>(e) + (std::log(ratio.hi) + ratio.lo / ratio.hi);
+        const DD log_w =
+            kLn2DD * static_cast<double>(e) + (std::log(ratio.hi) + ratio.lo / ratio.hi);
         o.log_weight = log_w.hi;
         const DD log_scaled = log_w + node;
         o.scaled = std::exp(log_scaled.hi) * (1.0 + log_scaled.lo);
