@@ -20,6 +20,7 @@
 #include "common/fill.hpp"
 #include "jacobi/dd.hpp"
 #include "laguerre/kernel.hpp"
+#include "laguerre/recurrence.hpp"
 #include "laguerre/tables.inc"
 
 namespace lenqua {
@@ -294,6 +295,10 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
                             small_rules::Ls[n][s]});
         }
         return;
+    }
+    if (n <= kMaxRecurrenceOrder || (a2 > 0.125 * nu_d && n <= kMaxRecurrenceOrderLargeAlpha)) {
+        left = recurrence_zeros(*this);
+        if (!left.empty()) return;
     }
     // Zeros within the reach of an end are tabulated; all of them when few are left between.
     const double reach_left = std::fmax(kReach, a2);

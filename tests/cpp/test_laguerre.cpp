@@ -128,11 +128,12 @@ struct Params {
 
 void PrintTo(const Params& p, std::ostream* os) { *os << "n=" << p.n << " alpha=" << p.alpha; }
 
-// Every route: whole rules from the march (small n, large alpha), tables near the ends with the
-// expansion between, and orders far beyond the doubles' integers.
+// Every route: whole rules from the recurrence (n <= 500) and from the march (larger n, large
+// alpha), tables near the ends with the expansion between, and orders far beyond the doubles'
+// integers.
 const std::vector<Params> kRules = {
     {1, 0.0},     {2, -0.5},     {5, 0.5},      {40, -0.99},  {100, 0.0},   {101, 0.0},
-    {150, 2.5},   {333, 40.0},   {1000, -0.9},  {4097, 0.25}, {20000, 5.0},
+    {150, 2.5},   {333, 40.0},   {500, -0.9},   {1000, -0.9}, {4097, 0.25}, {20000, 5.0},
 };
 
 class Forms : public ::testing::TestWithParam<Params> {};
