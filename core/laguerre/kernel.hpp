@@ -10,10 +10,11 @@
 // With r = tan(beta/2) (t = sin^2(beta/2)) the leading phase is (nu/4)(beta + sin beta). Nodes
 // with r <= 1 are solved for beta from the left end; the others for gamma = pi - beta from the
 // turning point, where theta is written as nu pi/4 minus a small phase (n - k + 3/4) pi, so that
-// both keep their relative accuracy. Halley's method runs in double from a series start and
-// ends with one step whose residual is evaluated in double-double (one double-double sine and
-// cosine), which gives the zero beyond double precision: the weight is then evaluated at the
-// unrounded zero.
+// both keep their relative accuracy. The start solves the leading-order equation with fitted
+// polynomials (start_coefficients.inc) and adds the corrections' first-order shift; then a
+// Halley step with the residual in double-double (one double-double sine and cosine) gives the
+// zero beyond double precision, with a second step only where the start was poor (next to the
+// ends): the weight is then evaluated at the unrounded zero.
 //
 // The expansion holds where the phase counted from the nearer end exceeds a reach Z; the zeros
 // closer to an end, and every zero of small orders, come from a table made once per rule by
@@ -23,11 +24,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "common/arithmetic.hpp"
 #include "laguerre/asymptotic_coefficients.inc"
+#include "laguerre/start_coefficients.inc"
 #include "lenqua/weights.hpp"
 
 namespace lenqua::laguerre {
@@ -67,11 +70,7 @@ struct LaguerreData {
 };
 
 // Series coefficients, each the double nearest the rational (rounded by the compiler):
-// (-1)^k / (2k+3)!, k = 0 ... 7, of (g - sin g) / g^3; (-1)^k / (2k+5)! of (sin h - h + h^3/6)
-// / h^5 and (-1)^k / (2k+4)! of (cos h - 1 + h^2/2) / h^4.
-constexpr double kKepler[8] = {1.0 / 6.0, -1.0 / 120.0, 1.0 / 5040.0, -1.0 / 362880.0,
-                               1.0 / 39916800.0, -1.0 / 6227020800.0, 1.0 / 1307674368000.0,
-                               -1.0 / 355687428096000.0};
+// (-1)^k / (2k+5)! of (sin h - h + h^3/6) / h^5 and (-1)^k / (2k+4)! of (cos h - 1 + h^2/2) / h^4.
 constexpr double kSinTail[6] = {1.0 / 120.0, -1.0 / 5040.0, 1.0 / 362880.0, -1.0 / 39916800.0,
                                 1.0 / 6227020800.0, -1.0 / 1307674368000.0};
 constexpr double kCosTail[6] = {1.0 / 24.0, -1.0 / 720.0, 1.0 / 40320.0, -1.0 / 3628800.0,
@@ -86,6 +85,9 @@ inline double series(const double (&c)[N], double s) {
     return p;
 }
 
+// a times a power of two, exact (no rounding, barring underflow and overflow).
+inline DD scaled_by(DD a, double power_of_two) { return {a.hi * power_of_two, a.lo * power_of_two}; }
+
 // sin and cos of a double a in [0, pi/4] to about 1e-20 relative, in double-double: the leading
 // terms of the series of h = a/2 in double-double and the rest in double, then one doubling.
 inline void sin_cos_dd(double a, DD& s, DD& c) {
@@ -95,22 +97,23 @@ inline void sin_cos_dd(double a, DD& s, DD& c) {
     const DD h3 = h2 * h;
     DD sn = dd(h) - h3 * kSixthDD;
     sn = sn + (h3.hi * q) * series(kSinTail, q);
-    DD cs = dd(1.0) - h2 * 0.5;
+    DD cs = dd(1.0) - scaled_by(h2, 0.5);
     cs = cs + (q * q) * series(kCosTail, q);
-    s = (sn * cs) * 2.0;
+    s = scaled_by(sn * cs, 2.0);
     c = (cs - sn) * (cs + sn);
 }
 
 // The corrections sum_m nu^(1-2m) F_m and their derivative, in r (left) or u = 1/r (right), up
-// to the first term below kNegligible (radians of phase): within the reach of the expansion its
-// terms decrease.
+// to the first term below `negligible` (radians of phase): within the reach of the expansion its
+// terms decrease. A phase error of kNegligible times the phase counted from the nearer end moves
+// the node by a few times that, relative, and the weight by less.
 constexpr double kNegligible = 1e-21;
 struct Correction {
     double value;
     double deriv;
 };
 
-inline Correction left_correction(const LaguerreData& d, double r) {
+inline Correction left_correction(const LaguerreData& d, double r, double negligible) {
     const double w = 1.0 / (r * d.nu_d);
     const double w2 = w * w;
     const double s = r * r;
@@ -130,13 +133,13 @@ inline Correction left_correction(const LaguerreData& d, double r) {
         const double term = pw * p;
         v = v + term;
         dv = dv + pw * ((2.0 * s) * dp - e * p);
-        if (std::fabs(term) < kNegligible) break;
+        if (std::fabs(term) < negligible) break;
         pw = pw * w2;
     }
     return {v, dv / r};
 }
 
-inline Correction right_correction(const LaguerreData& d, double u) {
+inline Correction right_correction(const LaguerreData& d, double u, double negligible) {
     const double w = 1.0 / ((u * u) * u * d.nu_d);
     const double w2 = w * w;
     const double s = u * u;
@@ -157,51 +160,68 @@ inline Correction right_correction(const LaguerreData& d, double u) {
         const double term = pw * q;
         v = v + term;
         dv = dv + pw * ((2.0 * s) * dq - (3.0 * e) * q);
-        if (std::fabs(term) < kNegligible) break;
+        if (std::fabs(term) < negligible) break;
         pw = pw * w2;
     }
     return {v, dv / u};
 }
 
-// Starts for Newton's method: the leading-order equations beta + sin(beta) = c (left) and
-// gamma - sin(gamma) = c (right) inverted as series, in c and in w = (6c)^(1/3).
+// sin and cos of a in [0, pi/4] to about 1e-11 relative (Taylor polynomials in a^2), for the
+// starts, which need only be good enough for the double-double passes to take over.
+constexpr double kSinStart[6] = {1.0, -1.0 / 6.0, 1.0 / 120.0, -1.0 / 5040.0, 1.0 / 362880.0,
+                                 -1.0 / 39916800.0};
+constexpr double kCosStart[7] = {1.0, -1.0 / 2.0, 1.0 / 24.0, -1.0 / 720.0, 1.0 / 40320.0,
+                                 -1.0 / 3628800.0, 1.0 / 479001600.0};
+
+inline void sin_cos_start(double a, double& s, double& c) {
+    const double q = a * a;
+    s = a * series(kSinStart, q);
+    c = series(kCosStart, q);
+}
+
+// The leading-order equations beta + sin(beta) = c (left, c <= 1 + pi/2) and gamma - sin(gamma)
+// = c (right, c <= pi/2 - 1) solved by the fitted polynomials of start_coefficients.inc.
 inline double left_start(double c) {
-    const double c2 = c * c;
-    double p = 60623.0 / 326998425600.0;
-    p = p * c2 + 223.0 / 92897280.0;
-    p = p * c2 + 43.0 / 1290240.0;
-    p = p * c2 + 1.0 / 1920.0;
-    p = p * c2 + 1.0 / 96.0;
-    p = p * c2 + 0.5;
-    return p * c;
+    const double sigma = c * c;
+    const int i = sigma < kLeftPieces - 1 ? static_cast<int>(sigma) : kLeftPieces - 1;
+    const double t = 2.0 * (sigma - i) - 1.0;
+    return c * series(kLeftStart[i], t);
 }
 
 inline double right_start(double c) {
-    const double w = std::cbrt(6.0 * c);
-    const double w2 = w * w;
-    double p = 1213.0 / 7207200000.0;
-    p = p * w2 + 43.0 / 17248000.0;
-    p = p * w2 + 1.0 / 25200.0;
-    p = p * w2 + 1.0 / 1400.0;
-    p = p * w2 + 1.0 / 60.0;
-    p = p * w2 + 1.0;
-    return std::fmin(p * w, 2.0);
+    const double v = std::cbrt(6.0 * c);
+    const double t = (v * v) * kRightScale - 1.0;
+    return v * series(kRightStart, t);
 }
 
-// gamma - sin(gamma) in double without cancellation.
-inline double gamma_minus_sin(double g, double sg) {
-    if (g < 0.5) {
-        const double s = g * g;
-        return series(kKepler, s) * (s * g);
-    }
-    return g - sg;
+// The start takes the corrections' terms down to this fraction of the phase: it need only come
+// within about 1e-11 of the angle for one pass to settle.
+constexpr double kStartNegligible = 1e-13;
+// The double-double passes end once the step is below this fraction of the angle (a Halley step
+// leaves an error of the order of the step cubed, and of its square times the corrections'
+// small curvature, which the step leaves out) ...
+constexpr double kSettled = 1e-9;
+// ... and once the correction's derivative, taken before the step, moves the weight by less than
+// this (relative).
+constexpr double kWeightSettled = 1e-18;
+constexpr int kMaxPasses = 8;
+
+// Bounds on log v for v > 0 from its binary exponent (2^e <= v < 2^(e+1) for normal v).
+inline int binary_exponent(double v) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return static_cast<int>((bits >> 52) & 0x7FF) - 1023;
 }
+constexpr double kLn2Above = 0.6931471805599454;
+constexpr double kLn2Below = 0.6931471805599452;
 
 // Node of slot s (k = s + 1) from the expansion; the zero in double-double and log(w e^x) also
 // into *zero and *log_scaled_out when given. With t = x / nu = sin^2(beta / 2), r = tan(beta/2),
 // the leading phase is (nu/4)(beta + sin beta); from the turning point, gamma = pi - beta and
 // nu pi/4 - theta = (nu/4)(gamma - sin gamma) - corrections = (n - k + 3/4) pi.
-// Only the weight in `form` is computed unless log_scaled_out is given.
+// The start solves the leading-order equation and takes the corrections' first-order shift; then
+// Halley steps with the residual in double-double (usually one). Only the weight in `form` is
+// computed unless log_scaled_out is given.
 inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, WeightForm form,
                             DD* zero = nullptr, double* log_scaled_out = nullptr) {
     const std::uint64_t k = s + 1;
@@ -213,63 +233,97 @@ inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, WeightForm f
     double one_plus;  // 1 + delta: theta' over its leading term
     if (c_left <= 2.5707963267948966) {  // beta <= pi/2, r <= 1
         double b = left_start(c_left);
-        for (int it = 0; it < 16; ++it) {
-            const double sb = std::sin(b);
-            const double cb = std::cos(b);
-            const double opc = 1.0 + cb;
-            const Correction cr = left_correction(d, sb / opc);
-            const double f = (quarter * (b + sb) + cr.value) - target_left.hi;
-            const double fp = quarter * opc + cr.deriv / opc;
-            // Halley's step, with the second derivative of the leading term.
-            const double ratio = f / fp;
-            const double step = ratio / (1.0 + (0.5 * ratio) * ((quarter * sb) / fp));
-            b = b - step;
-            // Halley's error after a step of 1e-7 is of order 1e-21: the last step below settles it.
-            if (std::fabs(step) <= 1e-7 * b) break;
+        {
+            double sh, ch;  // of beta/2
+            sin_cos_start(0.5 * b, sh, ch);
+            const double opc = 2.0 * (ch * ch);  // 1 + cos(beta)
+            const Correction cr = left_correction(d, sh / ch, kStartNegligible * target_left.hi);
+            b = b - cr.value / (quarter * opc + cr.deriv / opc);
         }
-        DD sh, ch;  // sin and cos of beta/2
-        sin_cos_dd(0.5 * b, sh, ch);
-        const double r = sh.hi / ch.hi;
-        const Correction cr = left_correction(d, r);
-        const DD value = (d.nu * (dd(b) + (sh * ch) * 2.0)) * 0.25 + cr.value;
-        const DD res = value - target_left;
-        const double q = 1.0 + r * r;
-        const double opc = 2.0 / q;  // 1 + cos(beta)
-        const double fp = quarter * opc + cr.deriv / opc;
-        const double delta = -(res.hi / fp) - res.lo / fp;
-        const DD sh2 = sh + ch.hi * (0.5 * delta);
-        x = d.nu * (sh2 * sh2);
-        var = r;
-        one_plus = 1.0 + cr.deriv * (q * q) / d.nu_d;
+        for (int pass = 1;; ++pass) {
+            DD sh, ch;  // sin and cos of beta/2
+            sin_cos_dd(0.5 * b, sh, ch);
+            const double r = sh.hi / ch.hi;
+            const Correction cr = left_correction(d, r, kNegligible * target_left.hi);
+            const DD value = scaled_by(d.nu * (dd(b) + scaled_by(sh * ch, 2.0)), 0.25) + cr.value;
+            const DD res = value - target_left;
+            const double q = 1.0 + r * r;
+            const double opc = 2.0 * (ch.hi * ch.hi);
+            const double fp = quarter * opc + cr.deriv / opc;
+            const double newton = -(res.hi / fp) - res.lo / fp;
+            // Halley's step, with the second derivative of the leading term.
+            const double delta =
+                newton / (1.0 - (0.5 * newton) * ((quarter * (2.0 * (sh.hi * ch.hi))) / fp));
+            const double change = cr.deriv * (q * q) / d.nu_d;
+            if (pass < kMaxPasses && (std::fabs(delta) > kSettled * b ||
+                                      std::fabs(change * delta) > kWeightSettled * b)) {
+                b = b + delta;
+                continue;
+            }
+            // sin and cos of (beta + delta)/2 to second order in delta.
+            const double half = 0.5 * delta;
+            const double sq = 0.5 * (half * half);
+            const DD sh2 = sh + (ch.hi * half - sh.hi * sq);
+            const double ch2 = ch.hi - (sh.hi * half + ch.hi * sq);
+            x = d.nu * (sh2 * sh2);
+            var = sh2.hi / ch2;
+            one_plus = 1.0 + change;
+            break;
+        }
     } else {
         const DD target = (dd_from_u64(d.n - k) + 0.75) * kPiDD;
         double g = right_start(4.0 * target.hi / d.nu_d);
-        for (int it = 0; it < 16; ++it) {
-            const double sg = std::sin(g);
-            const double cg = std::cos(g);
-            const double opc = 1.0 + cg;
-            const Correction cr = right_correction(d, sg / opc);
-            const double h = (quarter * gamma_minus_sin(g, sg) - cr.value) - target.hi;
-            const double hp = quarter * ((sg * sg) / opc) - cr.deriv / opc;
-            const double ratio = h / hp;
-            const double step = ratio / (1.0 - (0.5 * ratio) * ((quarter * sg) / hp));
-            g = g - step;
-            if (std::fabs(step) <= 1e-7 * g) break;
+        {
+            double sh, ch;  // of gamma/2
+            sin_cos_start(0.5 * g, sh, ch);
+            const double opc = 2.0 * (ch * ch);
+            const double sg = 2.0 * (sh * ch);
+            const Correction cr = right_correction(d, sh / ch, kStartNegligible * target.hi);
+            g = g + cr.value / (quarter * ((sg * sg) / opc) - cr.deriv / opc);
         }
-        DD sh, ch;  // sin and cos of gamma/2
-        sin_cos_dd(0.5 * g, sh, ch);
-        const double u = sh.hi / ch.hi;
-        const Correction cr = right_correction(d, u);
-        const DD value = (d.nu * (dd(g) - (sh * ch) * 2.0)) * 0.25 - cr.value;
-        const DD res = value - target;
-        const double q = 1.0 + u * u;
-        const double opc = 2.0 / q;
-        const double hp = quarter * (2.0 * u * u / q) - cr.deriv / opc;
-        const double delta = -(res.hi / hp) - res.lo / hp;
-        const DD ch2 = ch - sh.hi * (0.5 * delta);
-        x = d.nu * (ch2 * ch2);
-        var = 1.0 / u;
-        one_plus = 1.0 - cr.deriv * (q * q) / (d.nu_d * (u * u));
+        for (int pass = 1;; ++pass) {
+            DD sh, ch;  // sin and cos of gamma/2
+            sin_cos_dd(0.5 * g, sh, ch);
+            const double u = sh.hi / ch.hi;
+            const Correction cr = right_correction(d, u, kNegligible * target.hi);
+            const DD value = scaled_by(d.nu * (dd(g) - scaled_by(sh * ch, 2.0)), 0.25) - cr.value;
+            const DD res = value - target;
+            const double q = 1.0 + u * u;
+            const double opc = 2.0 * (ch.hi * ch.hi);
+            const double hp = quarter * (2.0 * u * u / q) - cr.deriv / opc;
+            const double newton = -(res.hi / hp) - res.lo / hp;
+            const double delta =
+                newton / (1.0 + (0.5 * newton) * ((quarter * (2.0 * (sh.hi * ch.hi))) / hp));
+            const double change = -(cr.deriv * (q * q) / (d.nu_d * (u * u)));
+            if (pass < kMaxPasses && (std::fabs(delta) > kSettled * g ||
+                                      std::fabs(change * delta) > kWeightSettled * g)) {
+                g = g + delta;
+                continue;
+            }
+            const double half = 0.5 * delta;
+            const double sq = 0.5 * (half * half);
+            const DD ch2 = ch - (sh.hi * half + ch.hi * sq);
+            const double sh2 = sh.hi + (ch.hi * half - sh.hi * sq);
+            x = d.nu * (ch2 * ch2);
+            var = ch2.hi / sh2;
+            one_plus = 1.0 + change;
+            break;
+        }
+    }
+    Entry e;
+    e.x = x.hi;
+    if (zero != nullptr) *zero = x;
+    // A plain weight below half the smallest subnormal is 0.0 whatever its digits: decided from
+    // a bound on log(w e^x) that needs no logarithm.
+    if (form == WeightForm::plain && log_scaled_out == nullptr && x.hi > 746.0 &&
+        one_plus > 0.5) {
+        const int ex = binary_exponent(x.hi);
+        const double log_x = d.alpha >= 0.0 ? static_cast<double>(ex + 1) * kLn2Above
+                                            : static_cast<double>(ex) * kLn2Below;
+        const double bound = ((kLogTwoPi + d.alpha * log_x) +
+                              static_cast<double>(binary_exponent(var) + 1) * kLn2Above) +
+                             kLn2Above;
+        if (x.hi - bound > 746.0) return e;
     }
     // w e^x = 2 pi x^alpha r / (1 + delta), x taken with its low part; from logarithms only
     // where x^alpha leaves the doubles.
@@ -277,9 +331,6 @@ inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, WeightForm f
         d.alpha == 0.0 ? 1.0 : std::pow(x.hi, d.alpha) * (1.0 + d.alpha * (x.lo / x.hi));
     double scaled = ((kTwoPi * power) * var) / one_plus;
     const bool direct = std::isfinite(scaled) && scaled > 0x1p-1000;
-    Entry e;
-    e.x = x.hi;
-    if (zero != nullptr) *zero = x;
     if (direct && form == WeightForm::scaled && log_scaled_out == nullptr) {
         e.scaled = scaled;
         return e;
