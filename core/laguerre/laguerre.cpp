@@ -84,6 +84,9 @@ DD poly_root(const std::vector<DD>& d, DD p0, DD p1) {
         guess = next;
         if (std::fabs(change) <= 1e-13 * guess || hi - lo <= 1e-13 * guess) break;
     }
+    // From the double root, Newton's method converges in two or three steps. Once at the root, a
+    // step is rounding noise of the double-double polynomial (some 1e-32 of the unit step), which
+    // may point outside the bracket: that ends the iteration rather than a bisection.
     lo = 0.0;
     hi = 1.0;
     DD t = dd(guess);
@@ -97,10 +100,16 @@ DD poly_root(const std::vector<DD>& d, DD p0, DD p1) {
         }
         const DD dp = poly_deriv(d, t);
         DD next = t - p / dp;
-        if (!(next.hi > lo && next.hi < hi) || dp.hi == 0.0) next = dd(0.5 * (lo + hi));
-        const DD change = next - t;
+        double change = std::fabs((next - t).hi);
+        if (change <= 1e-30) break;
+        // Inside the bracket as double-doubles: a step below an ulp of t leaves next.hi == t.hi.
+        const bool inside = (next - dd(lo)).hi > 0.0 && (dd(hi) - next).hi > 0.0;
+        if (!inside || dp.hi == 0.0) {
+            next = dd(0.5 * (lo + hi));
+            change = std::fabs((next - t).hi);
+        }
         t = next;
-        if (std::fabs(change.hi) <= 1e-31 * std::fabs(t.hi) || hi - lo <= 0.0) break;
+        if (change <= 1e-31 * std::fabs(t.hi) || hi - lo <= 0.0) break;
     }
     return t;
 }
