@@ -11,7 +11,7 @@
 // with r <= 1 are solved for beta from the left end; the others for gamma = pi - beta from the
 // turning point, where theta is written as nu pi/4 minus a small phase (n - k + 3/4) pi, so that
 // both keep their relative accuracy. The start solves the leading-order equation with fitted
-// polynomials (start_coefficients.inc) and adds the corrections' first-order shift; then a
+// polynomials (kernel_tables.inc) and adds the corrections' first-order shift; then a
 // Halley step with the residual in double-double (one double-double sine and cosine) gives the
 // zero beyond double precision, with a second step only where the start was poor (next to the
 // ends): the weight is then evaluated at the unrounded zero.
@@ -30,7 +30,7 @@
 
 #include "common/arithmetic.hpp"
 #include "laguerre/asymptotic_coefficients.inc"
-#include "laguerre/start_coefficients.inc"
+#include "laguerre/kernel_tables.inc"
 #include "lenqua/weights.hpp"
 
 namespace lenqua::laguerre {
@@ -60,22 +60,20 @@ struct LaguerreData {
     double mass = 0.0;
     DD nu;
     double nu_d = 0.0;
+    double inv_nu = 0.0;  // 1 / nu_d
     DD offset;  // alpha/2 - 1/4
     // P_m(s) = sum_j poly[m][j] s^j at this alpha: F_m(r) = r^(1-2m) P_m(r^2).
     double poly[kPhaseTerms][kPhaseDegree]{};
+    // sum_j |poly[m][j]|: a bound on |P_(m+1)| for s in [0, 1], where the kernel evaluates it.
+    double poly_bound[kPhaseTerms]{};
+    // The start takes the corrections' first-order shift where the phase squared lies below this
+    // (beyond, the shift is below 1e-10 of the angle and the first Halley step takes it).
+    double shift_limit = 0.0;
     std::vector<Entry> left;   // slots 0 ... left.size() - 1
     std::vector<Entry> right;  // slots n - right.size() ... n - 1
 
     LaguerreData(std::uint64_t n, double alpha);
 };
-
-// Series coefficients, each the double nearest the rational (rounded by the compiler):
-// (-1)^k / (2k+5)! of (sin h - h + h^3/6) / h^5 and (-1)^k / (2k+4)! of (cos h - 1 + h^2/2) / h^4.
-constexpr double kSinTail[6] = {1.0 / 120.0, -1.0 / 5040.0, 1.0 / 362880.0, -1.0 / 39916800.0,
-                                1.0 / 6227020800.0, -1.0 / 1307674368000.0};
-constexpr double kCosTail[6] = {1.0 / 24.0, -1.0 / 720.0, 1.0 / 40320.0, -1.0 / 3628800.0,
-                                1.0 / 479001600.0, -1.0 / 87178291200.0};
-constexpr DD kSixthDD{0.16666666666666666, 9.25185853854297e-18};
 
 // p(s) = c[N-1] s^(N-1) + ... + c[0].
 template <std::size_t N>
@@ -88,19 +86,28 @@ inline double series(const double (&c)[N], double s) {
 // a times a power of two, exact (no rounding, barring underflow and overflow).
 inline DD scaled_by(DD a, double power_of_two) { return {a.hi * power_of_two, a.lo * power_of_two}; }
 
-// sin and cos of a double a in [0, pi/4] to about 1e-20 relative, in double-double: the leading
-// terms of the series of h = a/2 in double-double and the rest in double, then one doubling.
+// Taylor coefficients, each the double nearest the rational (rounded by the compiler), of
+// (sin e - e) / e^3 and (cos e - 1) / e^2 in e^2: for |e| <= 1/128 the first omitted terms are
+// below 1e-24 and 1e-27.
+constexpr double kSinTail[3] = {-1.0 / 6.0, 1.0 / 120.0, -1.0 / 5040.0};
+constexpr double kCosTail[4] = {-1.0 / 2.0, 1.0 / 24.0, -1.0 / 720.0, 1.0 / 40320.0};
+
+// sin and cos of a double a in [0, pi/4] to about 1e-21, in double-double: sin(a_j + e) =
+// S + C e + (C (sin e - e) + S (cos e - 1)) from the tabulated S, C at the nearest a_j = j/64,
+// with e = a - a_j exact and the small terms in double.
 inline void sin_cos_dd(double a, DD& s, DD& c) {
-    const double h = 0.5 * a;
-    const DD h2 = two_prod(h, h);
-    const double q = h2.hi;
-    const DD h3 = h2 * h;
-    DD sn = dd(h) - h3 * kSixthDD;
-    sn = sn + (h3.hi * q) * series(kSinTail, q);
-    DD cs = dd(1.0) - scaled_by(h2, 0.5);
-    cs = cs + (q * q) * series(kCosTail, q);
-    s = scaled_by(sn * cs, 2.0);
-    c = (cs - sn) * (cs + sn);
+    int j = static_cast<int>(a * kSineStep + 0.5);
+    if (j > kSineLast) j = kSineLast;
+    if (j < 0) j = 0;
+    const double e = a - static_cast<double>(j) / kSineStep;
+    const double e2 = e * e;
+    const double ts = (e * e2) * series(kSinTail, e2);
+    const double tc = e2 * series(kCosTail, e2);
+    const double* row = kSineTable[j];
+    const DD sj{row[0], row[1]};
+    const DD cj{row[2], row[3]};
+    s = (sj + two_prod(cj.hi, e)) + ((cj.lo * e + cj.hi * ts) + sj.hi * tc);
+    c = (cj - two_prod(sj.hi, e)) + ((cj.hi * tc - sj.hi * ts) - sj.lo * e);
 }
 
 // The corrections sum_m nu^(1-2m) F_m and their derivative, in r (left) or u = 1/r (right), up
@@ -113,14 +120,17 @@ struct Correction {
     double deriv;
 };
 
-inline Correction left_correction(const LaguerreData& d, double r, double negligible) {
-    const double w = 1.0 / (r * d.nu_d);
+// Term m is skipped, and the sum ends, once its bound poly_bound[m] w^(2m+1) is below negligible.
+inline Correction left_correction(const LaguerreData& d, double r, double inv_r,
+                                  double negligible) {
+    const double w = inv_r * d.inv_nu;  // 1 / (r nu)
     const double w2 = w * w;
     const double s = r * r;
     double pw = w;
     double v = 0.0;
     double dv = 0.0;
     for (int m = 0; m < kPhaseTerms; ++m) {
+        if (m > 0 && pw * d.poly_bound[m] < negligible) break;
         const int deg = 4 * m + 2;  // P_(m+1) has degree 4m + 2 in s
         const double* c = d.poly[m];
         double p = c[deg];
@@ -130,23 +140,23 @@ inline Correction left_correction(const LaguerreData& d, double r, double neglig
             p = p * s + c[j];
         }
         const double e = static_cast<double>(2 * m + 1);  // 2(m+1) - 1
-        const double term = pw * p;
-        v = v + term;
+        v = v + pw * p;
         dv = dv + pw * ((2.0 * s) * dp - e * p);
-        if (std::fabs(term) < negligible) break;
         pw = pw * w2;
     }
-    return {v, dv / r};
+    return {v, dv * inv_r};
 }
 
-inline Correction right_correction(const LaguerreData& d, double u, double negligible) {
-    const double w = 1.0 / ((u * u) * u * d.nu_d);
+inline Correction right_correction(const LaguerreData& d, double u, double inv_u,
+                                   double negligible) {
+    const double w = ((inv_u * inv_u) * inv_u) * d.inv_nu;  // 1 / (u^3 nu)
     const double w2 = w * w;
     const double s = u * u;
     double pw = w;
     double v = 0.0;
     double dv = 0.0;
     for (int m = 0; m < kPhaseTerms; ++m) {
+        if (m > 0 && pw * d.poly_bound[m] < negligible) break;
         const int deg = 4 * m + 2;
         const double* c = d.poly[m];
         // Q(s) = sum_j c[j] s^(deg - j): Horner from c[0].
@@ -157,21 +167,18 @@ inline Correction right_correction(const LaguerreData& d, double u, double negli
             q = q * s + c[j];
         }
         const double e = static_cast<double>(2 * m + 1);
-        const double term = pw * q;
-        v = v + term;
+        v = v + pw * q;
         dv = dv + pw * ((2.0 * s) * dq - (3.0 * e) * q);
-        if (std::fabs(term) < negligible) break;
         pw = pw * w2;
     }
-    return {v, dv / u};
+    return {v, dv * inv_u};
 }
 
-// sin and cos of a in [0, pi/4] to about 1e-11 relative (Taylor polynomials in a^2), for the
-// starts, which need only be good enough for the double-double passes to take over.
-constexpr double kSinStart[6] = {1.0, -1.0 / 6.0, 1.0 / 120.0, -1.0 / 5040.0, 1.0 / 362880.0,
-                                 -1.0 / 39916800.0};
-constexpr double kCosStart[7] = {1.0, -1.0 / 2.0, 1.0 / 24.0, -1.0 / 720.0, 1.0 / 40320.0,
-                                 -1.0 / 3628800.0, 1.0 / 479001600.0};
+// sin and cos of a in [0, pi/4] to about 1e-9 relative (Taylor polynomials in a^2), for the
+// corrections' shift in the start, which is small where a is not.
+constexpr double kSinStart[5] = {1.0, -1.0 / 6.0, 1.0 / 120.0, -1.0 / 5040.0, 1.0 / 362880.0};
+constexpr double kCosStart[6] = {1.0, -1.0 / 2.0, 1.0 / 24.0, -1.0 / 720.0, 1.0 / 40320.0,
+                                 -1.0 / 3628800.0};
 
 inline void sin_cos_start(double a, double& s, double& c) {
     const double q = a * a;
@@ -180,7 +187,7 @@ inline void sin_cos_start(double a, double& s, double& c) {
 }
 
 // The leading-order equations beta + sin(beta) = c (left, c <= 1 + pi/2) and gamma - sin(gamma)
-// = c (right, c <= pi/2 - 1) solved by the fitted polynomials of start_coefficients.inc.
+// = c (right, c <= pi/2 - 1) solved by the fitted polynomials of kernel_tables.inc.
 inline double left_start(double c) {
     const double sigma = c * c;
     const int i = sigma < kLeftPieces - 1 ? static_cast<int>(sigma) : kLeftPieces - 1;
@@ -233,28 +240,33 @@ inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, WeightForm f
     double one_plus;  // 1 + delta: theta' over its leading term
     if (c_left <= 2.5707963267948966) {  // beta <= pi/2, r <= 1
         double b = left_start(c_left);
-        {
+        if (target_left.hi * target_left.hi < d.shift_limit) {
             double sh, ch;  // of beta/2
             sin_cos_start(0.5 * b, sh, ch);
+            const double inv = 1.0 / (sh * ch);
             const double opc = 2.0 * (ch * ch);  // 1 + cos(beta)
-            const Correction cr = left_correction(d, sh / ch, kStartNegligible * target_left.hi);
-            b = b - cr.value / (quarter * opc + cr.deriv / opc);
+            const Correction cr = left_correction(d, (sh * sh) * inv, (ch * ch) * inv,
+                                                  kStartNegligible * target_left.hi);
+            b = b - (cr.value * opc) / (quarter * (opc * opc) + cr.deriv);
         }
         for (int pass = 1;; ++pass) {
             DD sh, ch;  // sin and cos of beta/2
             sin_cos_dd(0.5 * b, sh, ch);
-            const double r = sh.hi / ch.hi;
-            const Correction cr = left_correction(d, r, kNegligible * target_left.hi);
+            const double inv = 1.0 / (sh.hi * ch.hi);
+            const double r = (sh.hi * sh.hi) * inv;
+            const Correction cr =
+                left_correction(d, r, (ch.hi * ch.hi) * inv, kNegligible * target_left.hi);
             const DD value = scaled_by(d.nu * (dd(b) + scaled_by(sh * ch, 2.0)), 0.25) + cr.value;
             const DD res = value - target_left;
             const double q = 1.0 + r * r;
             const double opc = 2.0 * (ch.hi * ch.hi);
-            const double fp = quarter * opc + cr.deriv / opc;
-            const double newton = -(res.hi / fp) - res.lo / fp;
-            // Halley's step, with the second derivative of the leading term.
+            const double inv_fp = opc / (quarter * (opc * opc) + cr.deriv);
+            const double newton = -(res.hi * inv_fp) - res.lo * inv_fp;
+            // Halley's step, with the second derivative of the leading term (to first order in
+            // the step: the steps that are kept are below 1e-9 of the angle).
             const double delta =
-                newton / (1.0 - (0.5 * newton) * ((quarter * (2.0 * (sh.hi * ch.hi))) / fp));
-            const double change = cr.deriv * (q * q) / d.nu_d;
+                newton * (1.0 + (0.5 * newton) * ((quarter * (2.0 * (sh.hi * ch.hi))) * inv_fp));
+            const double change = (cr.deriv * (q * q)) * d.inv_nu;
             if (pass < kMaxPasses && (std::fabs(delta) > kSettled * b ||
                                       std::fabs(change * delta) > kWeightSettled * b)) {
                 b = b + delta;
@@ -273,28 +285,32 @@ inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, WeightForm f
     } else {
         const DD target = (dd_from_u64(d.n - k) + 0.75) * kPiDD;
         double g = right_start(4.0 * target.hi / d.nu_d);
-        {
+        if (target.hi * target.hi < d.shift_limit) {
             double sh, ch;  // of gamma/2
             sin_cos_start(0.5 * g, sh, ch);
+            const double inv = 1.0 / (sh * ch);
             const double opc = 2.0 * (ch * ch);
             const double sg = 2.0 * (sh * ch);
-            const Correction cr = right_correction(d, sh / ch, kStartNegligible * target.hi);
-            g = g + cr.value / (quarter * ((sg * sg) / opc) - cr.deriv / opc);
+            const Correction cr = right_correction(d, (sh * sh) * inv, (ch * ch) * inv,
+                                                   kStartNegligible * target.hi);
+            g = g + (cr.value * opc) / (quarter * (sg * sg) - cr.deriv);
         }
         for (int pass = 1;; ++pass) {
             DD sh, ch;  // sin and cos of gamma/2
             sin_cos_dd(0.5 * g, sh, ch);
-            const double u = sh.hi / ch.hi;
-            const Correction cr = right_correction(d, u, kNegligible * target.hi);
+            const double inv = 1.0 / (sh.hi * ch.hi);
+            const double u = (sh.hi * sh.hi) * inv;
+            const double inv_u = (ch.hi * ch.hi) * inv;
+            const Correction cr = right_correction(d, u, inv_u, kNegligible * target.hi);
             const DD value = scaled_by(d.nu * (dd(g) - scaled_by(sh * ch, 2.0)), 0.25) - cr.value;
             const DD res = value - target;
             const double q = 1.0 + u * u;
             const double opc = 2.0 * (ch.hi * ch.hi);
-            const double hp = quarter * (2.0 * u * u / q) - cr.deriv / opc;
-            const double newton = -(res.hi / hp) - res.lo / hp;
-            const double delta =
-                newton / (1.0 + (0.5 * newton) * ((quarter * (2.0 * (sh.hi * ch.hi))) / hp));
-            const double change = -(cr.deriv * (q * q) / (d.nu_d * (u * u)));
+            const double sg = 2.0 * (sh.hi * ch.hi);
+            const double inv_hp = opc / (quarter * (sg * sg) - cr.deriv);
+            const double newton = -(res.hi * inv_hp) - res.lo * inv_hp;
+            const double delta = newton * (1.0 - (0.5 * newton) * ((quarter * sg) * inv_hp));
+            const double change = -(((cr.deriv * (q * q)) * d.inv_nu) * (inv_u * inv_u));
             if (pass < kMaxPasses && (std::fabs(delta) > kSettled * g ||
                                       std::fabs(change * delta) > kWeightSettled * g)) {
                 g = g + delta;

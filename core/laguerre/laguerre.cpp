@@ -287,14 +287,18 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
     nu = dd_from_u64(n) * 4.0 + two_sum(2.0 * alpha, 2.0);
     nu_d = nu.hi;
     offset = two_sum(0.5 * alpha, -0.25);
+    inv_nu = 1.0 / nu_d;
     const double a2 = alpha * alpha;
     for (int m = 0; m < kPhaseTerms; ++m) {
         for (int j = 0; j < kPhaseDegree; ++j) {
             double v = 0.0;
             for (int i = kAlphaDegree - 1; i >= 0; --i) v = v * a2 + kPhase[m][j][i];
             poly[m][j] = v;
+            poly_bound[m] = poly_bound[m] + std::fabs(v);
         }
     }
+    // The first-order shift is at most about 2 poly_bound[0] / phase^2 of the angle.
+    shift_limit = 2e10 * poly_bound[0];
     if (n == 0) return;
     if (alpha == 0.0 && n < std::size(small_rules::Xs)) {
         // The ordinary rule's small orders: every value the nearest double (tools/tables).
