@@ -103,11 +103,15 @@ inline void sin_cos_dd(double a, DD& s, DD& c) {
     const double e2 = e * e;
     const double ts = (e * e2) * series(kSinTail, e2);
     const double tc = e2 * series(kCosTail, e2);
-    const double* row = kSineTable[j];
-    const DD sj{row[0], row[1]};
-    const DD cj{row[2], row[3]};
-    s = (sj + two_prod(cj.hi, e)) + ((cj.lo * e + cj.hi * ts) + sj.hi * tc);
-    c = (cj - two_prod(sj.hi, e)) + ((cj.hi * tc - sj.hi * ts) - sj.lo * e);
+    const double* row = kSineTable[j];  // sin hi, sin lo, cos hi, cos lo
+    // The high parts in double-double, everything below them (some 1e-7 of the result at most)
+    // summed in double.
+    const DD ce = two_prod(row[2], e);
+    const DD s1 = two_sum(row[0], ce.hi);
+    s = quick_two_sum(s1.hi, s1.lo + ((ce.lo + row[1]) + ((row[3] * e + row[2] * ts) + row[0] * tc)));
+    const DD se = two_prod(row[0], e);
+    const DD c1 = two_sum(row[2], -se.hi);
+    c = quick_two_sum(c1.hi, c1.lo + ((row[3] - se.lo) + ((row[2] * tc - row[0] * ts) - row[1] * e)));
 }
 
 // The corrections sum_m nu^(1-2m) F_m and their derivative, in r (left) or u = 1/r (right), up
