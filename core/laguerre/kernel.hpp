@@ -83,6 +83,20 @@ inline double series(const double (&c)[N], double s) {
     return p;
 }
 
+// The same as E(t^2) + t O(t^2), E and O the even and odd parts, in two independent chains.
+template <std::size_t N>
+inline double series_even_odd(const double (&c)[N], double t) {
+    static_assert(N >= 2);
+    const double t2 = t * t;
+    constexpr std::size_t top_even = (N - 1) & ~std::size_t{1};
+    constexpr std::size_t top_odd = N % 2 == 0 ? N - 1 : N - 2;
+    double even = c[top_even];
+    for (std::size_t i = top_even; i >= 2; i -= 2) even = even * t2 + c[i - 2];
+    double odd = c[top_odd];
+    for (std::size_t i = top_odd; i >= 3; i -= 2) odd = odd * t2 + c[i - 2];
+    return even + t * odd;
+}
+
 // a times a power of two, exact (no rounding, barring underflow and overflow).
 inline DD scaled_by(DD a, double power_of_two) { return {a.hi * power_of_two, a.lo * power_of_two}; }
 
@@ -196,13 +210,13 @@ inline double left_start(double c) {
     const double sigma = c * c;
     const int i = sigma < kLeftPieces - 1 ? static_cast<int>(sigma) : kLeftPieces - 1;
     const double t = 2.0 * (sigma - i) - 1.0;
-    return c * series(kLeftStart[i], t);
+    return c * series_even_odd(kLeftStart[i], t);
 }
 
 inline double right_start(double c) {
     const double v = std::cbrt(6.0 * c);
     const double t = (v * v) * kRightScale - 1.0;
-    return v * series(kRightStart, t);
+    return v * series_even_odd(kRightStart, t);
 }
 
 // The start takes the corrections' terms down to this fraction of the phase: it need only come

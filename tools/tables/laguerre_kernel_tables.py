@@ -13,9 +13,9 @@ Both inverses are odd-looking near 0 and are fitted in a form that keeps relativ
     gamma = v h(v^2), v = (6c)^(1/3),   h on [0, 2.5], one polynomial of t = 0.8 v^2 - 1.
 Each polynomial is the Chebyshev interpolant at DEGREE + 1 Chebyshev points, computed with mpmath
 at 40 digits, written in powers of t and its coefficients rounded once to binary64. Before writing,
-the generator evaluates the rounded polynomials exactly as the kernel does (Horner in double,
-one rounding per operation) at 4000 points per piece and checks them against mpmath within
-TOLERANCE relative.
+the generator evaluates the rounded polynomials exactly as the kernel does (in double, one rounding
+per operation, as E(t^2) + t O(t^2) with the even and odd parts E and O by Horner's rule) at 4000
+points per piece and checks them against mpmath within TOLERANCE relative.
 
 sin(j/64) and cos(j/64), j = 0 ... SINE_LAST, as double-double pairs (hi the nearest double, lo the
 nearest double to the rest), computed with mpmath at 40 digits.
@@ -90,19 +90,25 @@ def horner(coeffs, t):
     return p
 
 
+def even_odd(coeffs, t):
+    """The kernel's series_even_odd: E(t^2) + t O(t^2), each part by Horner."""
+    t2 = t * t
+    return horner(coeffs[0::2], t2) + t * horner(coeffs[1::2], t2)
+
+
 def left_start(pieces, c):
     """beta from c as the kernel computes it."""
     sigma = c * c
     i = min(int(sigma), LEFT_PIECES - 1)
     t = 2.0 * (sigma - i) - 1.0
-    return c * horner(pieces[i], t)
+    return c * even_odd(pieces[i], t)
 
 
 def right_start(poly, c):
     """gamma from c as the kernel computes it, v = (6c)^(1/3) given."""
     v = float(mp.cbrt(6 * mpf(c)))
     t = (v * v) * RIGHT_SCALE - 1.0
-    return v * horner(poly, t)
+    return v * even_odd(poly, t)
 
 
 def validate(left, right):
