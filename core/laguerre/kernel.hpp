@@ -379,15 +379,18 @@ inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, WeightForm f
     } else {
         const double lx = std::log(x.hi) + x.lo / x.hi;
         log_scaled = ((kLogTwoPi + d.alpha * lx) + std::log(var)) - std::log(one_plus);
-        scaled = std::exp(log_scaled);
     }
     // log w in double-double, so that e^(log w) keeps its relative accuracy for any x.
     const DD log_w = two_sum(log_scaled, -x.hi) + (-x.lo);
-    if (log_scaled_out != nullptr) *log_scaled_out = log_scaled;
-    e.scaled = scaled;
+    e.log_weight = log_w.hi;
+    if (log_scaled_out != nullptr) {
+        *log_scaled_out = log_scaled;
+    } else if (form == WeightForm::log) {
+        return e;
+    }
+    e.scaled = direct ? scaled : std::exp(log_scaled);
     e.weight = std::exp(log_w.hi) * (1.0 + log_w.lo);
     if (!(e.weight > 0x1p-1022)) e.weight = std::exp(log_w.hi);
-    e.log_weight = log_w.hi;
     return e;
 }
 
