@@ -7,8 +7,9 @@ alpha, as a Markdown table.
 Run in the build root after building the core (tools/test cpp, or cmake into build/cpp); the
 script compiles benchmarks/laguerre_probe.cpp against build/cpp/liblenqua.a. Orders up to 2000
 are checked at every node; larger ones up to 10^6 at the first and last 20 nodes, the middle and
-20 random nodes (seeded); orders up to 2^64 - 1 at the ten nodes nearest x = 0 (where the
-reference's hypergeometric series applies). Nodes: error in units in the last place of the exact
+20 random nodes (seeded); orders up to 2^64 - 1 at the ten nodes nearest x = 0 and at nodes 100,
+150 and 200, from the expansion (where the reference's hypergeometric series applies, with digits
+enough for its largest terms). Nodes: error in units in the last place of the exact
 zero (relative); weights: relative error of w (where the exact w is a normal double), of w e^x
 and of log w (relative, or absolute where |log w| < 1).
 """
@@ -16,6 +17,7 @@ and of log w (relative, or absolute where |log w| < 1).
 from __future__ import annotations
 
 import argparse
+import math
 import subprocess
 import sys
 import time
@@ -37,13 +39,13 @@ RANGES = [
     ("101 ... 300, every node", [101, 137, 300]),
     ("301 ... 2000, every node", [1000, 2000]),
     ("2001 ... 10^6, sampled", [4097, 10**5, 10**6]),
-    ("10^9 ... 2^64 - 1, ten nodes nearest 0", [10**9, 2**53 + 1, 2**64 - 1]),
+    ("10^9 ... 2^64 - 1, nodes 1 ... 10, 101, 151, 201", [10**9, 2**53 + 1, 2**64 - 1]),
 ]
 QUICK_RANGES = [
     ("101 ... 300, every node", [101]),
     ("301 ... 2000, every node", [1000]),
     ("2001 ... 10^6, sampled", [10**5]),
-    ("10^9 ... 2^64 - 1, ten nodes nearest 0", [2**64 - 1]),
+    ("10^9 ... 2^64 - 1, nodes 1 ... 10, 101, 151, 201", [2**64 - 1]),
 ]
 NORMAL = mpf(2.2250738585072014e-308)
 
@@ -66,7 +68,7 @@ def probe(n: int, alpha: float, slots: list[int]) -> list[tuple[float, float, fl
 
 def sample(n: int, huge: bool, rng: np.random.Generator) -> list[int]:
     if huge:
-        return list(range(10))
+        return list(range(10)) + [100, 150, 200]
     if n <= 2000:
         return list(range(n))
     slots = set(range(20)) | set(range(n - 20, n)) | {n // 2}
@@ -89,7 +91,10 @@ def measure(n: int, alpha: float, huge: bool, rng) -> tuple:
     slots = sample(n, huge, rng)
     got = probe(n, alpha, slots)
     if huge:
-        exact = [ref.refine_near_zero(n, alpha, g[0]) for g in got]
+        # The series' terms grow to about e^sqrt(4 n x) before they decay.
+        exact = [ref.refine_near_zero(n, alpha, g[0],
+                                      dps=max(150, int(math.sqrt(4 * n * g[0]) / 2.3) + 80))
+                 for g in got]
     else:
         exact = ref.refine_many(n, alpha, [g[0] for g in got])
     worst = [0.0, 0.0, 0.0, 0.0]

@@ -1,5 +1,6 @@
-// Time of whole Gauss-Laguerre rules at n = 10^6 against roots_legendre(10^6), of single nodes
-// at huge orders, and of the significant range at n = 10^8: the fastest of several runs each.
+// Time of whole Gauss-Laguerre rules at n = 10^6 against roots_legendre(10^6), of the per-rule
+// set-up and the whole rule at n = 10^4, of single nodes at huge orders, and of the significant
+// range at n = 10^8: the fastest of several runs each.
 //   g++ -O2 -std=c++17 -ffp-contract=off -Icore/include benchmarks/laguerre_speed.cpp \
 //       build/cpp/liblenqua.a -fopenmp -o build/laguerre_speed && build/laguerre_speed
 #include <algorithm>
@@ -36,6 +37,17 @@ int main() {
                         static_cast<int>(form), t * 1e3, t / legendre);
         }
     }
+    const std::uint64_t small = 10000;
+    const double legendre_small =
+        fastest(51, [&] { sink = sink + lenqua::roots_legendre(small).first[1]; });
+    const double setup = fastest(51, [&] { sink = sink + lenqua::Laguerre(small, 0.5).mass(); });
+    const double whole = fastest(51, [&] {
+        sink = sink + lenqua::Laguerre(small, 0.5).rule().first[1];
+    });
+    std::printf("roots_legendre(10^4)                 %8.3f ms\n", legendre_small * 1e3);
+    std::printf("Laguerre(10^4, 0.5) set-up            %8.3f ms\n", setup * 1e3);
+    std::printf("Laguerre(10^4, 0.5).rule() with it    %8.3f ms  (%.2f x)\n", whole * 1e3,
+                whole / legendre_small);
     const lenqua::Laguerre huge(std::uint64_t{1} << 62, 0.5);
     const double node = fastest(5, [&] {
         for (std::uint64_t s = 0; s < 100000; ++s) sink = sink + huge.node(s * 40000000000000ULL).x;

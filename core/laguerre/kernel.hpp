@@ -10,10 +10,11 @@
 // With r = tan(beta/2) (t = sin^2(beta/2)) the leading phase is (nu/4)(beta + sin beta). Nodes
 // with r <= 1 are solved for beta from the left end; the others for gamma = pi - beta from the
 // turning point, where theta is written as nu pi/4 minus a small phase (n - k + 3/4) pi, so that
-// both keep their relative accuracy. Halley's method runs in double from a series start and
-// ends with one step whose residual is evaluated in double-double (one double-double sine and
-// cosine), which gives the zero beyond double precision: the weight is then evaluated at the
-// unrounded zero.
+// both keep their relative accuracy. The start solves the leading-order equation with fitted
+// polynomials (kernel_tables.inc) and adds the corrections' first-order shift; then a
+// Halley step with the residual in double-double (one double-double sine and cosine) gives the
+// zero beyond double precision, with a second step only where the start was poor (next to the
+// ends): the weight is then evaluated at the unrounded zero.
 //
 // The expansion holds where the phase counted from the nearer end exceeds a reach Z; the zeros
 // closer to an end, and every zero of small orders, come from a table made once per rule by
@@ -23,11 +24,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "common/arithmetic.hpp"
 #include "laguerre/asymptotic_coefficients.inc"
+#include "laguerre/kernel_tables.inc"
 #include "lenqua/weights.hpp"
 
 namespace lenqua::laguerre {
@@ -57,26 +60,20 @@ struct LaguerreData {
     double mass = 0.0;
     DD nu;
     double nu_d = 0.0;
+    double inv_nu = 0.0;  // 1 / nu_d
     DD offset;  // alpha/2 - 1/4
     // P_m(s) = sum_j poly[m][j] s^j at this alpha: F_m(r) = r^(1-2m) P_m(r^2).
     double poly[kPhaseTerms][kPhaseDegree]{};
+    // sum_j |poly[m][j]|: a bound on |P_(m+1)| for s in [0, 1], where the kernel evaluates it.
+    double poly_bound[kPhaseTerms]{};
+    // The start takes the corrections' first-order shift where the phase squared lies below this
+    // (beyond, the shift is below 1e-10 of the angle and the first Halley step takes it).
+    double shift_limit = 0.0;
     std::vector<Entry> left;   // slots 0 ... left.size() - 1
     std::vector<Entry> right;  // slots n - right.size() ... n - 1
 
     LaguerreData(std::uint64_t n, double alpha);
 };
-
-// Series coefficients, each the double nearest the rational (rounded by the compiler):
-// (-1)^k / (2k+3)!, k = 0 ... 7, of (g - sin g) / g^3; (-1)^k / (2k+5)! of (sin h - h + h^3/6)
-// / h^5 and (-1)^k / (2k+4)! of (cos h - 1 + h^2/2) / h^4.
-constexpr double kKepler[8] = {1.0 / 6.0, -1.0 / 120.0, 1.0 / 5040.0, -1.0 / 362880.0,
-                               1.0 / 39916800.0, -1.0 / 6227020800.0, 1.0 / 1307674368000.0,
-                               -1.0 / 355687428096000.0};
-constexpr double kSinTail[6] = {1.0 / 120.0, -1.0 / 5040.0, 1.0 / 362880.0, -1.0 / 39916800.0,
-                                1.0 / 6227020800.0, -1.0 / 1307674368000.0};
-constexpr double kCosTail[6] = {1.0 / 24.0, -1.0 / 720.0, 1.0 / 40320.0, -1.0 / 3628800.0,
-                                1.0 / 479001600.0, -1.0 / 87178291200.0};
-constexpr DD kSixthDD{0.16666666666666666, 9.25185853854297e-18};
 
 // p(s) = c[N-1] s^(N-1) + ... + c[0].
 template <std::size_t N>
@@ -86,38 +83,72 @@ inline double series(const double (&c)[N], double s) {
     return p;
 }
 
-// sin and cos of a double a in [0, pi/4] to about 1e-20 relative, in double-double: the leading
-// terms of the series of h = a/2 in double-double and the rest in double, then one doubling.
+// The same as E(t^2) + t O(t^2), E and O the even and odd parts, in two independent chains.
+template <std::size_t N>
+inline double series_even_odd(const double (&c)[N], double t) {
+    static_assert(N >= 2);
+    const double t2 = t * t;
+    constexpr std::size_t top_even = (N - 1) & ~std::size_t{1};
+    constexpr std::size_t top_odd = N % 2 == 0 ? N - 1 : N - 2;
+    double even = c[top_even];
+    for (std::size_t i = top_even; i >= 2; i -= 2) even = even * t2 + c[i - 2];
+    double odd = c[top_odd];
+    for (std::size_t i = top_odd; i >= 3; i -= 2) odd = odd * t2 + c[i - 2];
+    return even + t * odd;
+}
+
+// a times a power of two, exact (no rounding, barring underflow and overflow).
+inline DD scaled_by(DD a, double power_of_two) { return {a.hi * power_of_two, a.lo * power_of_two}; }
+
+// Taylor coefficients, each the double nearest the rational (rounded by the compiler), of
+// (sin e - e) / e^3 and (cos e - 1) / e^2 in e^2: for |e| <= 1/128 the first omitted terms are
+// below 1e-24 and 1e-27.
+constexpr double kSinTail[3] = {-1.0 / 6.0, 1.0 / 120.0, -1.0 / 5040.0};
+constexpr double kCosTail[4] = {-1.0 / 2.0, 1.0 / 24.0, -1.0 / 720.0, 1.0 / 40320.0};
+
+// sin and cos of a double a in [0, pi/4] in double-double, within 2e-20 relative (checked against
+// mpmath at 20,000 arguments): sin(a_j + e) = S + C e + (C (sin e - e) + S (cos e - 1)) from the
+// tabulated S, C at the nearest a_j = j/64, with e = a - a_j exact and the small terms in double.
 inline void sin_cos_dd(double a, DD& s, DD& c) {
-    const double h = 0.5 * a;
-    const DD h2 = two_prod(h, h);
-    const double q = h2.hi;
-    const DD h3 = h2 * h;
-    DD sn = dd(h) - h3 * kSixthDD;
-    sn = sn + (h3.hi * q) * series(kSinTail, q);
-    DD cs = dd(1.0) - h2 * 0.5;
-    cs = cs + (q * q) * series(kCosTail, q);
-    s = (sn * cs) * 2.0;
-    c = (cs - sn) * (cs + sn);
+    int j = static_cast<int>(a * kSineStep + 0.5);
+    if (j > kSineLast) j = kSineLast;
+    if (j < 0) j = 0;
+    const double e = a - static_cast<double>(j) / kSineStep;
+    const double e2 = e * e;
+    const double ts = (e * e2) * series(kSinTail, e2);
+    const double tc = e2 * series(kCosTail, e2);
+    const double* row = kSineTable[j];  // sin hi, sin lo, cos hi, cos lo
+    // The high parts in double-double, everything below them (below 1e-4 of the result) summed
+    // in double.
+    const DD ce = two_prod(row[2], e);
+    const DD s1 = two_sum(row[0], ce.hi);
+    s = quick_two_sum(s1.hi, s1.lo + ((ce.lo + row[1]) + ((row[3] * e + row[2] * ts) + row[0] * tc)));
+    const DD se = two_prod(row[0], e);
+    const DD c1 = two_sum(row[2], -se.hi);
+    c = quick_two_sum(c1.hi, c1.lo + ((row[3] - se.lo) + ((row[2] * tc - row[0] * ts) - row[1] * e)));
 }
 
 // The corrections sum_m nu^(1-2m) F_m and their derivative, in r (left) or u = 1/r (right), up
-// to the first term below kNegligible (radians of phase): within the reach of the expansion its
-// terms decrease.
+// to the first term below `negligible` (radians of phase): within the reach of the expansion its
+// terms decrease. A phase error of kNegligible times the phase counted from the nearer end moves
+// the node by a few times that, relative, and the weight by less.
 constexpr double kNegligible = 1e-21;
 struct Correction {
     double value;
     double deriv;
 };
 
-inline Correction left_correction(const LaguerreData& d, double r) {
-    const double w = 1.0 / (r * d.nu_d);
+// Term m is skipped, and the sum ends, once its bound poly_bound[m] w^(2m+1) is below negligible.
+inline Correction left_correction(const LaguerreData& d, double r, double inv_r,
+                                  double negligible) {
+    const double w = inv_r * d.inv_nu;  // 1 / (r nu)
     const double w2 = w * w;
     const double s = r * r;
     double pw = w;
     double v = 0.0;
     double dv = 0.0;
     for (int m = 0; m < kPhaseTerms; ++m) {
+        if (m > 0 && pw * d.poly_bound[m] < negligible) break;
         const int deg = 4 * m + 2;  // P_(m+1) has degree 4m + 2 in s
         const double* c = d.poly[m];
         double p = c[deg];
@@ -127,23 +158,23 @@ inline Correction left_correction(const LaguerreData& d, double r) {
             p = p * s + c[j];
         }
         const double e = static_cast<double>(2 * m + 1);  // 2(m+1) - 1
-        const double term = pw * p;
-        v = v + term;
+        v = v + pw * p;
         dv = dv + pw * ((2.0 * s) * dp - e * p);
-        if (std::fabs(term) < kNegligible) break;
         pw = pw * w2;
     }
-    return {v, dv / r};
+    return {v, dv * inv_r};
 }
 
-inline Correction right_correction(const LaguerreData& d, double u) {
-    const double w = 1.0 / ((u * u) * u * d.nu_d);
+inline Correction right_correction(const LaguerreData& d, double u, double inv_u,
+                                   double negligible) {
+    const double w = ((inv_u * inv_u) * inv_u) * d.inv_nu;  // 1 / (u^3 nu)
     const double w2 = w * w;
     const double s = u * u;
     double pw = w;
     double v = 0.0;
     double dv = 0.0;
     for (int m = 0; m < kPhaseTerms; ++m) {
+        if (m > 0 && pw * d.poly_bound[m] < negligible) break;
         const int deg = 4 * m + 2;
         const double* c = d.poly[m];
         // Q(s) = sum_j c[j] s^(deg - j): Horner from c[0].
@@ -154,54 +185,68 @@ inline Correction right_correction(const LaguerreData& d, double u) {
             q = q * s + c[j];
         }
         const double e = static_cast<double>(2 * m + 1);
-        const double term = pw * q;
-        v = v + term;
+        v = v + pw * q;
         dv = dv + pw * ((2.0 * s) * dq - (3.0 * e) * q);
-        if (std::fabs(term) < kNegligible) break;
         pw = pw * w2;
     }
-    return {v, dv / u};
+    return {v, dv * inv_u};
 }
 
-// Starts for Newton's method: the leading-order equations beta + sin(beta) = c (left) and
-// gamma - sin(gamma) = c (right) inverted as series, in c and in w = (6c)^(1/3).
+// sin and cos of a in [0, pi/4] within 3e-9 relative (Taylor polynomials in a^2; the first
+// omitted terms), for the corrections' shift in the start, which is small where a is not.
+constexpr double kSinStart[5] = {1.0, -1.0 / 6.0, 1.0 / 120.0, -1.0 / 5040.0, 1.0 / 362880.0};
+constexpr double kCosStart[6] = {1.0, -1.0 / 2.0, 1.0 / 24.0, -1.0 / 720.0, 1.0 / 40320.0,
+                                 -1.0 / 3628800.0};
+
+inline void sin_cos_start(double a, double& s, double& c) {
+    const double q = a * a;
+    s = a * series(kSinStart, q);
+    c = series(kCosStart, q);
+}
+
+// The leading-order equations beta + sin(beta) = c (left, c <= 1 + pi/2) and gamma - sin(gamma)
+// = c (right, c <= pi/2 - 1) solved by the fitted polynomials of kernel_tables.inc.
 inline double left_start(double c) {
-    const double c2 = c * c;
-    double p = 60623.0 / 326998425600.0;
-    p = p * c2 + 223.0 / 92897280.0;
-    p = p * c2 + 43.0 / 1290240.0;
-    p = p * c2 + 1.0 / 1920.0;
-    p = p * c2 + 1.0 / 96.0;
-    p = p * c2 + 0.5;
-    return p * c;
+    const double sigma = c * c;
+    const int i = sigma < kLeftPieces - 1 ? static_cast<int>(sigma) : kLeftPieces - 1;
+    const double t = 2.0 * (sigma - i) - 1.0;
+    return c * series_even_odd(kLeftStart[i], t);
 }
 
 inline double right_start(double c) {
-    const double w = std::cbrt(6.0 * c);
-    const double w2 = w * w;
-    double p = 1213.0 / 7207200000.0;
-    p = p * w2 + 43.0 / 17248000.0;
-    p = p * w2 + 1.0 / 25200.0;
-    p = p * w2 + 1.0 / 1400.0;
-    p = p * w2 + 1.0 / 60.0;
-    p = p * w2 + 1.0;
-    return std::fmin(p * w, 2.0);
+    const double v = std::cbrt(6.0 * c);
+    const double t = (v * v) * kRightScale - 1.0;
+    return v * series_even_odd(kRightStart, t);
 }
 
-// gamma - sin(gamma) in double without cancellation.
-inline double gamma_minus_sin(double g, double sg) {
-    if (g < 0.5) {
-        const double s = g * g;
-        return series(kKepler, s) * (s * g);
-    }
-    return g - sg;
+// The start takes the corrections' terms down to this fraction of the phase: it need only come
+// within about 1e-11 of the angle for one pass to settle.
+constexpr double kStartNegligible = 1e-13;
+// The double-double passes end once the step is below this fraction of the angle (a Halley step
+// leaves an error of the order of the step cubed, and of its square times the corrections'
+// small curvature, which the step leaves out) ...
+constexpr double kSettled = 1e-9;
+// ... and once the correction's derivative, taken before the step, moves the weight by less than
+// this (relative).
+constexpr double kWeightSettled = 1e-18;
+constexpr int kMaxPasses = 8;
+
+// Bounds on log v for v > 0 from its binary exponent (2^e <= v < 2^(e+1) for normal v).
+inline int binary_exponent(double v) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return static_cast<int>((bits >> 52) & 0x7FF) - 1023;
 }
+constexpr double kLn2Above = 0.6931471805599454;
+constexpr double kLn2Below = 0.6931471805599452;
 
 // Node of slot s (k = s + 1) from the expansion; the zero in double-double and log(w e^x) also
 // into *zero and *log_scaled_out when given. With t = x / nu = sin^2(beta / 2), r = tan(beta/2),
 // the leading phase is (nu/4)(beta + sin beta); from the turning point, gamma = pi - beta and
 // nu pi/4 - theta = (nu/4)(gamma - sin gamma) - corrections = (n - k + 3/4) pi.
-// Only the weight in `form` is computed unless log_scaled_out is given.
+// The start solves the leading-order equation and takes the corrections' first-order shift; then
+// Halley steps with the residual in double-double (usually one). Only the weight in `form` is
+// computed unless log_scaled_out is given.
 inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, WeightForm form,
                             DD* zero = nullptr, double* log_scaled_out = nullptr) {
     const std::uint64_t k = s + 1;
@@ -213,63 +258,106 @@ inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, WeightForm f
     double one_plus;  // 1 + delta: theta' over its leading term
     if (c_left <= 2.5707963267948966) {  // beta <= pi/2, r <= 1
         double b = left_start(c_left);
-        for (int it = 0; it < 16; ++it) {
-            const double sb = std::sin(b);
-            const double cb = std::cos(b);
-            const double opc = 1.0 + cb;
-            const Correction cr = left_correction(d, sb / opc);
-            const double f = (quarter * (b + sb) + cr.value) - target_left.hi;
-            const double fp = quarter * opc + cr.deriv / opc;
-            // Halley's step, with the second derivative of the leading term.
-            const double ratio = f / fp;
-            const double step = ratio / (1.0 + (0.5 * ratio) * ((quarter * sb) / fp));
-            b = b - step;
-            // Halley's error after a step of 1e-7 is of order 1e-21: the last step below settles it.
-            if (std::fabs(step) <= 1e-7 * b) break;
+        if (target_left.hi * target_left.hi < d.shift_limit) {
+            double sh, ch;  // of beta/2
+            sin_cos_start(0.5 * b, sh, ch);
+            const double inv = 1.0 / (sh * ch);
+            const double opc = 2.0 * (ch * ch);  // 1 + cos(beta)
+            const Correction cr = left_correction(d, (sh * sh) * inv, (ch * ch) * inv,
+                                                  kStartNegligible * target_left.hi);
+            b = b - (cr.value * opc) / (quarter * (opc * opc) + cr.deriv);
         }
-        DD sh, ch;  // sin and cos of beta/2
-        sin_cos_dd(0.5 * b, sh, ch);
-        const double r = sh.hi / ch.hi;
-        const Correction cr = left_correction(d, r);
-        const DD value = (d.nu * (dd(b) + (sh * ch) * 2.0)) * 0.25 + cr.value;
-        const DD res = value - target_left;
-        const double q = 1.0 + r * r;
-        const double opc = 2.0 / q;  // 1 + cos(beta)
-        const double fp = quarter * opc + cr.deriv / opc;
-        const double delta = -(res.hi / fp) - res.lo / fp;
-        const DD sh2 = sh + ch.hi * (0.5 * delta);
-        x = d.nu * (sh2 * sh2);
-        var = r;
-        one_plus = 1.0 + cr.deriv * (q * q) / d.nu_d;
+        for (int pass = 1;; ++pass) {
+            DD sh, ch;  // sin and cos of beta/2
+            sin_cos_dd(0.5 * b, sh, ch);
+            const double inv = 1.0 / (sh.hi * ch.hi);
+            const double r = (sh.hi * sh.hi) * inv;
+            const Correction cr =
+                left_correction(d, r, (ch.hi * ch.hi) * inv, kNegligible * target_left.hi);
+            const DD value = scaled_by(d.nu * (dd(b) + scaled_by(sh * ch, 2.0)), 0.25) + cr.value;
+            const DD res = value - target_left;
+            const double q = 1.0 + r * r;
+            const double opc = 2.0 * (ch.hi * ch.hi);
+            const double inv_fp = opc / (quarter * (opc * opc) + cr.deriv);
+            const double newton = -(res.hi * inv_fp) - res.lo * inv_fp;
+            // Halley's step, with the second derivative of the leading term (to first order in
+            // the step: the steps that are kept are below 1e-9 of the angle).
+            const double delta =
+                newton * (1.0 + (0.5 * newton) * ((quarter * (2.0 * (sh.hi * ch.hi))) * inv_fp));
+            const double change = (cr.deriv * (q * q)) * d.inv_nu;
+            if (pass < kMaxPasses && (std::fabs(delta) > kSettled * b ||
+                                      std::fabs(change * delta) > kWeightSettled * b)) {
+                b = b + delta;
+                continue;
+            }
+            // sin and cos of (beta + delta)/2 to second order in delta.
+            const double half = 0.5 * delta;
+            const double sq = 0.5 * (half * half);
+            const DD sh2 = sh + (ch.hi * half - sh.hi * sq);
+            const double ch2 = ch.hi - (sh.hi * half + ch.hi * sq);
+            x = d.nu * (sh2 * sh2);
+            var = sh2.hi / ch2;
+            one_plus = 1.0 + change;
+            break;
+        }
     } else {
         const DD target = (dd_from_u64(d.n - k) + 0.75) * kPiDD;
         double g = right_start(4.0 * target.hi / d.nu_d);
-        for (int it = 0; it < 16; ++it) {
-            const double sg = std::sin(g);
-            const double cg = std::cos(g);
-            const double opc = 1.0 + cg;
-            const Correction cr = right_correction(d, sg / opc);
-            const double h = (quarter * gamma_minus_sin(g, sg) - cr.value) - target.hi;
-            const double hp = quarter * ((sg * sg) / opc) - cr.deriv / opc;
-            const double ratio = h / hp;
-            const double step = ratio / (1.0 - (0.5 * ratio) * ((quarter * sg) / hp));
-            g = g - step;
-            if (std::fabs(step) <= 1e-7 * g) break;
+        if (target.hi * target.hi < d.shift_limit) {
+            double sh, ch;  // of gamma/2
+            sin_cos_start(0.5 * g, sh, ch);
+            const double inv = 1.0 / (sh * ch);
+            const double opc = 2.0 * (ch * ch);
+            const double sg = 2.0 * (sh * ch);
+            const Correction cr = right_correction(d, (sh * sh) * inv, (ch * ch) * inv,
+                                                   kStartNegligible * target.hi);
+            g = g + (cr.value * opc) / (quarter * (sg * sg) - cr.deriv);
         }
-        DD sh, ch;  // sin and cos of gamma/2
-        sin_cos_dd(0.5 * g, sh, ch);
-        const double u = sh.hi / ch.hi;
-        const Correction cr = right_correction(d, u);
-        const DD value = (d.nu * (dd(g) - (sh * ch) * 2.0)) * 0.25 - cr.value;
-        const DD res = value - target;
-        const double q = 1.0 + u * u;
-        const double opc = 2.0 / q;
-        const double hp = quarter * (2.0 * u * u / q) - cr.deriv / opc;
-        const double delta = -(res.hi / hp) - res.lo / hp;
-        const DD ch2 = ch - sh.hi * (0.5 * delta);
-        x = d.nu * (ch2 * ch2);
-        var = 1.0 / u;
-        one_plus = 1.0 - cr.deriv * (q * q) / (d.nu_d * (u * u));
+        for (int pass = 1;; ++pass) {
+            DD sh, ch;  // sin and cos of gamma/2
+            sin_cos_dd(0.5 * g, sh, ch);
+            const double inv = 1.0 / (sh.hi * ch.hi);
+            const double u = (sh.hi * sh.hi) * inv;
+            const double inv_u = (ch.hi * ch.hi) * inv;
+            const Correction cr = right_correction(d, u, inv_u, kNegligible * target.hi);
+            const DD value = scaled_by(d.nu * (dd(g) - scaled_by(sh * ch, 2.0)), 0.25) - cr.value;
+            const DD res = value - target;
+            const double q = 1.0 + u * u;
+            const double opc = 2.0 * (ch.hi * ch.hi);
+            const double sg = 2.0 * (sh.hi * ch.hi);
+            const double inv_hp = opc / (quarter * (sg * sg) - cr.deriv);
+            const double newton = -(res.hi * inv_hp) - res.lo * inv_hp;
+            const double delta = newton * (1.0 - (0.5 * newton) * ((quarter * sg) * inv_hp));
+            const double change = -(((cr.deriv * (q * q)) * d.inv_nu) * (inv_u * inv_u));
+            if (pass < kMaxPasses && (std::fabs(delta) > kSettled * g ||
+                                      std::fabs(change * delta) > kWeightSettled * g)) {
+                g = g + delta;
+                continue;
+            }
+            const double half = 0.5 * delta;
+            const double sq = 0.5 * (half * half);
+            const DD ch2 = ch - (sh.hi * half + ch.hi * sq);
+            const double sh2 = sh.hi + (ch.hi * half - sh.hi * sq);
+            x = d.nu * (ch2 * ch2);
+            var = ch2.hi / sh2;
+            one_plus = 1.0 + change;
+            break;
+        }
+    }
+    Entry e;
+    e.x = x.hi;
+    if (zero != nullptr) *zero = x;
+    // A plain weight below half the smallest subnormal is 0.0 whatever its digits: decided from
+    // a bound on log(w e^x) that needs no logarithm.
+    if (form == WeightForm::plain && log_scaled_out == nullptr && x.hi > 746.0 &&
+        one_plus > 0.5) {
+        const int ex = binary_exponent(x.hi);
+        const double log_x = d.alpha >= 0.0 ? static_cast<double>(ex + 1) * kLn2Above
+                                            : static_cast<double>(ex) * kLn2Below;
+        const double bound = ((kLogTwoPi + d.alpha * log_x) +
+                              static_cast<double>(binary_exponent(var) + 1) * kLn2Above) +
+                             kLn2Above;
+        if (x.hi - bound > 746.0) return e;
     }
     // w e^x = 2 pi x^alpha r / (1 + delta), x taken with its low part; from logarithms only
     // where x^alpha leaves the doubles.
@@ -277,9 +365,6 @@ inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, WeightForm f
         d.alpha == 0.0 ? 1.0 : std::pow(x.hi, d.alpha) * (1.0 + d.alpha * (x.lo / x.hi));
     double scaled = ((kTwoPi * power) * var) / one_plus;
     const bool direct = std::isfinite(scaled) && scaled > 0x1p-1000;
-    Entry e;
-    e.x = x.hi;
-    if (zero != nullptr) *zero = x;
     if (direct && form == WeightForm::scaled && log_scaled_out == nullptr) {
         e.scaled = scaled;
         return e;
@@ -294,15 +379,18 @@ inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, WeightForm f
     } else {
         const double lx = std::log(x.hi) + x.lo / x.hi;
         log_scaled = ((kLogTwoPi + d.alpha * lx) + std::log(var)) - std::log(one_plus);
-        scaled = std::exp(log_scaled);
     }
     // log w in double-double, so that e^(log w) keeps its relative accuracy for any x.
     const DD log_w = two_sum(log_scaled, -x.hi) + (-x.lo);
-    if (log_scaled_out != nullptr) *log_scaled_out = log_scaled;
-    e.scaled = scaled;
+    e.log_weight = log_w.hi;
+    if (log_scaled_out != nullptr) {
+        *log_scaled_out = log_scaled;
+    } else if (form == WeightForm::log) {
+        return e;
+    }
+    e.scaled = direct ? scaled : std::exp(log_scaled);
     e.weight = std::exp(log_w.hi) * (1.0 + log_w.lo);
     if (!(e.weight > 0x1p-1022)) e.weight = std::exp(log_w.hi);
-    e.log_weight = log_w.hi;
     return e;
 }
 

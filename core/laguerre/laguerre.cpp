@@ -85,6 +85,9 @@ DD poly_root(const std::vector<DD>& d, DD p0, DD p1) {
         guess = next;
         if (std::fabs(change) <= 1e-13 * guess || hi - lo <= 1e-13 * guess) break;
     }
+    // From the double root, Newton's method converges in two or three steps. Once at the root, a
+    // step is rounding noise of the double-double polynomial (some 1e-32 of the unit step), which
+    // may point outside the bracket: that ends the iteration rather than a bisection.
     lo = 0.0;
     hi = 1.0;
     DD t = dd(guess);
@@ -98,10 +101,16 @@ DD poly_root(const std::vector<DD>& d, DD p0, DD p1) {
         }
         const DD dp = poly_deriv(d, t);
         DD next = t - p / dp;
-        if (!(next.hi > lo && next.hi < hi) || dp.hi == 0.0) next = dd(0.5 * (lo + hi));
-        const DD change = next - t;
+        double change = std::fabs((next - t).hi);
+        if (change <= 1e-30) break;
+        // Inside the bracket as double-doubles: a step below an ulp of t leaves next.hi == t.hi.
+        const bool inside = (next - dd(lo)).hi > 0.0 && (dd(hi) - next).hi > 0.0;
+        if (!inside || dp.hi == 0.0) {
+            next = dd(0.5 * (lo + hi));
+            change = std::fabs((next - t).hi);
+        }
         t = next;
-        if (std::fabs(change.hi) <= 1e-31 * std::fabs(t.hi) || hi - lo <= 0.0) break;
+        if (change <= 1e-31 * std::fabs(t.hi) || hi - lo <= 0.0) break;
     }
     return t;
 }
@@ -279,14 +288,18 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
     nu = dd_from_u64(n) * 4.0 + two_sum(2.0 * alpha, 2.0);
     nu_d = nu.hi;
     offset = two_sum(0.5 * alpha, -0.25);
+    inv_nu = 1.0 / nu_d;
     const double a2 = alpha * alpha;
     for (int m = 0; m < kPhaseTerms; ++m) {
         for (int j = 0; j < kPhaseDegree; ++j) {
             double v = 0.0;
             for (int i = kAlphaDegree - 1; i >= 0; --i) v = v * a2 + kPhase[m][j][i];
             poly[m][j] = v;
+            poly_bound[m] = poly_bound[m] + std::fabs(v);
         }
     }
+    // The first-order shift is at most about 2 poly_bound[0] / phase^2 of the angle.
+    shift_limit = 2e10 * poly_bound[0];
     if (n == 0) return;
     if (alpha == 0.0 && n < std::size(small_rules::Xs)) {
         // The ordinary rule's small orders: every value the nearest double (tools/tables).

@@ -1,4 +1,4 @@
-// Gauss-Laguerre rules: small orders against values pinned from mpmath, the three weight forms
+// Gauss-Laguerre rules: small orders and nodes of a large one against values pinned from mpmath, the three weight forms
 // agreeing with one another, slots = nodes = pieces bit for bit on any number of threads, the
 // sum of the weights, the significant range, extreme orders and parameters, and errors.
 // Accuracy over many orders against mpmath: benchmarks/laguerre_accuracy.py.
@@ -94,9 +94,16 @@ const std::vector<Pinned> kPinned = {
     {7, 2.5, 6, 0x1.78eceaa0ec5f5p+4, 0x1.7f5005ecf4808p-20, 0x1.7bd0f6da1b5e8p+14, -0x1.aeb2577eacb14p+3},
 };
 
-class Small : public ::testing::TestWithParam<Pinned> {};
+// Nodes from the expansion at a large order, next to where its corrections' terms change sign
+// (a sum cut at the first small term lost 68 ulp there).
+const std::vector<Pinned> kPinnedExpansion = {
+    {1000000000, 2.5, 103, 0x1.c85df84394d26p-16, 0x1.2715085cad3fap-59, 0x1.2717166849d56p-59, -0x1.460763404ec9cp+5},
+    {1000000000, 2.5, 110, 0x1.039fb72c7c286p-15, 0x1.b2a197743c65bp-59, 0x1.b2a50909059d7p-59, -0x1.42ee4fd4a6bd0p+5},
+};
 
-TEST_P(Small, WithinAnUlpOfTheExactRule) {
+class PinnedNode : public ::testing::TestWithParam<Pinned> {};
+
+TEST_P(PinnedNode, WithinAnUlpOfTheExactRule) {
     const Pinned p = GetParam();
     const lenqua::Laguerre rule(p.n, p.alpha);
     const lenqua::Node plain = rule.node(p.slot);
@@ -119,7 +126,8 @@ TEST_P(Small, WithinAnUlpOfTheExactRule) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pinned, Small, ::testing::ValuesIn(kPinned));
+INSTANTIATE_TEST_SUITE_P(Small, PinnedNode, ::testing::ValuesIn(kPinned));
+INSTANTIATE_TEST_SUITE_P(Expansion, PinnedNode, ::testing::ValuesIn(kPinnedExpansion));
 
 struct Params {
     std::uint64_t n;

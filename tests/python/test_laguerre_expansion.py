@@ -1,5 +1,5 @@
-"""The Gauss-Laguerre phase expansion (core/laguerre): its coefficient file up to date with its
-generator, and the expansion itself against mpmath: at exact zeros of L_n^alpha the phase
+"""The Gauss-Laguerre phase expansion (core/laguerre): its coefficient files (the expansion's and
+the fitted starts') up to date with their generators, and the expansion itself against mpmath: at exact zeros of L_n^alpha the phase
 theta(r) = (nu/2)(r/(1 + r^2) + atan r) + sum_m nu^(1-2m) F_m(r) equals (k + alpha/2 - 1/4) pi
 and pi x^alpha / theta'(x) equals the scaled weight w e^x."""
 
@@ -15,13 +15,15 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import laguerre_reference as ref  # noqa: E402
 
 REPO_ROOT = Path(__file__).resolve().parents[2]
-GENERATOR = REPO_ROOT / "tools" / "tables" / "laguerre_asymptotic.py"
+GENERATORS = [REPO_ROOT / "tools" / "tables" / name
+              for name in ("laguerre_asymptotic.py", "laguerre_kernel_tables.py")]
 COEFFICIENTS = REPO_ROOT / "core" / "laguerre" / "asymptotic_coefficients.inc"
 
 
-@pytest.mark.slow  # some 10 s of sympy
-def test_coefficients_match_generator():
-    result = subprocess.run([sys.executable, str(GENERATOR), "--check"], capture_output=True,
+@pytest.mark.slow  # some 10 s of sympy or mpmath each
+@pytest.mark.parametrize("generator", GENERATORS, ids=lambda path: path.name)
+def test_coefficients_match_generator(generator):
+    result = subprocess.run([sys.executable, str(generator), "--check"], capture_output=True,
                             text=True, check=False, timeout=900)
     assert result.returncode == 0, result.stderr
 

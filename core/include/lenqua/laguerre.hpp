@@ -6,9 +6,9 @@
 // of large orders (it comes back subnormal or 0.0 there, never negative); the scaled weight
 // w e^x; or log w. The scaled and log forms never underflow.
 //
-// Any order up to 2^64 - 1; each node in a constant amount of work for large n: Newton's method
-// on an asymptotic expansion of the phase of L_n^alpha, ended by a double-double step so that
-// the weight is evaluated at the unrounded zero; the zeros nearest each end (and every zero of
+// Any order up to 2^64 - 1; each node in a constant amount of work for large n: a fitted start
+// and a Halley step in double-double on an asymptotic expansion of the phase of L_n^alpha, so
+// that the weight is evaluated at the unrounded zero; the zeros nearest each end (and every zero of
 // small orders) are made once per rule by integrating the differential equation in
 // double-double. Measured accuracy: docs/family_accuracy.md (benchmarks/laguerre_accuracy.py).
 #pragma once
