@@ -10,8 +10,8 @@
 //
 // Every angle is formed in double-double from an exact integer and a double-double unit, already
 // reduced to [0, pi/4] (its complement to pi/2 or pi is itself an integer multiple of the unit),
-// and its sine and cosine are evaluated in double-double from a table of sin and cos at the
-// multiples of 1/64 and short series, independent of the C library, to about 1e-19 relative.
+// and its sine and cosine are evaluated in double-double (common/sincos.hpp: a table at the
+// multiples of 1/64 and short series, independent of the C library, within 2e-20 relative).
 // Each node, weight and angle is then that value rounded once, so within about half a unit in
 // the last place of the exact one, relative, for every order (every x is the cosine of its own
 // angle): the first kind's weight is pi/n rounded once. T and U compute the far half from the
@@ -24,6 +24,7 @@
 
 #include "common/arithmetic.hpp"
 #include "common/constants.hpp"
+#include "common/sincos.hpp"
 #include "common/fill.hpp"
 #include "lenqua/chebyshev.hpp"
 #include "lenqua/rule.hpp"
@@ -36,43 +37,6 @@ using detail::dd_from_u64;
 using detail::two_sum;
 
 constexpr DD kPiDD{detail::kPi, detail::kPiLow};
-
-#include "chebyshev/sincos_table.inc"
-
-// sin and cos of psi in [0, pi/4]. With a = j/64 the grid point nearest psi and b = psi - a
-// (|b| <= 1/128, its high part exact),
-//   sin psi = sin a + cos a sin b + sin a (cos b - 1),  cos psi = cos a - sin a sin b + cos a (cos b - 1),
-// where sin a, cos a come from the table, the products with the high part of b are exact, and
-// sin b - b, cos b - 1 (below 1e-5) are short series in double (omitted terms below 1e-21).
-struct Reduced {
-    DD sa, ca;
-    double bh, rest, cos_tail;  // rest = (b - bh) + (sin b - b)
-
-    explicit Reduced(DD psi) {
-        const int j = static_cast<int>(psi.hi * 64.0 + 0.5);
-        bh = psi.hi - static_cast<double>(j) * 0x1p-6;
-        const double b = bh + psi.lo;
-        const double b2 = b * b;
-        rest = psi.lo + (b * b2) * (-1.0 / 6.0 + b2 * (1.0 / 120.0 - b2 * (1.0 / 5040.0)));
-        cos_tail = b2 * (-0.5 + b2 * (1.0 / 24.0 - b2 * (1.0 / 720.0)));
-        sa = kGridSin[j];
-        ca = kGridCos[j];
-    }
-    DD sin() const {
-        return sum(sa, detail::two_prod(ca.hi, bh), (ca.hi * rest + ca.lo * bh) + sa.hi * cos_tail);
-    }
-    DD cos() const {
-        return sum(ca, -detail::two_prod(sa.hi, bh), ca.hi * cos_tail - (sa.hi * rest + sa.lo * bh));
-    }
-
-private:
-    // a + b + c for |b| <= |a| / 2 or a = 0 (no cancellation) and |c| far below both: the high
-    // parts summed exactly, the low parts and c in double.
-    static DD sum(DD a, DD b, double c) {
-        const DD s = two_sum(a.hi, b.hi);
-        return detail::quick_two_sum(s.hi, s.lo + ((a.lo + b.lo) + c));
-    }
-};
 
 // Indices of angles: up to 2^66 for the largest orders (4k against 2n + 1).
 __extension__ typedef unsigned __int128 Index;
@@ -145,14 +109,12 @@ private:
         const Index p = 2 * Index{i} + (K == Kind::T ? 1 : 2);
         const Index N = Index{n} + (K == Kind::T ? 0 : 1);
         const bool low = 2 * p <= N;  // theta <= pi/4
-        const Reduced r(angle_of(h, low ? p : N - p));
+        DD rs, rc;
+        detail::sin_cos_dd(angle_of(h, low ? p : N - p), rs, rc);
         const double sign = near ? 1.0 : -1.0;
-        if (K == Kind::T) {
-            const double c = (low ? r.cos() : r.sin()).hi;
-            return {k - 1 == n - k ? 0.0 : sign * c, step.hi};
-        }
-        const DD sin = low ? r.sin() : r.cos();
-        const double c = (low ? r.cos() : r.sin()).hi;
+        const double c = (low ? rc : rs).hi;
+        if (K == Kind::T) return {k - 1 == n - k ? 0.0 : sign * c, step.hi};
+        const DD sin = low ? rs : rc;
         const double x = k - 1 == n - k ? 0.0 : sign * c;
         // c sin^2 rounded once: the products exact in their high parts, the rest summed last.
         const DD s2 = detail::two_prod(sin.hi, sin.hi);
@@ -170,20 +132,18 @@ private:
         const Index k4 = 4 * Index{k};
         // sin(theta/2): theta/2 = q 2k
         const bool half_low = k4 <= N;
-        const Reduced h(angle_of(q, half_low ? 2 * Index{k} : N - 2 * Index{k}));
-        const DD s = half_low ? h.sin() : h.cos();
+        DD hs, hc;
+        detail::sin_cos_dd(angle_of(q, half_low ? 2 * Index{k} : N - 2 * Index{k}), hs, hc);
+        const DD s = half_low ? hs : hc;
         const DD s2 = s * s;
         const double w = 2.0 * (step * s2).hi;
-        double x;
-        if (2 * k4 <= N) {
-            x = Reduced(angle_of(q, k4)).cos().hi;
-        } else if (k4 <= N) {
-            x = Reduced(angle_of(q, N - k4)).sin().hi;
-        } else if (2 * k4 <= 3 * N) {
-            x = -Reduced(angle_of(q, k4 - N)).sin().hi;
-        } else {
-            x = -Reduced(angle_of(q, 2 * N - k4)).cos().hi;
-        }
+        // theta in [0, pi/4], (pi/4, pi/2], (pi/2, 3pi/4] or beyond: cos theta from the angle
+        // reduced to [0, pi/4].
+        const int quarter = 2 * k4 <= N ? 0 : k4 <= N ? 1 : 2 * k4 <= 3 * N ? 2 : 3;
+        const Index m = quarter == 0 ? k4 : quarter == 1 ? N - k4 : quarter == 2 ? k4 - N : 2 * N - k4;
+        DD ts, tc;
+        detail::sin_cos_dd(angle_of(q, m), ts, tc);
+        const double x = quarter == 0 ? tc.hi : quarter == 1 ? ts.hi : quarter == 2 ? -ts.hi : -tc.hi;
         return {x, w};
     }
 };

@@ -17,8 +17,10 @@
 // ends): the weight is then evaluated at the unrounded zero.
 //
 // The expansion holds where the phase counted from the nearer end exceeds a reach Z; the zeros
-// closer to an end, and every zero of small orders, come from a table made once per rule by
-// integrating the differential equation in double-double (laguerre.cpp).
+// closer to an end come from a table made once per rule by integrating the differential
+// equation in double-double (laguerre.cpp). Every zero of small orders (and of larger ones
+// where alpha is too large for the expansion) comes from the three-term recurrence instead
+// (recurrence.cpp), and alpha = 0 up to n = 100 from proven tables.
 #pragma once
 
 #include <cmath>
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "common/arithmetic.hpp"
+#include "common/sincos.hpp"
 #include "laguerre/asymptotic_coefficients.inc"
 #include "laguerre/kernel_tables.inc"
 #include "lenqua/weights.hpp"
@@ -38,6 +41,7 @@ namespace lenqua::laguerre {
 using detail::DD;
 using detail::dd;
 using detail::dd_from_u64;
+using detail::sin_cos_dd;
 using detail::quick_two_sum;
 using detail::two_prod;
 using detail::two_sum;
@@ -99,34 +103,6 @@ inline double series_even_odd(const double (&c)[N], double t) {
 
 // a times a power of two, exact (no rounding, barring underflow and overflow).
 inline DD scaled_by(DD a, double power_of_two) { return {a.hi * power_of_two, a.lo * power_of_two}; }
-
-// Taylor coefficients, each the double nearest the rational (rounded by the compiler), of
-// (sin e - e) / e^3 and (cos e - 1) / e^2 in e^2: for |e| <= 1/128 the first omitted terms are
-// below 1e-24 and 1e-27.
-constexpr double kSinTail[3] = {-1.0 / 6.0, 1.0 / 120.0, -1.0 / 5040.0};
-constexpr double kCosTail[4] = {-1.0 / 2.0, 1.0 / 24.0, -1.0 / 720.0, 1.0 / 40320.0};
-
-// sin and cos of a double a in [0, pi/4] in double-double, within 2e-20 relative (checked against
-// mpmath at 20,000 arguments): sin(a_j + e) = S + C e + (C (sin e - e) + S (cos e - 1)) from the
-// tabulated S, C at the nearest a_j = j/64, with e = a - a_j exact and the small terms in double.
-inline void sin_cos_dd(double a, DD& s, DD& c) {
-    int j = static_cast<int>(a * kSineStep + 0.5);
-    if (j > kSineLast) j = kSineLast;
-    if (j < 0) j = 0;
-    const double e = a - static_cast<double>(j) / kSineStep;
-    const double e2 = e * e;
-    const double ts = (e * e2) * series(kSinTail, e2);
-    const double tc = e2 * series(kCosTail, e2);
-    const double* row = kSineTable[j];  // sin hi, sin lo, cos hi, cos lo
-    // The high parts in double-double, everything below them (below 1e-4 of the result) summed
-    // in double.
-    const DD ce = two_prod(row[2], e);
-    const DD s1 = two_sum(row[0], ce.hi);
-    s = quick_two_sum(s1.hi, s1.lo + ((ce.lo + row[1]) + ((row[3] * e + row[2] * ts) + row[0] * tc)));
-    const DD se = two_prod(row[0], e);
-    const DD c1 = two_sum(row[2], -se.hi);
-    c = quick_two_sum(c1.hi, c1.lo + ((row[3] - se.lo) + ((row[2] * tc - row[0] * ts) - row[1] * e)));
-}
 
 // The corrections sum_m nu^(1-2m) F_m and their derivative, in r (left) or u = 1/r (right), up
 // to the first term below `negligible` (radians of phase): within the reach of the expansion its

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Tables of the Laguerre kernel (core/laguerre/kernel.hpp): polynomial fits of the leading-order
-node equations, the starts of its iteration, and sines and cosines in double-double.
+node equations, the starts of its iteration (its sines and cosines come from
+tools/tables/sincos_table.py).
 
     python3 tools/tables/laguerre_kernel_tables.py          write core/laguerre/kernel_tables.inc
     python3 tools/tables/laguerre_kernel_tables.py --check  regenerate in memory; exit 1 if it differs
@@ -16,9 +17,6 @@ at 40 digits, written in powers of t and its coefficients rounded once to binary
 the generator evaluates the rounded polynomials exactly as the kernel does (in double, one rounding
 per operation, as E(t^2) + t O(t^2) with the even and odd parts E and O by Horner's rule) at 4000
 points per piece and checks them against mpmath within TOLERANCE relative.
-
-sin(j/64) and cos(j/64), j = 0 ... SINE_LAST, as double-double pairs (hi the nearest double, lo the
-nearest double to the rest), computed with mpmath at 40 digits.
 """
 
 import sys
@@ -39,8 +37,6 @@ RIGHT_SCALE = 0.8  # t = RIGHT_SCALE v^2 - 1
 RIGHT_DEGREE = 10
 TOLERANCE = 2e-13
 DIGITS = 40
-SINE_STEP = 64  # sines at j / SINE_STEP
-SINE_LAST = 56  # j / 64 up to 0.875 > pi/4
 
 
 def beta_over_c(sigma):
@@ -144,8 +140,7 @@ def generate():
         "// beta = c g(c^2), g on [i, i + 1] the polynomial kLeftStart[i] of t = 2 (c^2 - i) - 1;",
         "// gamma - sin(gamma) = c has gamma = v h(v^2), v = (6c)^(1/3), h the polynomial kRightStart",
         f"// of t = {RIGHT_SCALE!r} v^2 - 1. Largest relative error in double at 4000 points per piece:",
-        f"// {worst_left:.1e} (beta), {worst_right:.1e} (gamma). Then sines and cosines of j / {SINE_STEP} as",
-        "// double-double pairs, each part rounded once to binary64.",
+        f"// {worst_left:.1e} (beta), {worst_right:.1e} (gamma).",
         "#pragma once",
         "",
         "namespace lenqua::laguerre {",
@@ -159,16 +154,6 @@ def generate():
         lines.append("    {" + ", ".join(repr(v) for v in piece) + "},")
     lines += ["};", "", f"constexpr double kRightStart[{RIGHT_DEGREE + 1}] = {{"]
     lines.append("    " + ", ".join(repr(v) for v in right) + ",")
-    lines += ["};", "", f"constexpr int kSineStep = {SINE_STEP};", f"constexpr int kSineLast = {SINE_LAST};",
-              "// {sin hi, sin lo, cos hi, cos lo} of j / kSineStep.",
-              "constexpr double kSineTable[kSineLast + 1][4] = {"]
-    for j in range(SINE_LAST + 1):
-        a = mpf(j) / SINE_STEP
-        pair = []
-        for value in (mp.sin(a), mp.cos(a)):
-            hi = float(value)
-            pair += [hi, float(value - hi)]
-        lines.append("    {" + ", ".join(repr(v) for v in pair) + "},")
     lines += ["};", "", "}  // namespace lenqua::laguerre", ""]
     return "\n".join(lines)
 
