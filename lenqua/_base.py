@@ -700,8 +700,11 @@ class UnboundedRule(GaussRule):
     then subnormal or 0.0, never negative) every method that gives weights gives them in two
     forms that never underflow: ``weights="scaled"``, w divided by the weight function's
     exponential factor at the node (w * exp(x**2) for Hermite, w * exp(x**2 / 2) for HermiteE,
-    w * exp(x) for Laguerre), and ``weights="log"``, log(w). :meth:`significant` gives the
-    range of slots whose weights matter, which for large n is a small part of the rule.
+    w * exp(x) for Laguerre), and ``weights="log"``, log(w). The scaled form can exceed the
+    largest double instead (Laguerre with a large alpha: w * exp(x) grows like x**alpha, and
+    at n = 10**5, alpha = 64 half of them are inf); the log form is finite for every node.
+    :meth:`significant` gives the range of slots whose weights matter, which for large n is a
+    small part of the rule.
 
     See Also
     --------

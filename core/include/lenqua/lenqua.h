@@ -25,8 +25,9 @@
  * weights lie below the smallest double once n is a few hundred (_node, _rule and _piece then
  * give them subnormal or 0.0, never negative), so they also give each weight in a form that
  * never underflows, chosen by `form`, one of LENQUA_WEIGHTS_PLAIN (w itself), _SCALED (w divided
- * by the weight function's exponential factor at the node: w e^(x^2), w e^(x^2/2), w e^x) or
- * _LOG (log w), and the range of slots whose weights matter:
+ * by the weight function's exponential factor at the node: w e^(x^2), w e^(x^2/2), w e^x;
+ * +inf where that exceeds the largest double, which happens for Laguerre rules with a large
+ * alpha) or _LOG (log w, finite for every node), and the range of slots whose weights matter:
  *
  *   _node_weights(params, form, i, x, weight)
  *   _rule_weights(params, form, x, w)
