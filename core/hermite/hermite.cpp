@@ -7,6 +7,7 @@
 
 #include "hermite/kernel.hpp"
 #include "common/fill.hpp"
+#include "common/kepler.hpp"
 #include "lenqua/hermite.hpp"
 
 namespace lenqua::hermite {
@@ -28,27 +29,27 @@ struct Solved {
     double slope;  // d(phase)/d(angle)
 };
 
-// Newton's method in double from the start polynomial (the inverse of the leading equation),
-// stopped where the step still to take is below 2^-30 of the angle: the step then taken with
-// the residual in double-double leaves an error below 2^-60 of it. The values returned are those
-// at `angle`, before that step.
+// The ranges of the fitted starts (common/kepler.hpp); every order above the tables stays
+// within them, the series below are a guard.
+constexpr double kPlusStartReach = 2.6457513110645907;  // sqrt(7)
+constexpr double kMinusStartReach = 0.95;
 
-// A start polynomial at w, on its interval w_range.
-template <int N>
-double start(const double (&c)[N], const double (&w_range)[2], double w) {
-    return poly(c, (2.0 * w - (w_range[0] + w_range[1])) / (w_range[1] - w_range[0]));
-}
+// Newton's method in double from the fitted inverse of the leading equation, stopped where the
+// step still to take is below 2^-30 of the angle: the step then taken with the residual in
+// double-double leaves an error below 2^-60 of it. The values returned are those at `angle`,
+// before that step.
 
 // Turning-point form: nu/4 (2 phi - sin 2 phi) - t X Q = target, t = cos phi.
 Solved solve_top(const HermiteData& d, double target) {
+    // E - sin E = M, E = 2 phi.
     const double M = 4.0 * target / d.nu;
-    const double a = std::cbrt(6.0 * M);
-    const double a2 = a * a;
     double phi;
-    if (a2 <= kTopStartW[1]) {
-        phi = a * start(kTopStart, kTopStartW, a2);
+    if (M <= kMinusStartReach) {
+        phi = 0.5 * detail::kepler_minus_start(M);
     } else {
         // E - sin E = M inverted by its series in a = (6 M)^(1/3) to a^5.
+        const double a = std::cbrt(6.0 * M);
+        const double a2 = a * a;
         phi = 0.5 * (a * (1.0 + a2 * (1.0 / 60.0 + a2 * (1.0 / 1400.0))));
     }
     Solved r{};
@@ -69,13 +70,11 @@ Solved solve_top(const HermiteData& d, double target) {
 
 // Middle form: nu psi - nu/4 (2 psi - sin 2 psi) + t X Q = target, t = sin psi.
 Solved solve_middle(const HermiteData& d, double target) {
+    // u + sin u = c, u = 2 psi.
     const double c = 4.0 * target / d.nu;
-    const double c2 = c * c;
     double psi;
-    if (c2 <= kMidStartLowW[1]) {
-        psi = c * start(kMidStartLow, kMidStartLowW, c2);
-    } else if (c2 <= kMidStartHighW[1]) {
-        psi = c * start(kMidStartHigh, kMidStartHighW, c2);
+    if (c <= kPlusStartReach) {
+        psi = 0.5 * detail::kepler_plus_start(c);
     } else {
         // u + sin u = 2 v inverted by its series in v to v^5.
         const double v = 0.5 * c;

@@ -138,16 +138,6 @@ inline int terms_for(double X) {
 }
 
 template <int N>
-inline double poly(const double (&c)[N], double u) {
-    double p = c[N - 1];
-    for (int i = N - 2; i >= 0; --i) {
-        p = p * u;
-        p = p + c[i];
-    }
-    return p;
-}
-
-template <int N>
 inline double poly(const double (&c)[N], int len, double u) {
     double p = c[len - 1];
     for (int i = len - 2; i >= 0; --i) {

@@ -11,7 +11,7 @@
 // with r <= 1 are solved for beta from the left end; the others for gamma = pi - beta from the
 // turning point, where theta is written as nu pi/4 minus a small phase (n - k + 3/4) pi, so that
 // both keep their relative accuracy. The start solves the leading-order equation with fitted
-// polynomials (kernel_tables.inc) and adds the corrections' first-order shift; then a
+// polynomials (common/kepler.hpp) and adds the corrections' first-order shift; then a
 // Halley step with the residual in double-double (one double-double sine and cosine) gives the
 // zero beyond double precision, with a second step only where the start was poor (next to the
 // ends): the weight is then evaluated at the unrounded zero.
@@ -31,9 +31,9 @@
 #include <vector>
 
 #include "common/arithmetic.hpp"
+#include "common/kepler.hpp"
 #include "common/sincos.hpp"
 #include "laguerre/asymptotic_coefficients.inc"
-#include "laguerre/kernel_tables.inc"
 #include "lenqua/weights.hpp"
 
 namespace lenqua::laguerre {
@@ -85,20 +85,6 @@ inline double series(const double (&c)[N], double s) {
     double p = c[N - 1];
     for (std::size_t i = N - 1; i-- > 0;) p = p * s + c[i];
     return p;
-}
-
-// The same as E(t^2) + t O(t^2), E and O the even and odd parts, in two independent chains.
-template <std::size_t N>
-inline double series_even_odd(const double (&c)[N], double t) {
-    static_assert(N >= 2);
-    const double t2 = t * t;
-    constexpr std::size_t top_even = (N - 1) & ~std::size_t{1};
-    constexpr std::size_t top_odd = N % 2 == 0 ? N - 1 : N - 2;
-    double even = c[top_even];
-    for (std::size_t i = top_even; i >= 2; i -= 2) even = even * t2 + c[i - 2];
-    double odd = c[top_odd];
-    for (std::size_t i = top_odd; i >= 3; i -= 2) odd = odd * t2 + c[i - 2];
-    return even + t * odd;
 }
 
 // a times a power of two, exact (no rounding, barring underflow and overflow).
@@ -180,21 +166,6 @@ inline void sin_cos_start(double a, double& s, double& c) {
     c = series(kCosStart, q);
 }
 
-// The leading-order equations beta + sin(beta) = c (left, c <= 1 + pi/2) and gamma - sin(gamma)
-// = c (right, c <= pi/2 - 1) solved by the fitted polynomials of kernel_tables.inc.
-inline double left_start(double c) {
-    const double sigma = c * c;
-    const int i = sigma < kLeftPieces - 1 ? static_cast<int>(sigma) : kLeftPieces - 1;
-    const double t = 2.0 * (sigma - i) - 1.0;
-    return c * series_even_odd(kLeftStart[i], t);
-}
-
-inline double right_start(double c) {
-    const double v = std::cbrt(6.0 * c);
-    const double t = (v * v) * kRightScale - 1.0;
-    return v * series_even_odd(kRightStart, t);
-}
-
 // The start takes the corrections' terms down to this fraction of the phase: it need only come
 // within about 1e-11 of the angle for one pass to settle.
 constexpr double kStartNegligible = 1e-13;
@@ -233,7 +204,8 @@ inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, WeightForm f
     double var;       // r on the left, 1/u on the right
     double one_plus;  // 1 + delta: theta' over its leading term
     if (c_left <= 2.5707963267948966) {  // beta <= pi/2, r <= 1
-        double b = left_start(c_left);
+        // The leading-order equation beta + sin(beta) = c (c <= 1 + pi/2).
+        double b = detail::kepler_plus_start(c_left);
         if (target_left.hi * target_left.hi < d.shift_limit) {
             double sh, ch;  // of beta/2
             sin_cos_start(0.5 * b, sh, ch);
@@ -278,7 +250,8 @@ inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, WeightForm f
         }
     } else {
         const DD target = (dd_from_u64(d.n - k) + 0.75) * kPiDD;
-        double g = right_start(4.0 * target.hi / d.nu_d);
+        // The leading-order equation gamma - sin(gamma) = c (c <= pi/2 - 1).
+        double g = detail::kepler_minus_start(4.0 * target.hi / d.nu_d);
         if (target.hi * target.hi < d.shift_limit) {
             double sh, ch;  // of gamma/2
             sin_cos_start(0.5 * g, sh, ch);

@@ -16,7 +16,7 @@ import laguerre_reference as ref  # noqa: E402
 
 REPO_ROOT = Path(__file__).resolve().parents[2]
 GENERATORS = [REPO_ROOT / "tools" / "tables" / name
-              for name in ("laguerre_asymptotic.py", "laguerre_kernel_tables.py")]
+              for name in ("laguerre_asymptotic.py", "kepler_tables.py")]
 COEFFICIENTS = REPO_ROOT / "core" / "laguerre" / "asymptotic_coefficients.inc"
 
 

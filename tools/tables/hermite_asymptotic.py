@@ -11,13 +11,6 @@ X = nu s^3, found order by order in exact rational arithmetic (each term a polyn
 power of 1 - t^2). The phase term, the integral from 0 to t of s P_k(t^2) s^(-6k), is
 t Q_k(t^2) s^(3 - 6k); Q_k comes from the recurrence that differentiating it gives, and the script
 checks that the recurrence closes. Every coefficient is a rational rounded once to binary64.
-
-The same file holds the starting values of Newton's method: the leading equations of the two
-forms, 2 psi + sin 2 psi = c (from the middle) and 2 phi - sin 2 phi = a^3 / 6 (from the turning
-point), inverted by polynomials psi = c g(z), phi = a h(z), z mapping an interval of w = c^2
-(resp. a^2) to [-1, 1]: the Chebyshev interpolants of the exact inverses (mpmath, 40 digits),
-converted to powers of z and rounded once. Their relative error (below 1e-12 on the ranges the
-kernel uses them on) is printed by --check.
 """
 
 import argparse
@@ -27,12 +20,6 @@ from pathlib import Path
 
 OUTPUT = Path(__file__).resolve().parents[2] / "core" / "hermite" / "asymptotic_coefficients.inc"
 TERMS = 9
-# The starting polynomials: (name, form, lower and upper end of w, degree). The middle form takes
-# the zeros with c = 4 target / nu below about 3 pi / 4 (w = c^2 <= 5.8 for n > 100), in two
-# pieces; the turning-point form the others, a^3 / 6 <= 0.86 (w = a^2 <= 3.1).
-STARTS = (("kMidStartLow", "middle", 0.0, 2.9, 10),
-          ("kMidStartHigh", "middle", 2.9, 5.8, 12),
-          ("kTopStart", "top", 0.0, 3.1, 10))
 
 
 def padd(a, b):
@@ -151,57 +138,6 @@ def phase_terms(P):
     return Q
 
 
-def start_polynomial(inverse, w0, w1, degree):
-    """Powers of z = (2 w - w0 - w1) / (w1 - w0) of the Chebyshev interpolant of inverse(r) / r,
-    w = r^2, of the given degree on [w0, w1]."""
-    import mpmath as mp
-
-    count = degree + 1
-    values = []
-    for k in range(count):
-        z = mp.cos(mp.pi * (k + mp.mpf(1) / 2) / count)
-        r = mp.sqrt((z * (w1 - w0) + w0 + w1) / 2)
-        values.append(inverse(r) / r)
-    cheb = [2 * mp.fsum(values[k] * mp.cos(mp.pi * j * (k + mp.mpf(1) / 2) / count)
-                        for k in range(count)) / count for j in range(count)]
-    cheb[0] /= 2
-    basis = [[mp.mpf(1)], [mp.mpf(0), mp.mpf(1)]]
-    for j in range(2, count):
-        twice = [mp.mpf(0)] + [2 * c for c in basis[j - 1]]
-        before = basis[j - 2] + [mp.mpf(0)] * (len(twice) - len(basis[j - 2]))
-        basis.append([a - b for a, b in zip(twice, before)])
-    powers = [mp.mpf(0)] * count
-    for j in range(count):
-        for i, c in enumerate(basis[j]):
-            powers[i] += cheb[j] * c
-    return [float(c) for c in powers]
-
-
-def start_inverses():
-    import mpmath as mp
-
-    mp.mp.dps = 40
-    middle = lambda c: mp.findroot(lambda u: u + mp.sin(u) - c, c / 2) / 2  # noqa: E731
-    top = lambda a: mp.findroot(lambda e: e - mp.sin(e) - a**3 / 6, a) / 2  # noqa: E731
-    return middle, top
-
-
-def start_error(inverse, coefficients, w0, w1):
-    """Largest relative error of a start polynomial, on 400 points of its range, in doubles."""
-    import mpmath as mp
-
-    worst = 0.0
-    for i in range(1, 401):
-        r = (w0 + (w1 - w0) * i / 400) ** 0.5
-        z = (2.0 * (r * r) - (w0 + w1)) / (w1 - w0)
-        p = coefficients[-1]
-        for c in reversed(coefficients[:-1]):
-            p = p * z + c
-        exact = inverse(mp.mpf(r))
-        worst = max(worst, float(abs((p * r - exact) / exact)))
-    return worst
-
-
 def render():
     P = amplitude_terms()
     Q = phase_terms(P)
@@ -227,14 +163,6 @@ def render():
                  + ", ".join(fmt(sum(abs(c) for c in p)) for p in P) + "};")
     lines.append("constexpr double kQBound[kTerms] = {"
                  + ", ".join(fmt(sum(abs(c) for c in q)) for q in Q) + "};")
-    inverses = dict(zip(("middle", "top"), start_inverses()))
-    lines.append("// Starting values psi = c g(z) (middle form, w = c^2) and phi = a h(z) (turning-point form,")
-    lines.append("// w = a^2), z = (2 w - w0 - w1) / (w1 - w0) on each polynomial's interval [w0, w1].")
-    for name, form, w0, w1, degree in STARTS:
-        coefficients = start_polynomial(inverses[form], w0, w1, degree)
-        lines.append(f"constexpr double {name}W[2] = {{{w0!r}, {w1!r}}};")
-        lines.append(f"constexpr double {name}[{degree + 1}] = {{"
-                     + ", ".join(repr(c) for c in coefficients) + "};")
     return "\n".join(lines) + "\n"
 
 
@@ -244,11 +172,6 @@ def main():
     args = parser.parse_args()
     text = render()
     if args.check:
-        inverses = dict(zip(("middle", "top"), start_inverses()))
-        for name, form, w0, w1, degree in STARTS:
-            error = start_error(inverses[form], start_polynomial(inverses[form], w0, w1, degree),
-                                w0, w1)
-            print(f"{name}: relative error {error:.2e}")
         if OUTPUT.read_text(encoding="utf-8") != text:
             print(f"{OUTPUT} is out of date; rerun tools/tables/hermite_asymptotic.py",
                   file=sys.stderr)
