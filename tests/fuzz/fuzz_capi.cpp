@@ -1,6 +1,7 @@
 // libFuzzer harness over the C interface (lenqua/lenqua.h): every lenqua_* function, called
 // with orders, indices, parameters (NaN, infinities, -1, subnormals, 1e15 and beyond, raw bits),
-// buffer sizes and NULL buffers decoded from the input. Each call must return the status that
+// weight forms and thresholds (any int, any double), buffer sizes and NULL buffers decoded from
+// the input. Each call must return the status that
 // the header's preconditions give, in their order, or a documented status where the header
 // leaves room (a Jacobi rule whose weights overflow); on failure it must have written nothing,
 // and on success exactly its slots, each finite and in order. A broken rule prints the call and
@@ -61,6 +62,11 @@ using PairFn = int (*)(uint64_t, const Params&, uint64_t, double*, double*);
 using NodeFn = PairFn;
 using RuleFn = int (*)(uint64_t, const Params&, double*, double*);
 using SlotsFn = int (*)(uint64_t, const Params&, uint64_t, uint64_t, double*, double*);
+// The weight forms of the rules on unbounded intervals: the same with a form first.
+using FormNodeFn = int (*)(uint64_t, const Params&, int, uint64_t, double*, double*);
+using FormRuleFn = int (*)(uint64_t, const Params&, int, double*, double*);
+using FormSlotsFn = int (*)(uint64_t, const Params&, int, uint64_t, uint64_t, double*, double*);
+using SignificantFn = int (*)(uint64_t, const Params&, double, uint64_t*, uint64_t*);
 
 struct Family {
     const char* name;
@@ -72,6 +78,10 @@ struct Family {
     RuleFn rule;
     SlotsFn piece;
     SlotsFn angles;
+    FormNodeFn node_weights = nullptr;
+    FormRuleFn rule_weights = nullptr;
+    FormSlotsFn piece_weights = nullptr;
+    SignificantFn significant = nullptr;
 };
 
 #define LENQUA_FUZZ_PLAIN(name, min, mass)                                                    \
@@ -129,7 +139,24 @@ struct Family {
                 (void)p;                                                                      \
                 return lenqua_##name##_piece(n __VA_ARGS__, a, b, x, w);                      \
             },                                                                                \
-            nullptr                                                                           \
+            nullptr,                                                                          \
+            [](uint64_t n, const Params& p, int f, uint64_t i, double* x, double* w) {        \
+                (void)p;                                                                      \
+                return lenqua_##name##_node_weights(n __VA_ARGS__, f, i, x, w);               \
+            },                                                                                \
+            [](uint64_t n, const Params& p, int f, double* x, double* w) {                    \
+                (void)p;                                                                      \
+                return lenqua_##name##_rule_weights(n __VA_ARGS__, f, x, w);                  \
+            },                                                                                \
+            [](uint64_t n, const Params& p, int f, uint64_t a, uint64_t b, double* x,         \
+               double* w) {                                                                   \
+                (void)p;                                                                      \
+                return lenqua_##name##_piece_weights(n __VA_ARGS__, f, a, b, x, w);           \
+            },                                                                                \
+            [](uint64_t n, const Params& p, double t, uint64_t* a, uint64_t* b) {             \
+                (void)p;                                                                      \
+                return lenqua_##name##_significant(n __VA_ARGS__, t, a, b);                   \
+            }                                                                                 \
     }
 
 const Family kFamilies[] = {
@@ -148,9 +175,11 @@ const Family kFamilies[] = {
 };
 constexpr int kFamilyCount = sizeof kFamilies / sizeof kFamilies[0];
 
-enum class Op { kPair, kRule, kPiece, kAngles, kNode };
-const char* const kOpNames[] = {"pair", "rule", "piece", "angles", "node"};
-constexpr int kOpCount = 5;
+enum class Op { kPair, kRule, kPiece, kAngles, kNode, kNodeWeights, kRuleWeights, kPieceWeights,
+                kSignificant };
+const char* const kOpNames[] = {"pair", "rule", "piece", "angles", "node", "node_weights",
+                                "rule_weights", "piece_weights", "significant"};
+constexpr int kOpCount = 9;
 
 struct Call {
     const Family* family;
@@ -161,15 +190,33 @@ struct Call {
     uint64_t b;  // stop
     bool null_first;
     bool null_second;
+    int form;          // of the _weights functions
+    double threshold;  // of _significant
 };
+
+// The node-form call that a weight-form call mirrors (its x bit for bit, and its w too when the
+// form is plain).
+Op base_op(Op op) {
+    switch (op) {
+        case Op::kNodeWeights: return Op::kNode;
+        case Op::kRuleWeights: return Op::kRule;
+        case Op::kPieceWeights: return Op::kPiece;
+        default: return op;
+    }
+}
+
+bool is_weights_op(Op op) {
+    return op == Op::kNodeWeights || op == Op::kRuleWeights || op == Op::kPieceWeights;
+}
 
 [[noreturn]] void fail(const char* what, const Call& c, int status, uint64_t slot) {
     std::fprintf(stderr,
-                 "broken: %s\n  in lenqua_%s_%s(n=%llu, end=%d, alpha=%a, beta=%a, a=%llu, "
-                 "b=%llu, first=%s, second=%s): status %d (%s), message \"%s\", slot %llu\n",
+                 "broken: %s\n  in lenqua_%s_%s(n=%llu, end=%d, alpha=%a, beta=%a, form=%d, "
+                 "threshold=%a, a=%llu, b=%llu, first=%s, second=%s): status %d (%s), message "
+                 "\"%s\", slot %llu\n",
                  what, c.family->name, kOpNames[static_cast<int>(c.op)],
                  static_cast<unsigned long long>(c.n), c.params.end, c.params.alpha,
-                 c.params.beta, static_cast<unsigned long long>(c.a),
+                 c.params.beta, c.form, c.threshold, static_cast<unsigned long long>(c.a),
                  static_cast<unsigned long long>(c.b), c.null_first ? "NULL" : "buffer",
                  c.null_second ? "NULL" : "buffer", status, lenqua_strerror(status),
                  lenqua_last_message(), static_cast<unsigned long long>(slot));
@@ -314,8 +361,16 @@ Expected expected_status(const Call& c) {
             certain = std::fmax(p.alpha, p.beta) <= kSafeParameter;
             break;
     }
+    if (is_weights_op(c.op) && c.form != LENQUA_WEIGHTS_PLAIN && c.form != LENQUA_WEIGHTS_SCALED &&
+        c.form != LENQUA_WEIGHTS_LOG) {
+        return {LENQUA_BAD_ARGUMENT, certain};
+    }
+    if (c.op == Op::kSignificant) {
+        if (!(c.threshold >= 0.0)) return {LENQUA_BAD_ARGUMENT, certain};
+        return {c.null_first || c.null_second ? LENQUA_NULL_POINTER : LENQUA_OK, certain};
+    }
     uint64_t count = 0;
-    switch (c.op) {
+    switch (base_op(c.op)) {
         case Op::kPair:
             if (c.a == 0 || c.a > c.n) return {LENQUA_OUT_OF_RANGE, certain};
             return {c.null_first || c.null_second ? LENQUA_NULL_POINTER : LENQUA_OK, certain};
@@ -329,6 +384,8 @@ Expected expected_status(const Call& c) {
         case Op::kAngles:
             if (c.a > c.b || c.b > c.n) return {LENQUA_OUT_OF_RANGE, certain};
             count = c.b - c.a;
+            break;
+        default:
             break;
     }
     if (count > LENQUA_MAX_SLOTS) return {LENQUA_OVERFLOW, certain};
@@ -365,6 +422,12 @@ private:
 
 int invoke(const Call& c, double* first, double* second) {
     switch (c.op) {
+        case Op::kNodeWeights:
+            return c.family->node_weights(c.n, c.params, c.form, c.a, first, second);
+        case Op::kRuleWeights:
+            return c.family->rule_weights(c.n, c.params, c.form, first, second);
+        case Op::kPieceWeights:
+            return c.family->piece_weights(c.n, c.params, c.form, c.a, c.b, first, second);
         case Op::kPair:
             return c.family->pair(c.n, c.params, c.a, first, second);
         case Op::kRule:
@@ -442,6 +505,50 @@ void check_values(const Call& c, const Buffer& first, const Buffer& second, uint
     }
 }
 
+// A weight-form call's values: the nodes bit for bit those of the node-form call, and the
+// weights those too (plain), positive and not NaN (scaled: +inf only where w e^x exceeds the
+// doubles) or finite (log).
+void check_weight_forms(const Call& c, const Buffer& first, const Buffer& second, uint64_t count) {
+    const double* u = first.values();
+    const double* w = second.values();
+    Call plain = c;
+    plain.op = base_op(c.op);
+    std::vector<double> x(count), v(count);
+    const int status = invoke(plain, x.data(), v.data());
+    CHECK(status == LENQUA_OK, c, status, 0);
+    for (uint64_t s = 0; s < count; ++s) {
+        CHECK(same_bits(u[s], x[s]), c, LENQUA_OK, s);
+        switch (c.form) {
+            case LENQUA_WEIGHTS_PLAIN:
+                CHECK(same_bits(w[s], v[s]), c, LENQUA_OK, s);
+                break;
+            case LENQUA_WEIGHTS_SCALED:
+                CHECK(w[s] > 0.0 && (std::isfinite(w[s]) || c.family->kind == Kind::kLaguerre), c,
+                      LENQUA_OK, s);
+                break;
+            default:
+                CHECK(std::isfinite(w[s]), c, LENQUA_OK, s);
+        }
+    }
+}
+
+// A significant range: inside [0, n], the plain weights of its end slots above the threshold and
+// those of the slots just outside it not.
+void check_significant(const Call& c, uint64_t start, uint64_t stop) {
+    CHECK(start <= stop && stop <= c.n, c, LENQUA_OK, start);
+    const auto weight = [&](uint64_t slot) {
+        double x = 0.0, w = 0.0;
+        const int status = c.family->node(c.n, c.params, slot, &x, &w);
+        CHECK(status == LENQUA_OK, c, status, slot);
+        return w;
+    };
+    if (start < stop) {
+        CHECK(weight(start) > c.threshold && weight(stop - 1) > c.threshold, c, LENQUA_OK, start);
+    }
+    if (start > 0 && start < stop) CHECK(!(weight(start - 1) > c.threshold), c, LENQUA_OK, start);
+    if (stop < c.n && start < stop) CHECK(!(weight(stop) > c.threshold), c, LENQUA_OK, stop);
+}
+
 // Set LENQUA_FUZZ_TRACE to print each call before it is made (to see which one hangs).
 const bool kTrace = std::getenv("LENQUA_FUZZ_TRACE") != nullptr;
 
@@ -454,9 +561,27 @@ void check_call(Call c) {
                      c.params.beta, static_cast<unsigned long long>(c.a),
                      static_cast<unsigned long long>(c.b));
     }
+    if (c.op == Op::kSignificant) {
+        constexpr uint64_t kUnset = 0x5e11715e11715e11ULL;
+        uint64_t start = kUnset, stop = kUnset;
+        const int status = c.family->significant(c.n, c.params, c.threshold,
+                                                 c.null_first ? nullptr : &start,
+                                                 c.null_second ? nullptr : &stop);
+        CHECK(expected.certain ? status == expected.status
+                               : status == expected.status || status == LENQUA_BAD_ARGUMENT ||
+                                     status == LENQUA_OVERFLOW || status == LENQUA_NO_MEMORY,
+              c, status, 0);
+        if (status != LENQUA_OK) {
+            CHECK(start == kUnset && stop == kUnset, c, status, 0);
+            return;
+        }
+        check_significant(c, start, stop);
+        return;
+    }
+    const Op base = base_op(c.op);
     uint64_t count = 0;
     if (expected.status == LENQUA_OK) {
-        count = c.op == Op::kPair || c.op == Op::kNode ? 1 : c.op == Op::kRule ? c.n : c.b - c.a;
+        count = base == Op::kPair || base == Op::kNode ? 1 : base == Op::kRule ? c.n : c.b - c.a;
         if (count > kMaxSlots) {
             // Too many slots to hold here: the call must refuse NULL buffers instead.
             c.null_first = true;
@@ -464,7 +589,7 @@ void check_call(Call c) {
             return;
         }
     }
-    const bool single = c.op == Op::kPair || c.op == Op::kNode;
+    const bool single = base == Op::kPair || base == Op::kNode;
     Buffer first(single ? 1 : count, c.null_first);
     Buffer second(single ? 1 : count, c.null_second);
     const int status = invoke(c, first.data(), second.data());
@@ -486,7 +611,11 @@ void check_call(Call c) {
               0);
         return;
     }
-    check_values(c, first, second, count);
+    if (is_weights_op(c.op)) {
+        check_weight_forms(c, first, second, count);
+    } else {
+        check_values(c, first, second, count);
+    }
 }
 
 }  // namespace
@@ -511,7 +640,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (c.op == Op::kPair) c.op = Op::kNode;
         if (c.op == Op::kAngles) c.op = Op::kPiece;
     }
-    c.n = c.op == Op::kRule && in.ConsumeBool() ? in.ConsumeIntegralInRange<uint64_t>(0, 300)
+    if (c.family->node_weights == nullptr) {
+        // A rule without weight forms: those calls are its node-form calls.
+        c.op = c.op == Op::kSignificant ? Op::kRule : base_op(c.op);
+    }
+    const Op base = base_op(c.op);
+    c.n = base == Op::kRule && in.ConsumeBool() ? in.ConsumeIntegralInRange<uint64_t>(0, 300)
                                                 : draw_order(in);
     c.params.end = draw_end(in);
     c.params.alpha = draw_parameter(in);
@@ -523,9 +657,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             while (*p > kLargestMarched && *p - shift <= kMaxParameter) *p = std::sqrt(*p);
         }
     }
-    if (c.op == Op::kPair || c.op == Op::kNode) {
+    // Mostly the three forms, now and then any int; thresholds where ranges change, or any bits.
+    c.form = in.ConsumeIntegralInRange<int>(0, 7) == 0 ? in.ConsumeIntegral<int>()
+                                                       : in.ConsumeIntegralInRange<int>(0, 2);
+    static const double kThresholds[] = {0.0, -0.0, 5e-324, std::numeric_limits<double>::min(),
+                                         1e-300, 1e-16, 0.5, 1.0, 1e300, kInf, -kInf, kNaN,
+                                         -1.0, -5e-324};
+    c.threshold = in.ConsumeBool()
+                      ? kThresholds[in.ConsumeIntegralInRange<std::size_t>(
+                            0, sizeof kThresholds / sizeof kThresholds[0] - 1)]
+                      : from_bits(in.ConsumeIntegral<uint64_t>());
+    if (base == Op::kPair || base == Op::kNode) {
         c.a = draw_index(in, c.n);
-    } else if (c.op != Op::kRule) {
+    } else if (base != Op::kRule && base != Op::kSignificant) {
         if (in.ConsumeBool()) {
             // A piece that fits: start anywhere, up to the largest count held here.
             c.a = draw_index(in, c.n) % (c.n + (c.n < kMaxU64 ? 1 : 0));
