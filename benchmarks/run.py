@@ -537,9 +537,15 @@ def section_unbounded() -> dict:
     import lenqua
 
     n = UNBOUNDED_ORDER
+    functions = {label: eval(f"lambda: {expression}", {"lenqua": lenqua, "n": n})
+                 for label, expression in UNBOUNDED_CALLS}
+    # Warm-up: a fresh process's first calls of this size take up to five times as long (the
+    # threads start, and the allocator maps new pages until it keeps arrays this large).
+    for call in functions.values():
+        for _ in range(4):
+            call()
     calls = {}
-    for label, expression in UNBOUNDED_CALLS:
-        call = eval(f"lambda: {expression}", {"lenqua": lenqua, "n": n})
+    for label, call in functions.items():
         calls[label] = measure(call, budget=10.0, runs=5)
         print(f"  unbounded n={n} {label}: {calls[label]['median']:.4g} s", file=sys.stderr)
     peers = {}

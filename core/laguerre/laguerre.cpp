@@ -290,16 +290,6 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
     offset = two_sum(0.5 * alpha, -0.25);
     inv_nu = 1.0 / nu_d;
     const double a2 = alpha * alpha;
-    for (int m = 0; m < kPhaseTerms; ++m) {
-        for (int j = 0; j < kPhaseDegree; ++j) {
-            double v = 0.0;
-            for (int i = kAlphaDegree - 1; i >= 0; --i) v = v * a2 + kPhase[m][j][i];
-            poly[m][j] = v;
-            poly_bound[m] = poly_bound[m] + std::fabs(v);
-        }
-    }
-    // The first-order shift is at most about 2 poly_bound[0] / phase^2 of the angle.
-    shift_limit = 2e10 * poly_bound[0];
     if (n == 0) return;
     if (alpha == 0.0 && n < std::size(small_rules::Xs)) {
         // The ordinary rule's small orders: every value the nearest double (tools/tables).
@@ -313,6 +303,18 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
         left = recurrence_zeros(*this);
         if (!left.empty()) return;
     }
+    // The expansion's coefficients at this alpha: only rules that use the expansion or the march
+    // need them (the march starts where the expansion gives a zero).
+    for (int m = 0; m < kPhaseTerms; ++m) {
+        for (int j = 0; j < kPhaseDegree; ++j) {
+            double v = 0.0;
+            for (int i = kAlphaDegree - 1; i >= 0; --i) v = v * a2 + kPhase[m][j][i];
+            poly[m][j] = v;
+            poly_bound[m] = poly_bound[m] + std::fabs(v);
+        }
+    }
+    // The first-order shift is at most about 2 poly_bound[0] / phase^2 of the angle.
+    shift_limit = 2e10 * poly_bound[0];
     // Zeros within the reach of an end are tabulated; all of them when few are left between.
     const double reach_left = std::fmax(kReach, a2);
     const double kl = std::floor(reach_left / kPiDD.hi - 0.5 * alpha + 0.25);
