@@ -9,10 +9,11 @@
 // Node k (k = 1 ... n by ascending angle, so by descending x) is returned as its angle theta in
 // [0, pi] with its weight. The closed forms are evaluated in double-double arithmetic and rounded
 // once, without the C library's sin and cos, for any n from 1 to 2^64 - 1 in a constant amount
-// of work per pair. Against mpmath every node is within 5.9e-17 absolute and every weight within
-// 1.2e-16 relative of the exact value (all nodes of orders 1 ... 2000 and sampled nodes up to
-// 2^64 - 1; tests/python/test_chebyshev.py holds them to 4.5e-16), and the first kind's weight is
-// pi/n rounded once. T and U are exactly symmetric (x_{n+1-k} = -x_k, equal weights, bit for
+// of work per pair. Against mpmath every node is within half a unit in the last place of the
+// exact node (relative, also next to x = 0) and every weight within 1.1e-16 relative (all nodes
+// of orders 1 ... 500, 1000 and 2000 and sampled nodes up to 2^64 - 1,
+// benchmarks/chebyshev_accuracy.py; tests/python/test_chebyshev.py holds nodes to 0.501 ulp),
+// and the first kind's weight is pi/n rounded once. T and U are exactly symmetric (x_{n+1-k} = -x_k, equal weights, bit for
 // bit); V and W are exact mirror images of each other.
 #pragma once
 
