@@ -18,6 +18,7 @@
 #include "common/checks.hpp"
 #include "common/constants.hpp"
 #include "common/fill.hpp"
+#include "common/taylor.hpp"
 #include "jacobi/dd.hpp"
 #include "jacobi/gamma.hpp"
 #include "jacobi/kernel.hpp"
@@ -123,66 +124,6 @@ void taylor(std::vector<DD>& d, DD s0, double step, DD y0, DD y1, double a, doub
             break;
         }
     }
-}
-
-DD poly(const std::vector<DD>& d, DD t) {
-    DD p = d.back();
-    for (std::size_t i = d.size() - 1; i-- > 0;) p = p * t + d[i];
-    return p;
-}
-
-DD poly_deriv(const std::vector<DD>& d, DD t) {
-    DD p = d.back() * static_cast<double>(d.size() - 1);
-    for (std::size_t i = d.size() - 1; i-- > 1;) p = p * t + d[i] * static_cast<double>(i);
-    return p;
-}
-
-// The zero of the Taylor polynomial in (0, 1] where it changes sign: Newton's method kept inside
-// a shrinking bracket.
-DD poly_root(const std::vector<DD>& d, DD p0, DD p1) {
-    double lo = 0.0;
-    double hi = 1.0;
-    const bool rising = p0.hi < 0.0;
-    double guess = p0.hi / (p0.hi - p1.hi);
-    if (!(guess > 0.0 && guess < 1.0)) guess = 0.5;
-    // In double first (cheap), to about 1e-13, then in double-double.
-    for (int it = 0; it < 100; ++it) {
-        double p = d.back().hi;
-        double dp = 0.0;
-        for (std::size_t i = d.size() - 1; i-- > 0;) {
-            dp = dp * guess + p;
-            p = p * guess + d[i].hi;
-        }
-        if ((p < 0.0) == rising) {
-            lo = guess;
-        } else {
-            hi = guess;
-        }
-        double next = guess - p / dp;
-        if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-        const double change = next - guess;
-        guess = next;
-        if (std::fabs(change) <= 1e-13 * guess || hi - lo <= 1e-13 * guess) break;
-    }
-    lo = 0.0;
-    hi = 1.0;
-    DD t = dd(guess);
-    for (int it = 0; it < 200; ++it) {
-        const DD p = poly(d, t);
-        if (p.hi == 0.0) return t;
-        if ((p.hi < 0.0) == rising) {
-            lo = t.hi;
-        } else {
-            hi = t.hi;
-        }
-        const DD dp = poly_deriv(d, t);
-        DD next = t - p / dp;
-        if (!(next.hi > lo && next.hi < hi) || dp.hi == 0.0) next = dd(0.5 * (lo + hi));
-        const DD change = next - t;
-        t = next;
-        if (std::fabs(change.hi) <= 1e-31 * std::fabs(t.hi) || hi - lo <= 0.0) break;
-    }
-    return t;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "common/checks.hpp"
 #include "common/fill.hpp"
+#include "common/taylor.hpp"
 #include "jacobi/dd.hpp"
 #include "laguerre/kernel.hpp"
 #include "laguerre/recurrence.hpp"
@@ -45,74 +46,6 @@ void normalise(DD& y0, DD& y1, long& exponent) {
     y0 = detail::ldexp(y0, -e);
     y1 = detail::ldexp(y1, -e);
     exponent += e;
-}
-
-DD poly(const std::vector<DD>& d, DD t) {
-    DD p = d.back();
-    for (std::size_t i = d.size() - 1; i-- > 0;) p = p * t + d[i];
-    return p;
-}
-
-DD poly_deriv(const std::vector<DD>& d, DD t) {
-    DD p = d.back() * static_cast<double>(d.size() - 1);
-    for (std::size_t i = d.size() - 1; i-- > 1;) p = p * t + d[i] * static_cast<double>(i);
-    return p;
-}
-
-// The zero in (0, 1] of the Taylor polynomial where it changes sign from p0 (at 0) to p1 (at 1):
-// Newton's method kept inside a shrinking bracket, in double and then in double-double.
-DD poly_root(const std::vector<DD>& d, DD p0, DD p1) {
-    double lo = 0.0;
-    double hi = 1.0;
-    const bool rising = p1.hi > 0.0;
-    double guess = p0.hi / (p0.hi - p1.hi);
-    if (!(guess > 0.0 && guess < 1.0)) guess = 0.5;
-    for (int it = 0; it < 100; ++it) {
-        double p = d.back().hi;
-        double dp = 0.0;
-        for (std::size_t i = d.size() - 1; i-- > 0;) {
-            dp = dp * guess + p;
-            p = p * guess + d[i].hi;
-        }
-        if ((p < 0.0) == rising) {
-            lo = guess;
-        } else {
-            hi = guess;
-        }
-        double next = guess - p / dp;
-        if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-        const double change = next - guess;
-        guess = next;
-        if (std::fabs(change) <= 1e-13 * guess || hi - lo <= 1e-13 * guess) break;
-    }
-    // From the double root, Newton's method converges in two or three steps. Once at the root, a
-    // step is rounding noise of the double-double polynomial (some 1e-32 of the unit step), which
-    // may point outside the bracket: that ends the iteration rather than a bisection.
-    lo = 0.0;
-    hi = 1.0;
-    DD t = dd(guess);
-    for (int it = 0; it < 200; ++it) {
-        const DD p = poly(d, t);
-        if (p.hi == 0.0) return t;
-        if ((p.hi < 0.0) == rising) {
-            lo = t.hi;
-        } else {
-            hi = t.hi;
-        }
-        const DD dp = poly_deriv(d, t);
-        DD next = t - p / dp;
-        double change = std::fabs((next - t).hi);
-        if (change <= 1e-30) break;
-        // Inside the bracket as double-doubles: a step below an ulp of t leaves next.hi == t.hi.
-        const bool inside = (next - dd(lo)).hi > 0.0 && (dd(hi) - next).hi > 0.0;
-        if (!inside || dp.hi == 0.0) {
-            next = dd(0.5 * (lo + hi));
-            change = std::fabs((next - t).hi);
-        }
-        t = next;
-        if (change <= 1e-31 * std::fabs(t.hi) || hi - lo <= 0.0) break;
-    }
-    return t;
 }
 
 // Taylor coefficients d_j = y^(j)(x0) h^j / j! of the solution of
