@@ -19,7 +19,7 @@
 #include "common/checks.hpp"
 #include "common/fill.hpp"
 #include "common/taylor.hpp"
-#include "jacobi/dd.hpp"
+#include "common/dd_math.hpp"
 #include "laguerre/kernel.hpp"
 #include "laguerre/recurrence.hpp"
 #include "laguerre/tables.inc"
@@ -28,7 +28,7 @@ namespace lenqua {
 namespace laguerre {
 namespace {
 
-using jacobi::kLn2DD;
+using detail::kLn2DD;
 
 // The expansion is used where the phase counted from the nearer end is at least this (and at
 // least alpha^2 from x = 0, where its terms grow with alpha^2 / phase^2).
@@ -143,21 +143,21 @@ void march(const LaguerreData& data, DD x0, DD y0, DD y1, long exponent, Found f
 // log|v| + exponent log 2 in double-double.
 DD log_abs(DD v, long exponent) {
     if (v.hi < 0.0) v = -v;
-    return jacobi::log(v) + kLn2DD * static_cast<double>(exponent);
+    return detail::log(v) + kLn2DD * static_cast<double>(exponent);
 }
 
 // log(Gamma(n + alpha + 1) / n!).
 DD log_gamma_ratio(std::uint64_t n, double alpha) {
     if (n <= (std::uint64_t{1} << 36)) {
         const DD nd = dd_from_u64(n);
-        return jacobi::lgamma(nd + two_sum(alpha, 1.0)) - jacobi::lgamma(nd + 1.0);
+        return detail::lgamma(nd + two_sum(alpha, 1.0)) - detail::lgamma(nd + 1.0);
     }
     // alpha log N - (2/3) alpha (alpha^2 - 1) / nu^2, N = n + (alpha + 1)/2: the next term is
     // of order nu^-4 < 2^-150.
     const DD big_n = dd_from_u64(n) + two_sum(0.5 * alpha, 0.5);
     const DD nu = big_n * 4.0;
     const double corr = (2.0 / 3.0) * alpha * (alpha * alpha - 1.0) / (nu.hi * nu.hi);
-    return jacobi::log(big_n) * alpha - corr;
+    return detail::log(big_n) * alpha - corr;
 }
 
 // The first `count` zeros from x = 0: the series of L_n^alpha / L_n^alpha(0) over a first short
@@ -181,12 +181,12 @@ std::vector<Entry> left_zeros(const LaguerreData& data, std::uint64_t count) {
     slope = slope / h;
     if (value.hi <= 0.0) throw std::runtime_error("Laguerre rule: a zero lies in the first step");
     const DD x1 = dd(h);
-    const DD sigma = jacobi::log(x1) * (0.5 * (alpha + 1.0)) - x1 * 0.5;
+    const DD sigma = detail::log(x1) * (0.5 * (alpha + 1.0)) - x1 * 0.5;
     const DD y1 = value * ((dd(0.5 * (alpha + 1.0)) / x1) - 0.5) + slope;
-    const DD lg = jacobi::lgamma(two_sum(alpha, 1.0));
+    const DD lg = detail::lgamma(two_sum(alpha, 1.0));
     const DD base = lg * 2.0 - log_gamma_ratio(data.n, alpha) - sigma * 2.0;
     march(data, x1, value, y1, 0, [&](DD z, DD dy, long exponent) {
-        const DD ls = base + jacobi::log(z) * alpha - log_abs(dy, exponent) * 2.0;
+        const DD ls = base + detail::log(z) * alpha - log_abs(dy, exponent) * 2.0;
         out.push_back(make_entry(z, ls));
         return out.size() < count;
     });
@@ -200,9 +200,9 @@ std::vector<Entry> right_zeros(const LaguerreData& data, std::uint64_t start, st
     DD xs;
     double ls0 = 0.0;
     expansion_node(data, start, WeightForm::log, &xs, &ls0);
-    const DD log_xs = jacobi::log(xs);
+    const DD log_xs = detail::log(xs);
     march(data, xs, dd(0.0), dd(1.0), 0, [&](DD z, DD dy, long exponent) {
-        const DD ls = dd(ls0) + (jacobi::log(z) - log_xs) * data.alpha - log_abs(dy, exponent) * 2.0;
+        const DD ls = dd(ls0) + (detail::log(z) - log_xs) * data.alpha - log_abs(dy, exponent) * 2.0;
         out.push_back(make_entry(z, ls));
         return out.size() < count;
     });

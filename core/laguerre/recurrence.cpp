@@ -23,12 +23,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "jacobi/dd.hpp"
+#include "common/dd_math.hpp"
 
 namespace lenqua::laguerre {
 namespace {
 
-using jacobi::kLn2DD;
+using detail::kLn2DD;
 
 // Values are rescaled by 2^-+kShift when they leave [2^-kShift, 2^kShift]; every kCheck steps
 // suffices, since one step multiplies them by less than 2^40 within the orders served.
@@ -321,9 +321,9 @@ std::vector<Entry> recurrence_zeros(const LaguerreData& data) {
     }
 
     // h_(n-1) = Gamma(alpha + 1) d_1 ... d_(n-1) as a mantissa times 2^h_exp.
-    const DD log_gamma = jacobi::lgamma(two_sum(alpha, 1.0));
+    const DD log_gamma = detail::lgamma(two_sum(alpha, 1.0));
     const double e0 = std::floor(log_gamma.hi / kLn2DD.hi);
-    DD hm = jacobi::exp(log_gamma - kLn2DD * e0);
+    DD hm = detail::exp(log_gamma - kLn2DD * e0);
     long h_exp = static_cast<long>(e0);
     for (int j = 1; j < n; ++j) {
         hm = hm * DD{co.dh[j], co.dl[j]};
