@@ -128,34 +128,55 @@ DD nu_times_u_minus_sin(DD nu, double u, bool full) {
 
 Value finish(double scaled, DD x) { return {x.hi, x.lo, scaled}; }
 
-// A Taylor step of f'' = (a y + b y^2) f about yc.
+// A Taylor step of f'' = (a y + b y^2) f about yc, for steps up to h: the terms c_m h^m fall
+// roughly like 1/m! (h sqrt|q| <= 1), and the series ends once two in a row are below 2^-110 of
+// the first two (at most kOrder terms).
 constexpr int kOrder = 40;
 struct Taylor {
     DD c[kOrder + 1];
+    int order = kOrder;
     DD value(DD h) const {
-        DD p = c[kOrder];
-        for (int m = kOrder - 1; m >= 0; --m) p = p * h + c[m];
+        DD p = c[order];
+        for (int m = order - 1; m >= 0; --m) p = p * h + c[m];
         return p;
     }
     DD slope(DD h) const {
-        DD p = c[kOrder] * static_cast<double>(kOrder);
-        for (int m = kOrder - 1; m >= 1; --m) p = p * h + c[m] * static_cast<double>(m);
+        DD p = c[order] * static_cast<double>(order);
+        for (int m = order - 1; m >= 1; --m) p = p * h + c[m] * static_cast<double>(m);
         return p;
     }
 };
 
-Taylor taylor(DD a, DD b, DD yc, DD f0, DD f1) {
+// 1 / ((m + 2)(m + 1)) to double-double, m = 0 ... kOrder - 2.
+struct Reciprocals {
+    DD r[kOrder - 1];
+    Reciprocals() {
+        for (int m = 0; m + 2 <= kOrder; ++m) r[m] = dd(1.0) / static_cast<double>((m + 2) * (m + 1));
+    }
+};
+
+Taylor taylor(DD a, DD b, DD yc, DD f0, DD f1, double h) {
+    static const Reciprocals inverse;
     Taylor T;
     const DD q0 = a * yc + b * yc * yc;
     const DD q1 = a + b * yc * 2.0;
     const DD q2 = b;
     T.c[0] = f0;
     T.c[1] = f1;
+    const double scale = 0x1p-110 * (std::fabs(f0.hi) + std::fabs(f1.hi) * h);
+    double hm = h;  // h^(m + 1)
+    int small = 0;
     for (int m = 0; m + 2 <= kOrder; ++m) {
         DD acc = q0 * T.c[m];
         if (m >= 1) acc = acc + q1 * T.c[m - 1];
         if (m >= 2) acc = acc + q2 * T.c[m - 2];
-        T.c[m + 2] = acc / static_cast<double>((m + 2) * (m + 1));
+        T.c[m + 2] = acc * inverse.r[m];
+        hm = hm * h;
+        small = std::fabs(T.c[m + 2].hi) * hm < scale ? small + 1 : 0;
+        if (small == 2) {
+            T.order = m + 2;
+            break;
+        }
     }
     return T;
 }
@@ -209,11 +230,16 @@ HermiteData::HermiteData(std::uint64_t n_) : n(n_) {
         if (y.hi > 8.0) throw std::logic_error("hermite: the largest zeros were not found");
         const DD q = a * y + b * y * y;
         const double h = 1.0 / std::sqrt(std::fmax(std::fabs(q.hi), 1.0));
-        const Taylor T = taylor(a, b, y, f, fy);
+        const Taylor T = taylor(a, b, y, f, fy, h);
         const DD fh = T.value(dd(h));
         if ((fh.hi < 0.0) != (f.hi < 0.0) && fh.hi != 0.0) {
+            // Newton's method from the secant, until the step is below 1e-32 of z.
             DD z = dd(h * f.hi / (f.hi - fh.hi));
-            for (int it = 0; it < 8; ++it) z = z - T.value(z) / T.slope(z);
+            for (int it = 0; it < 8; ++it) {
+                const DD step = T.value(z) / T.slope(z);
+                z = z - step;
+                if (std::fabs(step.hi) <= 1e-32 * std::fabs(z.hi)) break;
+            }
             const DD slope = T.slope(z);
             const DD yk = y + z;
             const DD xk = sqrt_nu_dd + yk * sigma;
