@@ -34,7 +34,6 @@ namespace lenqua::chebyshev {
 
 using detail::DD;
 using detail::dd_from_u64;
-using detail::two_sum;
 
 constexpr DD kPiDD{detail::kPi, detail::kPiLow};
 

@@ -10,17 +10,10 @@ namespace lenqua::detail {
 #include "common/sincos_table.inc"
 
 // Taylor coefficients, each the double nearest the rational (rounded by the compiler), of
-// (sin e - e) / e^3 and (cos e - 1) / e^2 in e^2: for |e| <= 1/128 the first omitted terms are
-// below 1e-24 and 1e-27 relative.
-constexpr double kSinTail[3] = {-1.0 / 6.0, 1.0 / 120.0, -1.0 / 5040.0};
-constexpr double kCosTail[4] = {-1.0 / 2.0, 1.0 / 24.0, -1.0 / 720.0, 1.0 / 40320.0};
-
-template <int N>
-inline double tail_series(const double (&c)[N], double s) {
-    double p = c[N - 1];
-    for (int i = N - 2; i >= 0; --i) p = p * s + c[i];
-    return p;
-}
+// (sin e - e) / e^3 and (cos e - 1) / e^2 in e^2, highest power first: for |e| <= 1/128 the first
+// omitted terms are below 1e-24 and 1e-27 relative.
+constexpr double kSinTail[3] = {-1.0 / 5040.0, 1.0 / 120.0, -1.0 / 6.0};
+constexpr double kCosTail[4] = {1.0 / 40320.0, -1.0 / 720.0, 1.0 / 24.0, -1.0 / 2.0};
 
 // sin and cos of a = a.hi + a.lo, 0 <= a <= 0.88, within 2e-20 relative (checked against mpmath
 // at 20,000 arguments): sin(a_j + e) = S + C e + (C (sin e - e) + S (cos e - 1)) from the
@@ -34,8 +27,8 @@ inline void sin_cos_dd(DD a, DD& s, DD& c) {
     // The tails at b = e + a.lo: cos b - 1 has the term -e a.lo, far above 2e-20 of the result.
     const double b = e + a.lo;
     const double b2 = b * b;
-    const double ts = a.lo + (b * b2) * tail_series(kSinTail, b2);  // sin b - e
-    const double tc = b2 * tail_series(kCosTail, b2);               // cos b - 1
+    const double ts = a.lo + (b * b2) * horner(kSinTail, b2);  // sin b - e
+    const double tc = b2 * horner(kCosTail, b2);               // cos b - 1
     const double* row = kSinCosTable[j];  // sin hi, sin lo, cos hi, cos lo
     const DD ce = two_prod(row[2], e);
     const DD s1 = two_sum(row[0], ce.hi);

@@ -305,6 +305,8 @@ Value HermiteData::positive(std::uint64_t k) const {
         // products nu psi and (nu/4)(2 psi - sin 2 psi) are exact, their high parts cancel
         // against T exactly (Sterbenz), and the rest is far smaller, in double.
         const DD p = two_prod(nu, r.angle);
+        // 2 psi - sin 2 psi again, with the C library's sine: the value of the last Newton step
+        // (from sin psi cos psi) is up to 1.5 ulp off, enough to misround x.
         const DD q = two_prod(0.25 * nu, u_minus_sin(2.0 * r.angle));
         const double F = ((p.hi - T.hi) - q.hi) + (((p.lo - T.lo) - q.lo) + r.t * r.X * r.ser.phase);
         const double delta = F / r.slope;

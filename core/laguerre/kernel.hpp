@@ -79,14 +79,6 @@ struct LaguerreData {
     LaguerreData(std::uint64_t n, double alpha);
 };
 
-// p(s) = c[N-1] s^(N-1) + ... + c[0].
-template <std::size_t N>
-inline double series(const double (&c)[N], double s) {
-    double p = c[N - 1];
-    for (std::size_t i = N - 1; i-- > 0;) p = p * s + c[i];
-    return p;
-}
-
 // a times a power of two, exact (no rounding, barring underflow and overflow).
 inline DD scaled_by(DD a, double power_of_two) { return {a.hi * power_of_two, a.lo * power_of_two}; }
 
@@ -156,14 +148,15 @@ inline Correction right_correction(const LaguerreData& d, double u, double inv_u
 
 // sin and cos of a in [0, pi/4] within 3e-9 relative (Taylor polynomials in a^2; the first
 // omitted terms), for the corrections' shift in the start, which is small where a is not.
-constexpr double kSinStart[5] = {1.0, -1.0 / 6.0, 1.0 / 120.0, -1.0 / 5040.0, 1.0 / 362880.0};
-constexpr double kCosStart[6] = {1.0, -1.0 / 2.0, 1.0 / 24.0, -1.0 / 720.0, 1.0 / 40320.0,
-                                 -1.0 / 3628800.0};
+// Highest power first.
+constexpr double kSinStart[5] = {1.0 / 362880.0, -1.0 / 5040.0, 1.0 / 120.0, -1.0 / 6.0, 1.0};
+constexpr double kCosStart[6] = {-1.0 / 3628800.0, 1.0 / 40320.0, -1.0 / 720.0, 1.0 / 24.0,
+                                 -1.0 / 2.0, 1.0};
 
 inline void sin_cos_start(double a, double& s, double& c) {
     const double q = a * a;
-    s = a * series(kSinStart, q);
-    c = series(kCosStart, q);
+    s = a * detail::horner(kSinStart, q);
+    c = detail::horner(kCosStart, q);
 }
 
 // The start takes the corrections' terms down to this fraction of the phase: it need only come
