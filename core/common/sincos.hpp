@@ -18,8 +18,9 @@ constexpr double kCosTail[4] = {1.0 / 40320.0, -1.0 / 720.0, 1.0 / 24.0, -1.0 / 
 // sin and cos of a = a.hi + a.lo, 0 <= a <= 0.88: within 2e-20 relative for double arguments
 // (against mpmath at 20,000 of them); from double-double ones every Chebyshev node of orders 1 to
 // 500 comes out correctly rounded (benchmarks/chebyshev_accuracy.py).
-// sin(a_j + e) = S + C e + (C (sin e - e) + S (cos e - 1)) from the tabulated S, C at the nearest a_j = j/64, with e = a.hi - a_j exact (S and C times it
-// exact too) and everything below the high parts (below 1e-4 of the result) summed in double.
+// sin(a_j + e) = S + C e + (C (sin e - e) + S (cos e - 1)) from the tabulated S, C at the
+// nearest a_j = j/64, with e = a.hi - a_j exact (S and C times it exact too) and everything
+// below the high parts (below 1e-4 of the result) summed in double.
 inline void sin_cos_dd(DD a, DD& s, DD& c) {
     int j = static_cast<int>(a.hi * kSinCosStep + 0.5);
     if (j > kSinCosLast) j = kSinCosLast;
