@@ -1,12 +1,16 @@
-// The memory of lenqua::Array, and whether this process may start OpenMP thread teams.
+// The memory of lenqua::Array, and how many threads this process may give an OpenMP team.
+#include <omp.h>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -101,11 +105,65 @@ bool operator==(const Array& a, const Array& b) noexcept {
     return true;
 }
 
+namespace {
+
+// The stack a new team thread maps: OMP_STACKSIZE or GOMP_STACKSIZE (a number with an optional
+// B, K, M or G; kilobytes without one), else the threads' default, plus a guard page's worth.
+std::size_t thread_stack_bytes() noexcept {
+    constexpr std::size_t kSlack = std::size_t{64} << 10;
+    for (const char* name : {"OMP_STACKSIZE", "GOMP_STACKSIZE"}) {
+        const char* text = std::getenv(name);
+        if (text == nullptr || *text == '\0') continue;
+        char* end = nullptr;
+        const unsigned long long value = std::strtoull(text, &end, 10);
+        while (*end == ' ') ++end;
+        int shift = 10;
+        switch (*end) {
+            case 'b': case 'B': shift = 0; break;
+            case 'm': case 'M': shift = 20; break;
+            case 'g': case 'G': shift = 30; break;
+            default: break;
+        }
+        if (value > (~0ULL >> 30)) return ~std::size_t{0};
+        return static_cast<std::size_t>(value << shift) + kSlack;
+    }
+    std::size_t bytes = std::size_t{8} << 20;
+    pthread_attr_t attr;
+    if (pthread_getattr_default_np(&attr) == 0) {
+        std::size_t size = 0;
+        if (pthread_attr_getstacksize(&attr, &size) == 0 && size != 0) bytes = size;
+        pthread_attr_destroy(&attr);
+    }
+    return bytes + kSlack;
+}
+
+// The address space the process has mapped, or 0 where /proc cannot tell.
+std::size_t mapped_bytes() noexcept {
+    std::FILE* const f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr) return 0;
+    unsigned long long pages = 0;
+    const int got = std::fscanf(f, "%llu", &pages);
+    std::fclose(f);
+    if (got != 1) return 0;
+    return static_cast<std::size_t>(pages) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+}  // namespace
+
 namespace detail {
 
-bool team_usable() noexcept {
+int team_threads() noexcept {
     static_cast<void>(fork_handler_registered);
-    return !forked_child.load(std::memory_order_relaxed);
+    if (forked_child.load(std::memory_order_relaxed)) return 1;
+    const int wanted = omp_get_max_threads();
+    if (wanted < 2) return 1;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return wanted;
+    const std::size_t cap = static_cast<std::size_t>(limit.rlim_cur);
+    const std::size_t used = mapped_bytes();
+    if (used == 0 || used >= cap) return 1;
+    const std::size_t extra = (cap - used) / 2 / thread_stack_bytes();
+    return extra >= static_cast<std::size_t>(wanted - 1) ? wanted : 1 + static_cast<int>(extra);
 }
 
 }  // namespace detail

@@ -57,22 +57,26 @@ struct AnglesTeamFrom<Kernel, std::void_t<decltype(Kernel::kAnglesTeamFrom)>> {
     static constexpr std::uint64_t value = Kernel::kAnglesTeamFrom;
 };
 
-// False in a process forked from another after lenqua was loaded: GCC's OpenMP runtime does not
-// survive fork (a team started in the child waits for the parent's threads forever), so such a
-// child computes everything on its calling thread. The results are the same bits.
-bool team_usable() noexcept;
+// The threads a team may have: the runtime's default, but 1 in a process forked from another
+// after lenqua was loaded (GCC's OpenMP runtime does not survive fork: a team started in the
+// child waits for the parent's threads forever), and under a finite address-space limit no more
+// threads than half the free address space gives stacks for (the runtime ends the process when
+// it cannot create a thread). Such loops run on fewer threads or the calling thread alone; the
+// results are the same bits.
+int team_threads() noexcept;
 
-// body(i) for i = 0 ... count - 1: one OpenMP loop with the static schedule and the runtime's
-// default threads, or a plain loop on the calling thread when a team does not pay off or cannot
+// body(i) for i = 0 ... count - 1: one OpenMP loop with the static schedule and team_threads()
+// threads, or a plain loop on the calling thread when a team does not pay off or cannot
 // run. Each index is independent of the others, so the results never depend on which.
 template <class Body>
 void parallel_for(std::uint64_t count, bool worth_team, const Body& body) {
     const auto n = static_cast<std::int64_t>(count);
-    if (!worth_team || !team_usable()) {
+    const int threads = worth_team ? team_threads() : 1;
+    if (threads < 2) {
         for (std::int64_t i = 0; i < n; ++i) body(i);
         return;
     }
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(threads)
     for (std::int64_t i = 0; i < n; ++i) body(i);
 }
 

@@ -380,9 +380,13 @@ print("GLPair", GLPair(3, 2).weight.hex())
 """
 
 
+# The default threads, and a team far larger than the address space left gives stacks for (the
+# OpenMP runtime ends the process when it cannot create a thread, so such a team must shrink).
 @pytest.mark.slow
-def test_orders_beyond_memory_raise_memory_error_and_the_process_goes_on():
-    assert run_script(EXHAUSTION).splitlines() == [
+@pytest.mark.parametrize("threads", [None, "64"])
+def test_orders_beyond_memory_raise_memory_error_and_the_process_goes_on(threads):
+    env = {} if threads is None else {"OMP_NUM_THREADS": threads}
+    assert run_script(EXHAUSTION, **env).splitlines() == [
         "roots_legendre 1000000000 MemoryError",
         "roots_legendre 6291456 MemoryError",
         "roots_legendre 1099511627776 MemoryError",
