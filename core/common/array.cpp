@@ -1,5 +1,4 @@
 // The memory of lenqua::Array, and how many threads this process may give an OpenMP team.
-#include <omp.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -15,6 +14,10 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 
 #include "common/fill.hpp"
 #include "lenqua/rule.hpp"
@@ -155,7 +158,11 @@ namespace detail {
 int team_threads() noexcept {
     static_cast<void>(fork_handler_registered);
     if (forked_child.load(std::memory_order_relaxed)) return 1;
+#ifdef _OPENMP
     const int wanted = omp_get_max_threads();
+#else
+    const int wanted = 1;  // without OpenMP every loop runs on the calling thread
+#endif
     if (wanted < 2) return 1;
     rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return wanted;
