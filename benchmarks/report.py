@@ -50,8 +50,11 @@ def header(results: dict) -> list[str]:
     m = results["machine"]
     thp = m.get("transparent_huge_pages", "unknown")
     thp = "" if thp == "unknown" else f", transparent huge pages `{thp}`"
+    total = m.get("machine_cores", m["cores"])
+    cores = (f"{m['cores']} cores" if total == m["cores"]
+             else f"{m['cores']} of its {total} cores (taskset)")
     return [
-        f"Last measured by `tools/bench` on {m['date']}: {m['cpu']}, {m['cores']} cores, Linux "
+        f"Last measured by `tools/bench` on {m['date']}: {m['cpu']}, {cores}, Linux "
         f"{m['kernel']}{thp}; CPython "
         f"{m['python']}, NumPy {m['numpy']}, SciPy {m['scipy']}. Every comparison within a section "
         "comes from one run on one machine; sections may come from different runs (the table at "

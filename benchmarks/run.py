@@ -625,7 +625,9 @@ def machine() -> dict:
 
     return {
         "cpu": model,
-        "cores": os.cpu_count(),
+        # The cores this process may run on (taskset narrows them), and the machine's.
+        "cores": len(os.sched_getaffinity(0)),
+        "machine_cores": os.cpu_count(),
         "kernel": platform.release(),
         "python": platform.python_version(),
         "numpy": numpy.__version__,
