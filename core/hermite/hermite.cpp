@@ -1,5 +1,5 @@
-// The Gauss-Hermite rules: the per-rule data (the largest zeros, by integrating the differential
-// equation once) and each node of the bulk by Newton's method on the phase (kernel.hpp).
+// The Gauss-Hermite rules: the per-rule data, the largest zeros from their fits in the Airy
+// variable, and each node of the bulk by Newton's method on the phase (kernel.hpp).
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -11,6 +11,8 @@
 #include "lenqua/hermite.hpp"
 
 namespace lenqua::hermite {
+
+#include "hermite/airy_fits.inc"
 
 namespace {
 
@@ -128,59 +130,6 @@ DD nu_times_u_minus_sin(DD nu, double u, bool full) {
 
 Value finish(double scaled, DD x) { return {x.hi, x.lo, scaled}; }
 
-// A Taylor step of f'' = (a y + b y^2) f about yc, for steps up to h: the terms c_m h^m fall
-// roughly like 1/m! (h sqrt|q| <= 1), and the series ends once two in a row are below 2^-110 of
-// the first two (at most kOrder terms).
-constexpr int kOrder = 40;
-struct Taylor {
-    DD c[kOrder + 1];
-    int order = kOrder;
-    DD value(DD h) const {
-        DD p = c[order];
-        for (int m = order - 1; m >= 0; --m) p = p * h + c[m];
-        return p;
-    }
-    DD slope(DD h) const {
-        DD p = c[order] * static_cast<double>(order);
-        for (int m = order - 1; m >= 1; --m) p = p * h + c[m] * static_cast<double>(m);
-        return p;
-    }
-};
-
-// 1 / ((m + 2)(m + 1)) to double-double, m = 0 ... kOrder - 2.
-struct Reciprocals {
-    DD r[kOrder - 1];
-    Reciprocals() {
-        for (int m = 0; m + 2 <= kOrder; ++m) r[m] = dd(1.0) / static_cast<double>((m + 2) * (m + 1));
-    }
-};
-
-Taylor taylor(DD a, DD b, DD yc, DD f0, DD f1, double h) {
-    static const Reciprocals inverse;
-    Taylor T;
-    const DD q0 = a * yc + b * yc * yc;
-    const DD q1 = a + b * yc * 2.0;
-    const DD q2 = b;
-    T.c[0] = f0;
-    T.c[1] = f1;
-    const double scale = 0x1p-110 * (std::fabs(f0.hi) + std::fabs(f1.hi) * h);
-    double hm = h;  // h^(m + 1)
-    int small = 0;
-    for (int m = 0; m + 2 <= kOrder; ++m) {
-        DD acc = q0 * T.c[m];
-        if (m >= 1) acc = acc + q1 * T.c[m - 1];
-        if (m >= 2) acc = acc + q2 * T.c[m - 2];
-        T.c[m + 2] = acc * inverse.r[m];
-        hm = hm * h;
-        small = std::fabs(T.c[m + 2].hi) * hm < scale ? small + 1 : 0;
-        if (small == 2) {
-            T.order = m + 2;
-            break;
-        }
-    }
-    return T;
-}
-
 }  // namespace
 
 HermiteData::HermiteData(std::uint64_t n_) : n(n_) {
@@ -190,68 +139,54 @@ HermiteData::HermiteData(std::uint64_t n_) : n(n_) {
     const double r0 = std::sqrt(nu);
     sqrt_nu_dd = dd(r0) + (nu_dd - two_prod(r0, r0)) / (2.0 * r0);
     sqrt_nu = sqrt_nu_dd.hi;
-    sigma = std::cbrt(1.0 / (2.0 * sqrt_nu));
     top_from = n / 8;
     if (n <= kTabulatedUpTo) return;
 
-    // The start of the integration: midway (in phase) between zeros K and K + 1 from the top,
-    // the first such point where the expansion holds.
+    // The nodes from the largest up to the first K + 1 with X >= kStartX at the phase
+    // (K + 1/4) pi (K >= 8) come from the fits in the Airy variable; the phase expansion
+    // takes over from there.
     std::uint64_t K = 8;
-    Solved st{};
     for (;; ++K) {
-        st = solve_top(*this, (static_cast<double>(K) + 0.25) * kPiDD.hi);
-        if (st.X >= kStartX) break;
+        if (solve_top(*this, (static_cast<double>(K) + 0.25) * kPiDD.hi).X >= kStartX) break;
     }
+    if (K > static_cast<std::uint64_t>(kAiryZeros)) throw std::logic_error("hermite: too few fitted zeros");
+    top_count = K;
     if (top_from < K) top_from = K;
-    const double phi = st.angle;
-    const DD half_sin = dd(0.5 * phi) - u_minus_sin_dd(0.5 * phi);
-    // The Airy variable's equation f'' = (a y + b y^2) f, a = 2 sqrt(nu) sigma^3, b = sigma^4,
-    // with the powers of the double sigma kept exact to double-double.
-    const DD sigma2 = two_prod(sigma, sigma);
-    const DD a = sqrt_nu_dd * (sigma2 * sigma) * 2.0;
-    const DD b = sigma2 * sigma2;
-    const DD ys = -(sqrt_nu_dd * (half_sin * half_sin) * 2.0) / sigma;
-    const DD phase = (nu_dd * u_minus_sin_dd(2.0 * phi)) * 0.25 - dd(st.t * st.X * st.ser.phase) +
-                     kQuarterPiDD;
-    const double r = dd_value(phase - kPiDD * (static_cast<double>(K) + 0.5));
-    const double wx = sqrt_nu * st.s * st.ser.s;
-    const double u = st.t * st.t;
-    const double s2 = st.s * st.s;
-    const double slope_ratio = (-st.t / s2 + series_slope(st.t, u, s2, st.X) / st.ser.s) / sqrt_nu;
-    const double M = std::sqrt(2.0 / (kPiDD.hi * wx));
-    const double f0 = M * std::cos(r);
-    const double fx = M * (-0.5 * slope_ratio) * std::cos(r) + M * wx * std::sin(r);
-    DD y = ys;
-    DD f = dd(f0);
-    DD fy = dd(sigma * fx);
-    top.resize(K);
-    std::uint64_t found = 0;
-    while (found < K) {
-        if (y.hi > 8.0) throw std::logic_error("hermite: the largest zeros were not found");
-        const DD q = a * y + b * y * y;
-        const double h = 1.0 / std::sqrt(std::fmax(std::fabs(q.hi), 1.0));
-        const Taylor T = taylor(a, b, y, f, fy, h);
-        const DD fh = T.value(dd(h));
-        if ((fh.hi < 0.0) != (f.hi < 0.0) && fh.hi != 0.0) {
-            // Newton's method from the secant, until the step is below 1e-32 of z.
-            DD z = dd(h * f.hi / (f.hi - fh.hi));
-            for (int it = 0; it < 8; ++it) {
-                const DD step = T.value(z) / T.slope(z);
-                z = z - step;
-                if (std::fabs(step.hi) <= 1e-32 * std::fabs(z.hi)) break;
-            }
-            const DD slope = T.slope(z);
-            const DD yk = y + z;
-            const DD xk = sqrt_nu_dd + yk * sigma;
-            const double sl = dd_value(slope);
-            const double scaled = 2.0 * sigma * sigma / (sl * sl);
-            top[K - 1 - found] = finish(scaled, xk);
-            ++found;
-        }
-        f = fh;
-        fy = T.slope(dd(h));
-        y = y + h;
+    // z = nu^(-2/3) and z^(1/4) = nu^(-1/6) in double-double, from cbrt(nu) refined once.
+    const double c0 = std::cbrt(nu);
+    const DD c0_cube = two_prod(c0, c0) * c0;
+    const DD cbrt_nu = dd(c0) + (nu_dd - c0_cube) / (3.0 * (c0 * c0));
+    airy_z = dd(1.0) / (cbrt_nu * cbrt_nu);
+    const double c1 = std::sqrt(cbrt_nu.hi);
+    const DD sqrt_cbrt = dd(c1) + (cbrt_nu - two_prod(c1, c1)) / (2.0 * c1);
+    airy_root = dd(1.0) / sqrt_cbrt;
+    airy_u = airy_z * (2.0 / kAiryZMax) - 1.0;
+}
+
+namespace {
+
+// A Chebyshev series in double-double by Clenshaw's recurrence.
+DD chebyshev(const DD* c, int length, DD u) {
+    DD b1{0.0, 0.0};
+    DD b2{0.0, 0.0};
+    const DD u2 = u * 2.0;
+    for (int m = length - 1; m >= 1; --m) {
+        const DD b = u2 * b1 - b2 + c[m];
+        b2 = b1;
+        b1 = b;
     }
+    return u * b1 - b2 + c[0];
+}
+
+}  // namespace
+
+// Zero k from the largest (k <= kAiryZeros) from its fits: t = 1 + z Y_k(z), the scaled weight
+// z^(1/4) G_k(z).
+Value HermiteData::airy(std::uint64_t k) const {
+    const DD Y = chebyshev(kAiryY[k - 1], kAiryYLength[k - 1], airy_u);
+    const DD G = chebyshev(kAiryG[k - 1], kAiryGLength[k - 1], airy_u);
+    const DD x = sqrt_nu_dd + sqrt_nu_dd * (airy_z * Y);
+    return finish((airy_root * G).hi, x);
 }
 
 // u - sin(u) as a double-double: to full precision where the node's plain weight is a double
@@ -261,7 +196,7 @@ DD u_minus_sin_for(double u, bool full) { return full ? u_minus_sin_dd(u) : dd(u
 // The last Newton step in double-double, so that the node is rounded once; the scaled weight
 // moved with it.
 Value HermiteData::positive(std::uint64_t k) const {
-    if (k <= top.size()) return top[k - 1];
+    if (k <= top_count) return airy(k);
     if (k <= top_from) {
         const double target = (static_cast<double>(k) - 0.25) * kPiDD.hi;
         const Solved r = solve_top(*this, target);

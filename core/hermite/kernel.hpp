@@ -11,9 +11,10 @@
 // turning point (t = cos phi, zeros at (k - 1/4) pi counted from the largest), so that every
 // node is found relative to its own size. The scaled weight is 2 / f'(x_k)^2 = pi / (sqrt(nu)
 // sqrt(1 - t^2) S). The expansion holds where X >= kStartX; the few largest zeros (X below it)
-// are found once per rule by integrating the differential equation in the Airy variable
-// y = (x - sqrt(nu)) / sigma, sigma = (2 sqrt(nu))^(-1/3), in double-double, from a point where
-// the expansion gives f and f'.
+// come from fits: in the Airy variable y = (x - sqrt(nu)) / sigma, sigma = (2 sqrt(nu))^(-1/3),
+// the equation is f_yy = (y + sigma^4 y^2) f for every order, so that each of these zeros and
+// its weight is a smooth function of z = nu^(-2/3) alone, fitted once in double-double by
+// tools/tables/hermite_airy.py (core/hermite/airy_fits.inc) and evaluated per node.
 //
 // Newton's method starts from polynomial inverses of the leading equations (so that large orders
 // take one evaluation per node) and ends with one step whose residual is in double-double, so
@@ -24,7 +25,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "common/arithmetic.hpp"
 #include "common/constants.hpp"
@@ -182,22 +182,6 @@ inline Series series(double u, double X) {
     return {1.0 + s, ph};
 }
 
-// dS/dt at t (u = t^2, s2 = 1 - t^2).
-inline double series_slope(double t, double u, double s2, double X) {
-    const int m = terms_for(X);
-    const double r = 1.0 / (X * X);
-    double p = 1.0;
-    double sum = 0.0;
-    for (int k = 0; k < m; ++k) {
-        p = p * r;
-        double d = 0.0;  // P_k'(u)
-        for (int i = kPLength[k] - 1; i >= 1; --i) d = d * u + i * kP[k][i];
-        const double v = 2.0 * t * d + 6.0 * (k + 1) * t * poly(kP[k], kPLength[k], u) / s2;
-        sum = sum + v * p;
-    }
-    return sum;
-}
-
 struct HermiteData {
     std::uint64_t n = 0;
     std::uint64_t half = 0;     // positive nodes: floor(n / 2)
@@ -206,12 +190,15 @@ struct HermiteData {
     DD nu_dd;
     double sqrt_nu = 0.0;
     DD sqrt_nu_dd;
-    double sigma = 0.0;
-    std::vector<Value> top;     // the largest zeros, k = 1 ... top.size()
+    std::uint64_t top_count = 0;  // nodes k <= top_count (from the largest) come from airy()
+    DD airy_z;                  // nu^(-2/3)
+    DD airy_root;               // nu^(-1/6)
+    DD airy_u;                  // 2 z / kAiryZMax - 1, the fits' variable
 
     explicit HermiteData(std::uint64_t n);
     Value positive(std::uint64_t k) const;  // k = 1 ... half, from the largest
     Value middle() const;                   // x = 0, odd n
+    Value airy(std::uint64_t k) const;      // k = 1 ... top_count
 };
 
 }  // namespace lenqua::hermite
