@@ -28,6 +28,7 @@
 
 #include "common/arithmetic.hpp"
 #include "common/constants.hpp"
+#include "common/sincos.hpp"
 #include "hermite/tables.inc"
 #include "lenqua/rule.hpp"
 #include "lenqua/weights.hpp"
@@ -44,6 +45,9 @@ constexpr double kStartX = 100.0;
 // Nodes below this have plain weights above about 1e-324 (x^2 < 746).
 constexpr double kPlainFrom = 27.32;
 constexpr DD kPiDD{3.141592653589793, 1.2246467991473532e-16};
+constexpr DD kHalfPiDD{1.5707963267948966, 6.123233995736766e-17};
+// The largest argument that the tabulated double-double sine takes.
+constexpr double kSinCosDirect = 0.88;
 constexpr DD kQuarterPiDD{0.7853981633974483, 3.061616997868383e-17};
 constexpr DD kHalfLog2DD{0.34657359027997264, 1.1595234069231498e-17};
 constexpr double kSqrt2 = 1.4142135623730951;
@@ -79,10 +83,12 @@ inline double u_minus_sin(double u, double sin_u) {
 
 inline double u_minus_sin(double u) { return std::fabs(u) < 1.0 ? u_minus_sin(u, 0.0) : u - std::sin(u); }
 
-// u - sin(u) in double-double for |u| <= 2, by its Taylor series. For |u| <= 1/2 it is
-// u^3 (1/6 - u^2/120 + u^4 g(u^2)) with the first two terms in double-double and the rest, below
-// 1e-4 of the sum, in double; above, the terms in double-double while they exceed 2^-53 of the
-// sum and the rest in double.
+// u - sin(u) in double-double. For |u| <= 1/2 it is u^3 (1/6 - u^2/120 + u^4 g(u^2)) with the
+// first two terms in double-double and the rest, below 1e-4 of the sum, in double; up to pi it is
+// u minus the tabulated double-double sine (common/sincos.hpp) of u, |u - pi/2| or pi - u,
+// whichever lies in its range (within 2e-20 of sin u, far below what the Newton steps need, as
+// u - sin u enters them times nu / 4 against a slope of nu sin^2); beyond, the Taylor series,
+// its terms in double-double while they exceed 2^-53 of the sum and the rest in double.
 inline DD u_minus_sin_dd(double u) {
     constexpr DD kSixth{0x1.5555555555555p-3, 0x1.5555555555555p-57};
     constexpr DD kOver120{0x1.1111111111111p-7, 0x1.1111111111111p-63};
@@ -101,6 +107,21 @@ inline DD u_minus_sin_dd(double u) {
         }
         const DD sum = (kSixth - u2 * kOver120) + (v * v) * g;
         return (u2 * u) * sum;
+    }
+    const double a = std::fabs(u);
+    if (a <= kPiDD.hi) {
+        DD sine;
+        DD cosine;
+        if (a <= kSinCosDirect) {
+            detail::sin_cos_dd(a, sine, cosine);
+        } else if (a <= kHalfPiDD.hi + kSinCosDirect) {
+            const DD v = detail::two_sum(a, -kHalfPiDD.hi) - kHalfPiDD.lo;
+            detail::sin_cos_dd(detail::abs(v), cosine, sine);
+        } else {
+            detail::sin_cos_dd(kPiDD - a, sine, cosine);
+        }
+        const DD r = detail::dd(a) - sine;
+        return u < 0.0 ? -r : r;
     }
     DD term = detail::two_prod(u, 1.0) * u2 / 6.0;
     DD sum = term;
