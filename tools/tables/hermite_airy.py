@@ -10,7 +10,7 @@ x -> +inf) in the Airy variable y, x = sqrt(nu) + sigma y, sigma = 2^(-1/3) z^(1
 f_yy = (y + eps y^2) f with eps = 2^(-4/3) z: one equation for every order, smooth in z down to
 z = 0 (the Airy equation). Zero k from the largest is t_k = x_k / sqrt(nu) = 1 + z Y_k(z) and its
 scaled weight w_k exp(x_k^2) = z^(1/4) G_k(z); both Y_k and G_k are smooth on 0 <= z <= Z_MAX,
-which holds every order from 91 on.
+which holds every order from 90 on.
 
 For each of CHEB_POINTS values of z (the Chebyshev points of [0, Z_MAX]) the script integrates
 the equation at 60 digits by Taylor series, from y = Y_RIGHT (where any solution that decays to
@@ -34,7 +34,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import hermite_asymptotic  # noqa: E402
 
 OUTPUT = Path(__file__).resolve().parents[2] / "core" / "hermite" / "airy_fits.inc"
-ZEROS = 17            # the largest zeros fitted, k = 1 ... ZEROS
+ZEROS = 14            # the largest zeros fitted, k = 1 ... ZEROS: as many as order 101 takes
 Z_MAX = mpf(2) ** -5  # z = nu^(-2/3) up to 2^-5: nu >= 181
 CHEB_POINTS = 40
 Y_RIGHT = 14
@@ -45,13 +45,21 @@ def amplitude_coefficients():
     return [[mpf(c.numerator) / c.denominator for c in p] for p in hermite_asymptotic.amplitude_terms()]
 
 
+def horner(c, u):
+    """c[0] + c[1] u + c[2] u^2 + ..."""
+    total = mpf(0)
+    for ci in reversed(c):
+        total = total * u + ci
+    return total
+
+
 def series_S(P, t, nu):
     s2 = 1 - t * t
     X = nu * s2 * mpmath.sqrt(s2)
     u = t * t
     total = mpf(1)
     for k, p in enumerate(P, 1):
-        total += mpmath.polyval(p[::-1], u) / X ** (2 * k)
+        total += horner(p, u) / X ** (2 * k)
     return total
 
 
@@ -84,9 +92,9 @@ def solve(P, z):
             if m >= 2:
                 acc += eps * c[m - 2]
             c.append(acc / ((m + 2) * (m + 1)))
-        value = lambda s: mpmath.polyval(c[::-1], s)  # noqa: E731
+        value = lambda s: horner(c, s)  # noqa: E731
         dc = [m * c[m] for m in range(1, len(c))]
-        slope = lambda s: mpmath.polyval(dc[::-1], s)  # noqa: E731
+        slope = lambda s: horner(dc, s)  # noqa: E731
         gh = value(h)
         if gh * g < 0:
             s = h * g / (g - gh)
