@@ -21,7 +21,8 @@ import hermite_reference  # noqa: E402
 
 LARGEST = 16  # two past the most zeros any order takes from the fits (14, at n = 101)
 TINY = sys.float_info.min
-# The documented bounds of every node of orders 101 to 2000 (docs/family_accuracy.md).
+# Bounds a little above the largest errors over every node of orders 101 to 2000
+# (docs/family_accuracy.md), with room for the orders that report does not cover.
 NODE_ULPS, WEIGHT, LOG = 0.77, 6.8e-16, 2.05e-16
 RULES = [pytest.param(lenqua.Hermite, 1.0, id="hermite"),
          pytest.param(lenqua.HermiteE, math.sqrt(2.0), id="hermitee")]
