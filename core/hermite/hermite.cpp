@@ -142,14 +142,15 @@ HermiteData::HermiteData(std::uint64_t n_) : n(n_) {
     top_from = n / 8;
     if (n <= kTabulatedUpTo) return;
 
-    // The nodes from the largest up to the first K + 1 with X >= kStartX at the phase
-    // (K + 1/4) pi (K >= 8) come from the fits in the Airy variable; the phase expansion
-    // takes over from there.
+    // The K largest nodes come from the fits in the Airy variable, K the first count from 8 on
+    // at which the expansion holds (X >= kStartX) midway in phase between zeros K and K + 1.
     std::uint64_t K = 8;
     for (;; ++K) {
         if (solve_top(*this, (static_cast<double>(K) + 0.25) * kPiDD.hi).X >= kStartX) break;
     }
-    if (K > static_cast<std::uint64_t>(kAiryZeros)) throw std::logic_error("hermite: too few fitted zeros");
+    if (K > static_cast<std::uint64_t>(kAiryZeros)) {
+        throw std::logic_error("hermite: the fits hold fewer of the largest zeros than needed");
+    }
     top_count = K;
     if (top_from < K) top_from = K;
     // z = nu^(-2/3) and z^(1/4) = nu^(-1/6) in double-double, from cbrt(nu) refined once.
