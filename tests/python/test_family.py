@@ -322,6 +322,53 @@ def test_masses(name, parameters):
     assert len(roots(3, *parameters)) == 2 and len(roots(3, *parameters, mu=False)) == 2
 
 
+# Orders around the ends of the compiled whole-rule functions' paths: rules kept up to
+# CACHED_ORDERS, arrays written in place up to WHOLE_RULE_MAX (the classes' path above it).
+WHOLE_RULE_ORDERS = [1, 2, 5, 100, _rules.CACHED_ORDERS, _rules.CACHED_ORDERS + 1,
+                     _rules.WHOLE_RULE_MAX]
+
+
+def argument_forms(n, parameters):
+    """The same arguments as ints and floats (the compiled path, twice: the second call finds
+    the rule kept) and as NumPy scalars and integral floats (the checked path)."""
+    numpy_parameters = tuple(np.float64(p) if type(p) is float else np.int64(p)
+                             for p in parameters)
+    return [(n, parameters), (np.int64(n), parameters), (float(n), numpy_parameters),
+            (n, parameters)]
+
+
+@pytest.mark.parametrize("name, parameters", EVERY_CASE)
+def test_whole_rule_functions_take_every_form_of_their_arguments_alike(name, parameters):
+    """Each form gives the rule's own bits and mass, in new writable arrays that no later call
+    touches, also when the rule of that order is kept from an earlier call."""
+    roots = getattr(lenqua, TABLE[name][3])
+    for n in [n for n in WHOLE_RULE_ORDERS if n >= least(name)]:
+        rule = make(name, n, parameters)
+        x0, w0 = rule.roots()
+        for order, values in argument_forms(n, parameters):
+            x, w, mu = roots(order, *values, mu=True)
+            assert same_bits(x, x0) and same_bits(w, w0), (n, order, values)
+            assert type(mu) is float and mu == rule.mass
+            for array in (x, w):
+                assert array.flags.writeable and array.flags.c_contiguous
+            x[:] = np.nan
+            w[:] = np.nan
+
+
+@pytest.mark.parametrize("name", [name for name in REGISTRY if len(PARAMETERS[name]) > 1])
+def test_whole_rule_functions_alternating_parameters_at_one_order(name):
+    """The rule kept for an order belongs to its parameters: calls alternating between
+    parameters (-0.0 and 0.0 apart) each get their own rule."""
+    roots = getattr(lenqua, TABLE[name][3])
+    cases = PARAMETERS[name] + ([(-0.0,)] if name == "laguerre" else [])
+    for n in (1, 7, _rules.CACHED_ORDERS):
+        expected = [make(name, n, parameters).roots() for parameters in cases]
+        for _ in range(2):
+            for parameters, (x0, w0) in zip(cases, expected):
+                x, w = roots(n, *parameters)
+                assert same_bits(x, x0) and same_bits(w, w0), (n, parameters)
+
+
 # (a, b): shifted, wide, reversed, tiny.
 INTERVALS = [(0.0, 1.0), (-3.5, 100.0), (2.0, -1.0), (1e-3, 1.5e-3)]
 
