@@ -289,9 +289,10 @@ double* data_of(PyObject* array) {
 }
 
 // roots_<rule>(n, parameters..., mu) for the rule R that make(n, parameters...) constructs, as a
-// METH_FASTCALL function: the pybind11 dispatcher would cost as much again as the rest of a call
-// of order 1. Every argument it does not take as it is, and every refusal of the constructor,
-// gives None, so that each refusal has its one message and exception, raised by the caller.
+// METH_FASTCALL function: the pybind11 dispatcher's argument handling is a noticeable part of a
+// call of order 1. Every argument it does not take as it is, and every exception (the
+// constructor's refusals above all), gives None: the caller then takes its checked path, where
+// each refusal has its one message and exception.
 template <class R, class... P>
 struct WholeRule {
     using Parameters = std::tuple<P...>;
@@ -318,7 +319,16 @@ struct WholeRule {
         Parameters parameters;
         if (!take_all(args + 1, parameters, std::index_sequence_for<P...>{})) Py_RETURN_NONE;
 
-        // Read and written with the interpreter lock held. A copy of the rule is used below
+        try {
+            return whole_rule<make>(n, parameters, args[kArguments - 1]);
+        } catch (...) {
+            Py_RETURN_NONE;
+        }
+    }
+
+    template <R (*make)(std::uint64_t, P...)>
+    static PyObject* whole_rule(std::uint64_t n, const Parameters& parameters, PyObject* mu) {
+        // Read and written with the interpreter lock held. The call works on a copy of the rule
         // (R shares its immutable tables), since another thread may replace the kept one while
         // the lock is released.
         static std::array<std::optional<Kept>, kCachedOrders + 1> kept;
@@ -328,12 +338,8 @@ struct WholeRule {
         } else {
             {
                 py::gil_scoped_release unlocked;
-                try {
-                    rule.emplace(std::apply([n](P... p) { return make(n, p...); }, parameters));
-                } catch (...) {
-                }
+                rule.emplace(std::apply([n](P... p) { return make(n, p...); }, parameters));
             }
-            if (!rule) Py_RETURN_NONE;
             if (n <= kCachedOrders) kept[n] = Kept{parameters, *rule};
         }
 
@@ -347,7 +353,7 @@ struct WholeRule {
             py::gil_scoped_release unlocked;
             rule->piece_into(0, n, data_of(x.ptr()), data_of(w.ptr()));
         }
-        const int with_mass = PyObject_IsTrue(args[kArguments - 1]);
+        const int with_mass = PyObject_IsTrue(mu);
         if (with_mass < 0) return nullptr;
         if (with_mass == 0) return PyTuple_Pack(2, x.ptr(), w.ptr());
         const py::object mass = py::reinterpret_steal<py::object>(PyFloat_FromDouble(rule->mass()));
