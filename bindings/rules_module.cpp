@@ -328,37 +328,44 @@ struct WholeRule {
 
     template <R (*make)(std::uint64_t, P...)>
     static PyObject* whole_rule(std::uint64_t n, const Parameters& parameters, PyObject* mu) {
-        // Read and written with the interpreter lock held. The call works on a copy of the rule
-        // (R shares its immutable tables), since another thread may replace the kept one while
-        // the lock is released.
-        static std::array<std::optional<Kept>, kCachedOrders + 1> kept;
-        std::optional<R> rule;
-        if (n <= kCachedOrders && kept[n] && matches(kept[n]->parameters, parameters)) {
-            rule.emplace(kept[n]->rule);
-        } else {
-            {
-                py::gil_scoped_release unlocked;
-                rule.emplace(std::apply([n](P... p) { return make(n, p...); }, parameters));
-            }
-            if (n <= kCachedOrders) kept[n] = Kept{parameters, *rule};
-        }
-
         const py::object x = py::reinterpret_steal<py::object>(new_array(n));
         if (!x) return nullptr;
         const py::object w = py::reinterpret_steal<py::object>(new_array(n));
         if (!w) return nullptr;
-        if (n < lenqua::kTeamFrom) {
-            rule->piece_into(0, n, data_of(x.ptr()), data_of(w.ptr()));
+        double* const xs = data_of(x.ptr());
+        double* const ws = data_of(w.ptr());
+        double mass = 0.0;
+        // Read and written with the interpreter lock held, and no Python code runs from the
+        // look-up to the end of a fill that keeps the lock. A fill that releases it works on a
+        // copy of the rule (R shares its immutable tables), since another thread may replace
+        // the kept one meanwhile.
+        static std::array<std::optional<Kept>, kCachedOrders + 1> kept;
+        if (n <= kCachedOrders && kept[n] && matches(kept[n]->parameters, parameters)) {
+            if (n < lenqua::kTeamFrom) {
+                kept[n]->rule.piece_into(0, n, xs, ws);
+                mass = kept[n]->rule.mass();
+            } else {
+                const R rule = kept[n]->rule;
+                py::gil_scoped_release unlocked;
+                rule.piece_into(0, n, xs, ws);
+                mass = rule.mass();
+            }
         } else {
-            py::gil_scoped_release unlocked;
-            rule->piece_into(0, n, data_of(x.ptr()), data_of(w.ptr()));
+            std::optional<R> rule;
+            {
+                py::gil_scoped_release unlocked;
+                rule.emplace(std::apply([n](P... p) { return make(n, p...); }, parameters));
+                rule->piece_into(0, n, xs, ws);
+                mass = rule->mass();
+            }
+            if (n <= kCachedOrders) kept[n] = Kept{parameters, *rule};
         }
         const int with_mass = PyObject_IsTrue(mu);
         if (with_mass < 0) return nullptr;
         if (with_mass == 0) return PyTuple_Pack(2, x.ptr(), w.ptr());
-        const py::object mass = py::reinterpret_steal<py::object>(PyFloat_FromDouble(rule->mass()));
-        if (!mass) return nullptr;
-        return PyTuple_Pack(3, x.ptr(), w.ptr(), mass.ptr());
+        const py::object total = py::reinterpret_steal<py::object>(PyFloat_FromDouble(mass));
+        if (!total) return nullptr;
+        return PyTuple_Pack(3, x.ptr(), w.ptr(), total.ptr());
     }
 
     template <std::size_t... I>
