@@ -398,8 +398,11 @@ LENQUA_RULES(LENQUA_MAKE)
 template <class R>
 std::string whole_rule_doc(const char* name) {
     std::string doc = std::string(name) + "(n: typing.Any";
-    std::apply([&doc](const auto&... names) { ((doc += std::string(", ") + names.name + ": typing.Any"), ...); },
-               parameter_names(static_cast<const R*>(nullptr)));
+    std::apply(
+        [&doc](const auto&... names) {
+            ((doc += std::string(", ") + names.name + ": typing.Any"), ...);
+        },
+        parameter_names(static_cast<const R*>(nullptr)));
     return doc + ", mu: typing.Any) -> tuple[numpy.ndarray, numpy.ndarray] | tuple[numpy.ndarray, "
                  "numpy.ndarray, float] | None\n\n" + kWholeRuleDoc;
 }
@@ -409,7 +412,7 @@ std::string whole_rule_doc(const char* name) {
 void add_whole_rules(py::module_& m) {
     struct Entry {
         const char* name;
-        _PyCFunctionFast function;
+        PyCFunctionFast function;
         std::string doc;
     };
 #define LENQUA_WHOLE_RULE(c_name, Class, form, declared, passed, description)                  \
@@ -420,9 +423,9 @@ void add_whole_rules(py::module_& m) {
 #undef LENQUA_WHOLE_RULE
     static PyMethodDef methods[std::size(entries) + 1] = {};
     for (std::size_t i = 0; i < std::size(entries); ++i) {
-        methods[i] = {entries[i].name,
-                      reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(entries[i].function)),
-                      METH_FASTCALL, entries[i].doc.c_str()};
+        const auto function = reinterpret_cast<void (*)()>(entries[i].function);
+        methods[i] = {entries[i].name, reinterpret_cast<PyCFunction>(function), METH_FASTCALL,
+                      entries[i].doc.c_str()};
     }
     if (PyModule_AddFunctions(m.ptr(), methods) != 0) throw py::error_already_set();
 }

@@ -234,7 +234,8 @@ def test_jacobi_set_up_lets_other_threads_run():
     # compiled whole-rule function of roots_jacobi makes it.
     out = run_script(STALL, """
         cases = [("Jacobi(2000, 30, 0.1)", lambda: _rules.Jacobi(2000, 30.0, 0.1)),
-                 ("roots_jacobi(2000, 30, 0.1)", lambda: _rules.roots_jacobi(2000, 30.0, 0.1, False)),
+                 ("roots_jacobi(2000, 30, 0.1)",
+                  lambda: _rules.roots_jacobi(2000, 30.0, 0.1, False)),
                  ("Gegenbauer(2000, 30.5)", lambda: _rules.Gegenbauer(2000, 30.5)),
                  ("Jacobi(10**4, -0.9, 30)", lambda: _rules.Jacobi(10**4, -0.9, 30.0)),
                  ("_lenqua.roots_legendre", lambda: _lenqua.roots_legendre(10**7))]
