@@ -355,6 +355,24 @@ def test_whole_rule_functions_take_every_form_of_their_arguments_alike(name, par
             w[:] = np.nan
 
 
+@pytest.mark.parametrize(
+    "arguments",
+    [(0, 0.5), (-1, 0.5), (_rules.WHOLE_RULE_MAX + 1, 0.5), (2**64, 0.5), (True, 0.5),
+     (np.int64(3), 0.5), (3.0, 0.5), ("3", 0.5), (3, np.float64(0.5)), (3, True), (3, "0.5"),
+     (3, None), (3, 10**400), (3, -1.0), (3, math.nan), (3, math.inf), (3, 200.0)],
+    ids=repr,
+)
+def test_compiled_whole_rule_leaves_other_arguments_to_the_checks(arguments):
+    """The compiled function behind roots_genlaguerre answers None, raising nothing, for every
+    argument it does not take as it is (other types, orders out of its range) and for every
+    refusal of the rule (alpha <= -1, not finite, Gamma(alpha + 1) beyond the doubles)."""
+    assert _rules.roots_laguerre(*arguments, False) is None
+    x, w = _rules.roots_laguerre(3, 0.5, False)
+    assert same_bits(x, lenqua.Laguerre(3, 0.5).roots()[0])
+    with pytest.raises(TypeError):
+        _rules.roots_laguerre(3, 0.5)
+
+
 @pytest.mark.parametrize("name", [name for name in REGISTRY if len(PARAMETERS[name]) > 1])
 def test_whole_rule_functions_alternating_parameters_at_one_order(name):
     """The rule kept for an order belongs to its parameters: calls alternating between
