@@ -3,6 +3,7 @@ tested once over every rule class that lenqua._rules provides, against exact val
 here with mpmath; the SciPy-compatible roots_* functions; their refused arguments; and code
 written for scipy.special run with lenqua in its place."""
 
+import concurrent.futures
 import doctest
 import importlib
 import math
@@ -385,6 +386,28 @@ def test_whole_rule_functions_alternating_parameters_at_one_order(name):
             for parameters, (x0, w0) in zip(cases, expected):
                 x, w = roots(n, *parameters)
                 assert same_bits(x, x0) and same_bits(w, w0), (n, parameters)
+
+
+def test_whole_rule_functions_from_many_threads():
+    """Threads that call at once, with parameters alternating at the same orders, each get
+    their own rule's bits: a kept rule is replaced only with the interpreter lock held."""
+    cases = [("jacobi", (0.5, -0.25)), ("jacobi", (2.0, 2.0)), ("laguerre", (2.5,)),
+             ("laguerre", (-0.9,))]
+    calls = [(name, parameters, n) for name, parameters in cases
+             for n in (1, 7, _rules.CACHED_ORDERS, _rules.CACHED_ORDERS + 1)]
+    expected = [make(name, n, parameters).roots() for name, parameters, n in calls]
+
+    def work(seed):
+        order = np.random.default_rng(seed).permutation(len(calls) * 8) % len(calls)
+        for i in order:
+            name, parameters, n = calls[i]
+            x, w = getattr(lenqua, TABLE[name][3])(n, *parameters)
+            if not (same_bits(x, expected[i][0]) and same_bits(w, expected[i][1])):
+                return calls[i]
+        return None
+
+    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+        assert list(pool.map(work, range(8))) == [None] * 8
 
 
 # (a, b): shifted, wide, reversed, tiny.
