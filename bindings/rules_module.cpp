@@ -5,12 +5,18 @@
 //
 // Each method and constructor converts its arguments, releases the interpreter lock for the C++
 // work (which touches no Python object), and hands the result to NumPy without copying it.
+// Beside the classes, one function per rule makes the whole rule of a small order in one call
+// for the package's roots_* functions.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/typing.h>
 
+#include <array>
 #include <cfloat>
+#include <climits>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -56,6 +62,13 @@ constexpr const char* kPairDoc =
 constexpr const char* kPieceDoc =
     "Slots start ... stop - 1 of the whole rule: (x, w) with x ascending, bit for bit the slice "
     "[start:stop] of the whole rule. ValueError unless 0 <= start <= stop <= n.";
+
+constexpr const char* kWholeRuleDoc =
+    "The whole rule of order n as the package's roots_* function returns it: (x, w), or (x, w, "
+    "mass) when mu is true, for an int n with 1 <= n <= WHOLE_RULE_MAX and parameters that are "
+    "floats or ints the rule takes (end an int). None for any other arguments, which the caller "
+    "checks itself. Rules of orders up to CACHED_ORDERS are kept, one per order, for the next "
+    "call with the same parameters.";
 
 constexpr const char* kAnglesDoc =
     "Nodes k = start + 1 ... stop as angles: (theta, w) with theta ascending, bit for bit "
@@ -222,6 +235,201 @@ inline void bind_extras(py::class_<lenqua::Laguerre>& cls) {
     cls.def_property_readonly("alpha", &lenqua::Laguerre::alpha, "The exponent of x.");
 }
 
+// The whole rule in one call, for the package's roots_* functions: roots_<rule>(n, parameters...,
+// mu). Orders up to kWholeRuleMax are written straight into two new NumPy arrays (no copy and no
+// capsule: the arrays own their memory); larger ones take the classes' path, whose arrays come
+// from lenqua::Array.
+constexpr std::uint64_t kWholeRuleMax = 4096;
+// Rules of orders up to this are kept for the next call with the same parameters, one per order:
+// the set-up of a small order (Jacobi's and the generalised Laguerre rule's tables, Hermite's)
+// costs far more than its nodes.
+constexpr std::uint64_t kCachedOrders = 128;
+
+// A parameter as the compiled rule takes it, from an exact int or float alone; false for every
+// other object (and for ints beyond the type), which the caller's checks then judge.
+bool take(PyObject* value, double& out) {
+    if (PyFloat_CheckExact(value)) {
+        out = PyFloat_AS_DOUBLE(value);
+        return true;
+    }
+    if (!PyLong_CheckExact(value)) return false;
+    out = PyLong_AsDouble(value);  // rounded as float(value) rounds it
+    if (out == -1.0 && PyErr_Occurred()) {  // OverflowError beyond the doubles
+        PyErr_Clear();
+        return false;
+    }
+    return true;
+}
+
+bool take(PyObject* value, int& out) {
+    if (!PyLong_CheckExact(value)) return false;
+    int overflow = 0;
+    const long v = PyLong_AsLongAndOverflow(value, &overflow);
+    if (overflow != 0 || v < INT_MIN || v > INT_MAX) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// Parameters match bit for bit (-0.0 is not 0.0).
+bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same(int a, int b) { return a == b; }
+
+// A new uninitialised float64 array of n elements that owns its memory, or nullptr with
+// MemoryError set.
+PyObject* new_array(std::uint64_t n) {
+    auto& api = py::detail::npy_api::get();
+    const Py_intptr_t shape[1] = {static_cast<Py_intptr_t>(n)};
+    return api.PyArray_NewFromDescr_(api.PyArray_Type_,
+                                     api.PyArray_DescrFromType_(py::detail::npy_api::NPY_DOUBLE_),
+                                     1, shape, nullptr, nullptr, 0, nullptr);
+}
+
+double* data_of(PyObject* array) {
+    return reinterpret_cast<double*>(py::detail::array_proxy(array)->data);
+}
+
+// roots_<rule>(n, parameters..., mu) for the rule R that make(n, parameters...) constructs, as a
+// METH_FASTCALL function: the pybind11 dispatcher's argument handling is a noticeable part of a
+// call of order 1. Every argument it does not take as it is, and every exception (the
+// constructor's refusals above all), gives None: the caller then takes its checked path, where
+// each refusal has its one message and exception.
+template <class R, class... P>
+struct WholeRule {
+    using Parameters = std::tuple<P...>;
+    static constexpr Py_ssize_t kArguments = sizeof...(P) + 2;
+
+    struct Kept {
+        Parameters parameters;
+        R rule;
+    };
+
+    template <R (*make)(std::uint64_t, P...)>
+    static PyObject* call(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
+        if (nargs != kArguments) {
+            PyErr_Format(PyExc_TypeError, "takes %zd arguments (%zd given)", kArguments, nargs);
+            return nullptr;
+        }
+        if (!PyLong_CheckExact(args[0])) Py_RETURN_NONE;
+        int overflow = 0;
+        const long long order = PyLong_AsLongLongAndOverflow(args[0], &overflow);
+        if (overflow != 0 || order < 1 || static_cast<std::uint64_t>(order) > kWholeRuleMax) {
+            Py_RETURN_NONE;
+        }
+        const auto n = static_cast<std::uint64_t>(order);
+        Parameters parameters;
+        if (!take_all(args + 1, parameters, std::index_sequence_for<P...>{})) Py_RETURN_NONE;
+
+        try {
+            return whole_rule<make>(n, parameters, args[kArguments - 1]);
+        } catch (...) {
+            Py_RETURN_NONE;
+        }
+    }
+
+    template <R (*make)(std::uint64_t, P...)>
+    static PyObject* whole_rule(std::uint64_t n, const Parameters& parameters, PyObject* mu) {
+        const py::object x = py::reinterpret_steal<py::object>(new_array(n));
+        if (!x) return nullptr;
+        const py::object w = py::reinterpret_steal<py::object>(new_array(n));
+        if (!w) return nullptr;
+        double* const xs = data_of(x.ptr());
+        double* const ws = data_of(w.ptr());
+        double mass = 0.0;
+        // Read and written with the interpreter lock held, and no Python code runs from the
+        // look-up to the end of a fill that keeps the lock. A fill that releases it works on a
+        // copy of the rule (R shares its immutable tables), since another thread may replace
+        // the kept one meanwhile.
+        static std::array<std::optional<Kept>, kCachedOrders + 1> kept;
+        if (n <= kCachedOrders && kept[n] && matches(kept[n]->parameters, parameters)) {
+            if (n < lenqua::kTeamFrom) {
+                kept[n]->rule.piece_into(0, n, xs, ws);
+                mass = kept[n]->rule.mass();
+            } else {
+                const R rule = kept[n]->rule;
+                py::gil_scoped_release unlocked;
+                rule.piece_into(0, n, xs, ws);
+                mass = rule.mass();
+            }
+        } else {
+            std::optional<R> rule;
+            {
+                py::gil_scoped_release unlocked;
+                rule.emplace(std::apply([n](P... p) { return make(n, p...); }, parameters));
+                rule->piece_into(0, n, xs, ws);
+                mass = rule->mass();
+            }
+            if (n <= kCachedOrders) kept[n] = Kept{parameters, *rule};
+        }
+        const int with_mass = PyObject_IsTrue(mu);
+        if (with_mass < 0) return nullptr;
+        if (with_mass == 0) return PyTuple_Pack(2, x.ptr(), w.ptr());
+        const py::object total = py::reinterpret_steal<py::object>(PyFloat_FromDouble(mass));
+        if (!total) return nullptr;
+        return PyTuple_Pack(3, x.ptr(), w.ptr(), total.ptr());
+    }
+
+    template <std::size_t... I>
+    static bool take_all(PyObject* const* args, Parameters& parameters, std::index_sequence<I...>) {
+        return (take(args[I], std::get<I>(parameters)) && ...);
+    }
+
+    static bool matches(const Parameters& a, const Parameters& b) {
+        return std::apply(
+            [&b](const P&... p) {
+                return std::apply([&](const P&... q) { return (same(p, q) && ...); }, b);
+            },
+            a);
+    }
+};
+
+template <class R, class... P>
+WholeRule<R, P...> whole_rule_of(R (*)(std::uint64_t, P...)) {
+    return {};
+}
+
+#define LENQUA_MAKE(c_name, Class, form, declared, passed, description)                        \
+    lenqua::Class make_##c_name(std::uint64_t n LENQUA_SPLICE(declared)) {                       \
+        return lenqua::Class(n LENQUA_SPLICE(passed));                                            \
+    }
+LENQUA_RULES(LENQUA_MAKE)
+#undef LENQUA_MAKE
+
+// The signature line (as pybind11 writes one, which the stub generator reads) and the text.
+template <class R>
+std::string whole_rule_doc(const char* name) {
+    std::string doc = std::string(name) + "(n: typing.Any";
+    std::apply(
+        [&doc](const auto&... names) {
+            ((doc += std::string(", ") + names.name + ": typing.Any"), ...);
+        },
+        parameter_names(static_cast<const R*>(nullptr)));
+    return doc + ", mu: typing.Any) -> tuple[numpy.ndarray, numpy.ndarray] | tuple[numpy.ndarray, "
+                 "numpy.ndarray, float] | None\n\n" + kWholeRuleDoc;
+}
+
+// Adds roots_<c_name> of every rule to the module; the method table and its texts live as long
+// as the process, as CPython requires.
+void add_whole_rules(py::module_& m) {
+    struct Entry {
+        const char* name;
+        PyCFunctionFast function;
+        std::string doc;
+    };
+#define LENQUA_WHOLE_RULE(c_name, Class, form, declared, passed, description)                  \
+    Entry{"roots_" #c_name,                                                                      \
+          &decltype(whole_rule_of(&make_##c_name))::call<&make_##c_name>,                        \
+          whole_rule_doc<lenqua::Class>("roots_" #c_name)},
+    static const Entry entries[] = {LENQUA_RULES(LENQUA_WHOLE_RULE)};
+#undef LENQUA_WHOLE_RULE
+    static PyMethodDef methods[std::size(entries) + 1] = {};
+    for (std::size_t i = 0; i < std::size(entries); ++i) {
+        const auto function = reinterpret_cast<void (*)()>(entries[i].function);
+        methods[i] = {entries[i].name, reinterpret_cast<PyCFunction>(function), METH_FASTCALL,
+                      entries[i].doc.c_str()};
+    }
+    if (PyModule_AddFunctions(m.ptr(), methods) != 0) throw py::error_already_set();
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_rules, m) {
@@ -234,11 +442,13 @@ PYBIND11_MODULE(_rules, m) {
 #define LENQUA_BIND(c_name, Class, form, declared, passed, description)                        \
     {                                                                                             \
         auto cls = bind_rule<lenqua::Class>(m, #Class, description);                              \
-        bind_constructor(cls, [](std::uint64_t n LENQUA_SPLICE(declared)) {                       \
-            return lenqua::Class(n LENQUA_SPLICE(passed));                                        \
-        });                                                                                       \
+        bind_constructor(cls, &make_##c_name);                                                    \
         bind_extras(cls);                                                                         \
     }
     LENQUA_RULES(LENQUA_BIND)
 #undef LENQUA_BIND
+
+    m.attr("WHOLE_RULE_MAX") = kWholeRuleMax;
+    m.attr("CACHED_ORDERS") = kCachedOrders;
+    add_whole_rules(m);
 }

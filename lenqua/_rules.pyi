@@ -6,7 +6,7 @@ Every rule of lenqua computed in C++: nodes and pieces of the whole rule, the an
 from __future__ import annotations
 import numpy
 import typing
-__all__: list[str] = ['BRUTE_TEAM_FROM', 'CHEBYSHEV_T_ANGLES_TEAM_FROM', 'ChebyshevT', 'ChebyshevU', 'ChebyshevV', 'ChebyshevW', 'Gegenbauer', 'Hermite', 'HermiteE', 'Jacobi', 'Laguerre', 'Legendre', 'Lobatto', 'Radau', 'TEAM_FROM']
+__all__: list[str] = ['BRUTE_TEAM_FROM', 'CACHED_ORDERS', 'CHEBYSHEV_T_ANGLES_TEAM_FROM', 'ChebyshevT', 'ChebyshevU', 'ChebyshevV', 'ChebyshevW', 'Gegenbauer', 'Hermite', 'HermiteE', 'Jacobi', 'Laguerre', 'Legendre', 'Lobatto', 'Radau', 'TEAM_FROM', 'WHOLE_RULE_MAX', 'roots_chebyshev_t', 'roots_chebyshev_u', 'roots_chebyshev_v', 'roots_chebyshev_w', 'roots_gegenbauer', 'roots_hermite', 'roots_hermite_e', 'roots_jacobi', 'roots_laguerre', 'roots_legendre', 'roots_lobatto', 'roots_radau']
 class Legendre:
     """
     The n-point Gauss-Legendre rule (weight 1 on [-1, 1]), exactly symmetric.
@@ -389,6 +389,56 @@ class Laguerre:
         """
         Number of nodes n.
         """
+def roots_chebyshev_t(n: typing.Any, mu: typing.Any) -> tuple[numpy.ndarray, numpy.ndarray] | tuple[numpy.ndarray, numpy.ndarray, float] | None:
+    """
+    The whole rule of order n as the package's roots_* function returns it: (x, w), or (x, w, mass) when mu is true, for an int n with 1 <= n <= WHOLE_RULE_MAX and parameters that are floats or ints the rule takes (end an int). None for any other arguments, which the caller checks itself. Rules of orders up to CACHED_ORDERS are kept, one per order, for the next call with the same parameters.
+    """
+def roots_chebyshev_u(n: typing.Any, mu: typing.Any) -> tuple[numpy.ndarray, numpy.ndarray] | tuple[numpy.ndarray, numpy.ndarray, float] | None:
+    """
+    The whole rule of order n as the package's roots_* function returns it: (x, w), or (x, w, mass) when mu is true, for an int n with 1 <= n <= WHOLE_RULE_MAX and parameters that are floats or ints the rule takes (end an int). None for any other arguments, which the caller checks itself. Rules of orders up to CACHED_ORDERS are kept, one per order, for the next call with the same parameters.
+    """
+def roots_chebyshev_v(n: typing.Any, mu: typing.Any) -> tuple[numpy.ndarray, numpy.ndarray] | tuple[numpy.ndarray, numpy.ndarray, float] | None:
+    """
+    The whole rule of order n as the package's roots_* function returns it: (x, w), or (x, w, mass) when mu is true, for an int n with 1 <= n <= WHOLE_RULE_MAX and parameters that are floats or ints the rule takes (end an int). None for any other arguments, which the caller checks itself. Rules of orders up to CACHED_ORDERS are kept, one per order, for the next call with the same parameters.
+    """
+def roots_chebyshev_w(n: typing.Any, mu: typing.Any) -> tuple[numpy.ndarray, numpy.ndarray] | tuple[numpy.ndarray, numpy.ndarray, float] | None:
+    """
+    The whole rule of order n as the package's roots_* function returns it: (x, w), or (x, w, mass) when mu is true, for an int n with 1 <= n <= WHOLE_RULE_MAX and parameters that are floats or ints the rule takes (end an int). None for any other arguments, which the caller checks itself. Rules of orders up to CACHED_ORDERS are kept, one per order, for the next call with the same parameters.
+    """
+def roots_gegenbauer(n: typing.Any, alpha: typing.Any, mu: typing.Any) -> tuple[numpy.ndarray, numpy.ndarray] | tuple[numpy.ndarray, numpy.ndarray, float] | None:
+    """
+    The whole rule of order n as the package's roots_* function returns it: (x, w), or (x, w, mass) when mu is true, for an int n with 1 <= n <= WHOLE_RULE_MAX and parameters that are floats or ints the rule takes (end an int). None for any other arguments, which the caller checks itself. Rules of orders up to CACHED_ORDERS are kept, one per order, for the next call with the same parameters.
+    """
+def roots_hermite(n: typing.Any, mu: typing.Any) -> tuple[numpy.ndarray, numpy.ndarray] | tuple[numpy.ndarray, numpy.ndarray, float] | None:
+    """
+    The whole rule of order n as the package's roots_* function returns it: (x, w), or (x, w, mass) when mu is true, for an int n with 1 <= n <= WHOLE_RULE_MAX and parameters that are floats or ints the rule takes (end an int). None for any other arguments, which the caller checks itself. Rules of orders up to CACHED_ORDERS are kept, one per order, for the next call with the same parameters.
+    """
+def roots_hermite_e(n: typing.Any, mu: typing.Any) -> tuple[numpy.ndarray, numpy.ndarray] | tuple[numpy.ndarray, numpy.ndarray, float] | None:
+    """
+    The whole rule of order n as the package's roots_* function returns it: (x, w), or (x, w, mass) when mu is true, for an int n with 1 <= n <= WHOLE_RULE_MAX and parameters that are floats or ints the rule takes (end an int). None for any other arguments, which the caller checks itself. Rules of orders up to CACHED_ORDERS are kept, one per order, for the next call with the same parameters.
+    """
+def roots_jacobi(n: typing.Any, alpha: typing.Any, beta: typing.Any, mu: typing.Any) -> tuple[numpy.ndarray, numpy.ndarray] | tuple[numpy.ndarray, numpy.ndarray, float] | None:
+    """
+    The whole rule of order n as the package's roots_* function returns it: (x, w), or (x, w, mass) when mu is true, for an int n with 1 <= n <= WHOLE_RULE_MAX and parameters that are floats or ints the rule takes (end an int). None for any other arguments, which the caller checks itself. Rules of orders up to CACHED_ORDERS are kept, one per order, for the next call with the same parameters.
+    """
+def roots_laguerre(n: typing.Any, alpha: typing.Any, mu: typing.Any) -> tuple[numpy.ndarray, numpy.ndarray] | tuple[numpy.ndarray, numpy.ndarray, float] | None:
+    """
+    The whole rule of order n as the package's roots_* function returns it: (x, w), or (x, w, mass) when mu is true, for an int n with 1 <= n <= WHOLE_RULE_MAX and parameters that are floats or ints the rule takes (end an int). None for any other arguments, which the caller checks itself. Rules of orders up to CACHED_ORDERS are kept, one per order, for the next call with the same parameters.
+    """
+def roots_legendre(n: typing.Any, mu: typing.Any) -> tuple[numpy.ndarray, numpy.ndarray] | tuple[numpy.ndarray, numpy.ndarray, float] | None:
+    """
+    The whole rule of order n as the package's roots_* function returns it: (x, w), or (x, w, mass) when mu is true, for an int n with 1 <= n <= WHOLE_RULE_MAX and parameters that are floats or ints the rule takes (end an int). None for any other arguments, which the caller checks itself. Rules of orders up to CACHED_ORDERS are kept, one per order, for the next call with the same parameters.
+    """
+def roots_lobatto(n: typing.Any, mu: typing.Any) -> tuple[numpy.ndarray, numpy.ndarray] | tuple[numpy.ndarray, numpy.ndarray, float] | None:
+    """
+    The whole rule of order n as the package's roots_* function returns it: (x, w), or (x, w, mass) when mu is true, for an int n with 1 <= n <= WHOLE_RULE_MAX and parameters that are floats or ints the rule takes (end an int). None for any other arguments, which the caller checks itself. Rules of orders up to CACHED_ORDERS are kept, one per order, for the next call with the same parameters.
+    """
+def roots_radau(n: typing.Any, end: typing.Any, mu: typing.Any) -> tuple[numpy.ndarray, numpy.ndarray] | tuple[numpy.ndarray, numpy.ndarray, float] | None:
+    """
+    The whole rule of order n as the package's roots_* function returns it: (x, w), or (x, w, mass) when mu is true, for an int n with 1 <= n <= WHOLE_RULE_MAX and parameters that are floats or ints the rule takes (end an int). None for any other arguments, which the caller checks itself. Rules of orders up to CACHED_ORDERS are kept, one per order, for the next call with the same parameters.
+    """
 BRUTE_TEAM_FROM: int = 64
+CACHED_ORDERS: int = 128
 CHEBYSHEV_T_ANGLES_TEAM_FROM: int = 1024
 TEAM_FROM: int = 128
+WHOLE_RULE_MAX: int = 4096

@@ -3,6 +3,7 @@ tested once over every rule class that lenqua._rules provides, against exact val
 here with mpmath; the SciPy-compatible roots_* functions; their refused arguments; and code
 written for scipy.special run with lenqua in its place."""
 
+import concurrent.futures
 import doctest
 import importlib
 import math
@@ -320,6 +321,93 @@ def test_masses(name, parameters):
         if n:
             assert abs(math.fsum(w) - mu) <= 1e-14 * mu, n
     assert len(roots(3, *parameters)) == 2 and len(roots(3, *parameters, mu=False)) == 2
+
+
+# Orders around the ends of the compiled whole-rule functions' paths: rules kept up to
+# CACHED_ORDERS, arrays written in place up to WHOLE_RULE_MAX (the classes' path above it).
+WHOLE_RULE_ORDERS = [1, 2, 5, 100, _rules.CACHED_ORDERS, _rules.CACHED_ORDERS + 1,
+                     _rules.WHOLE_RULE_MAX]
+
+
+def argument_forms(n, parameters):
+    """The same arguments as ints and floats (the compiled path, twice: the second call finds
+    the rule kept) and as NumPy scalars and integral floats (the checked path)."""
+    numpy_parameters = tuple(np.float64(p) if type(p) is float else np.int64(p)
+                             for p in parameters)
+    return [(n, parameters), (np.int64(n), parameters), (float(n), numpy_parameters),
+            (n, parameters)]
+
+
+@pytest.mark.parametrize("name, parameters", EVERY_CASE)
+def test_whole_rule_functions_take_every_form_of_their_arguments_alike(name, parameters):
+    """Each form gives the rule's own bits and mass, in new writable arrays that no later call
+    touches, also when the rule of that order is kept from an earlier call."""
+    roots = getattr(lenqua, TABLE[name][3])
+    for n in [n for n in WHOLE_RULE_ORDERS if n >= least(name)]:
+        rule = make(name, n, parameters)
+        x0, w0 = rule.roots()
+        for order, values in argument_forms(n, parameters):
+            x, w, mu = roots(order, *values, mu=True)
+            assert same_bits(x, x0) and same_bits(w, w0), (n, order, values)
+            assert type(mu) is float and mu == rule.mass
+            for array in (x, w):
+                assert array.flags.writeable and array.flags.c_contiguous
+            x[:] = np.nan
+            w[:] = np.nan
+
+
+@pytest.mark.parametrize(
+    "arguments",
+    [(0, 0.5), (-1, 0.5), (_rules.WHOLE_RULE_MAX + 1, 0.5), (2**64, 0.5), (True, 0.5),
+     (np.int64(3), 0.5), (3.0, 0.5), ("3", 0.5), (3, np.float64(0.5)), (3, True), (3, "0.5"),
+     (3, None), (3, 10**400), (3, -1.0), (3, math.nan), (3, math.inf), (3, 200.0)],
+    ids=repr,
+)
+def test_compiled_whole_rule_leaves_other_arguments_to_the_checks(arguments):
+    """The compiled function behind roots_genlaguerre answers None, raising nothing, for every
+    argument it does not take as it is (other types, orders out of its range) and for every
+    refusal of the rule (alpha <= -1, not finite, Gamma(alpha + 1) beyond the doubles)."""
+    assert _rules.roots_laguerre(*arguments, False) is None
+    x, w = _rules.roots_laguerre(3, 0.5, False)
+    assert same_bits(x, lenqua.Laguerre(3, 0.5).roots()[0])
+    with pytest.raises(TypeError):
+        _rules.roots_laguerre(3, 0.5)
+
+
+@pytest.mark.parametrize("name", [name for name in REGISTRY if len(PARAMETERS[name]) > 1])
+def test_whole_rule_functions_alternating_parameters_at_one_order(name):
+    """The rule kept for an order belongs to its parameters: calls alternating between
+    parameters (-0.0 and 0.0 apart) each get their own rule."""
+    roots = getattr(lenqua, TABLE[name][3])
+    cases = PARAMETERS[name] + ([(-0.0,)] if name == "laguerre" else [])
+    for n in (1, 7, _rules.CACHED_ORDERS):
+        expected = [make(name, n, parameters).roots() for parameters in cases]
+        for _ in range(2):
+            for parameters, (x0, w0) in zip(cases, expected):
+                x, w = roots(n, *parameters)
+                assert same_bits(x, x0) and same_bits(w, w0), (n, parameters)
+
+
+def test_whole_rule_functions_from_many_threads():
+    """Threads that call at once, with parameters alternating at the same orders, each get
+    their own rule's bits: a kept rule is replaced only with the interpreter lock held."""
+    cases = [("jacobi", (0.5, -0.25)), ("jacobi", (2.0, 2.0)), ("laguerre", (2.5,)),
+             ("laguerre", (-0.9,))]
+    calls = [(name, parameters, n) for name, parameters in cases
+             for n in (1, 7, _rules.CACHED_ORDERS, _rules.CACHED_ORDERS + 1)]
+    expected = [make(name, n, parameters).roots() for name, parameters, n in calls]
+
+    def work(seed):
+        order = np.random.default_rng(seed).permutation(len(calls) * 8) % len(calls)
+        for i in order:
+            name, parameters, n = calls[i]
+            x, w = getattr(lenqua, TABLE[name][3])(n, *parameters)
+            if not (same_bits(x, expected[i][0]) and same_bits(w, expected[i][1])):
+                return calls[i]
+        return None
+
+    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+        assert list(pool.map(work, range(8))) == [None] * 8
 
 
 # (a, b): shifted, wide, reversed, tiny.

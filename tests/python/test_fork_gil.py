@@ -230,9 +230,12 @@ def test_rules_methods_let_other_threads_run():
 
 def test_jacobi_set_up_lets_other_threads_run():
     # The slowest set-ups that the classes accept: all zeros of a large-parameter rule tabulated
-    # by the recurrence, and the end tables of a large order by the march.
+    # by the recurrence, and the end tables of a large order by the march; and the first as the
+    # compiled whole-rule function of roots_jacobi makes it.
     out = run_script(STALL, """
         cases = [("Jacobi(2000, 30, 0.1)", lambda: _rules.Jacobi(2000, 30.0, 0.1)),
+                 ("roots_jacobi(2000, 30, 0.1)",
+                  lambda: _rules.roots_jacobi(2000, 30.0, 0.1, False)),
                  ("Gegenbauer(2000, 30.5)", lambda: _rules.Gegenbauer(2000, 30.5)),
                  ("Jacobi(10**4, -0.9, 30)", lambda: _rules.Jacobi(10**4, -0.9, 30.0)),
                  ("_lenqua.roots_legendre", lambda: _lenqua.roots_legendre(10**7))]
