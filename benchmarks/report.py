@@ -385,7 +385,9 @@ def scipy_section(results: dict) -> list[str]:
         "take seconds): lenqua's time over SciPy's, for the fastest calls and, after the slash, "
         "the medians. Targets: at most "
         + ", ".join(f"{t:g} from n = {order(n)}" for n, t in SCIPY_TARGETS)
-        + ". A bold ratio misses its target.",
+        + ". A bold ratio misses its target. Rows with new parameters each call change every "
+        "parameter p to p − i·2^−24 at call i (both libraries), so that no rule kept from an "
+        "earlier call of the same parameters serves them.",
         "",
         "| call | " + " | ".join(f"n = {order(n)}" for n in orders) + " |",
         "|---|" + "---:|" * len(orders),
@@ -409,7 +411,9 @@ def scipy_section(results: dict) -> list[str]:
                 text = f"**{text}**"
                 missed.append((max(fast, mid) / target, label, n, max(fast, mid), target))
             row.append(text)
-        lines.append(f"| `{label}` | " + " | ".join(row) + " |")
+        call, _, note = label.partition(" [")
+        note = f", {note.rstrip(']')}" if note else ""
+        lines.append(f"| `{call}`{note} | " + " | ".join(row) + " |")
     lines.append("")
     skipped = [label for label, cells in rows.items() if "skipped" in cells]
     if missed:

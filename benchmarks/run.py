@@ -441,6 +441,14 @@ SCIPY_FUNCTIONS = [
     ("roots_hermite", ()), ("roots_hermitenorm", ()),
     ("roots_laguerre", ()), ("roots_genlaguerre", (0.5,)), ("roots_genlaguerre", (30.0,)),
 ]
+# Rows whose parameters change with every call (call i takes each p - (i + 1) 2^-24, in both
+# libraries), as in a loop that makes a rule per element or degree: rules kept from earlier calls
+# of the same parameters do not serve them.
+SCIPY_FRESH = [
+    ("roots_jacobi", (0.3, -0.4)), ("roots_jacobi", (30.0, 0.1)), ("roots_gegenbauer", (1.5,)),
+    ("roots_genlaguerre", (0.5,)), ("roots_genlaguerre", (30.0,)),
+]
+FRESH_NOTE = " [new parameters each call]"
 SCIPY_ORDERS = [1, 5, 20, 100, 1000, 10**4]
 SCIPY_CALLS = 40
 SCIPY_LEAST = 3
@@ -454,23 +462,35 @@ def scipy_calls() -> dict:
     import lenqua
 
     rows = {}
-    for name, params in SCIPY_FUNCTIONS:
-        label = f"{name}(n{''.join(f', {p:g}' for p in params)})"
+    calls = [(name, params, False) for name, params in SCIPY_FUNCTIONS]
+    calls += [(name, params, True) for name, params in SCIPY_FRESH]
+    fresh_calls = 0
+    for name, params, fresh in calls:
+        label = f"{name}(n{''.join(f', {p:g}' for p in params)})" + (FRESH_NOTE if fresh else "")
         ours = getattr(lenqua, name, None)
         if ours is None:
             rows[label] = {"skipped": f"lenqua has no {name} yet"}
             continue
         peer = getattr(scipy.special, name)
+
+        def arguments() -> tuple:
+            nonlocal fresh_calls
+            if not fresh:
+                return params
+            fresh_calls += 1
+            return tuple(p - fresh_calls * 2.0**-24 for p in params)
+
         cells = {}
         for n in SCIPY_ORDERS:
-            ours(n, *params), peer(n, *params)
+            ours(n, *arguments()), peer(n, *arguments())
             times: dict[str, list[float]] = {"lenqua": [], "scipy": []}
             start = time.perf_counter()
             while len(times["lenqua"]) < SCIPY_CALLS and (
                     len(times["lenqua"]) < SCIPY_LEAST or time.perf_counter() - start < SCIPY_BUDGET):
+                args = arguments()
                 for who, f in (("lenqua", ours), ("scipy", peer)):
                     t0 = time.perf_counter()
-                    f(n, *params)
+                    f(n, *args)
                     times[who].append(time.perf_counter() - t0)
             cells[str(n)] = {who: {"min": min(t), "median": statistics.median(t), "calls": len(t)}
                              for who, t in times.items()}
