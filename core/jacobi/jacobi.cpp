@@ -453,6 +453,50 @@ static std::vector<NodeFromEnd> recurrence_zeros(const Recurrence& r, double a, 
     return zeros;
 }
 
+// Ends whose table would reach rho * theta = kNearReach or less take their nearest zeros from
+// the hypergeometric series instead, node by node: up to there its terms (at most about
+// e^(rho theta) times the sum) cost few of the double-double digits.
+constexpr double kNearReach = 30.0;
+
+// The series of F(v) = 2F1(-n, n + a + b + 1; a + 1; v / rho^2), whose coefficients
+// (-n)_j (n + a + b + 1)_j / ((a + 1)_j j! rho^(2j)) have the ratios
+// -(1 - ((j + h) / rho)^2) / ((j + 1) (j + a + 1)), h = (a + b + 1)/2, since
+// (n - j)(n + a + b + 1 + j) = rho^2 - (j + h)^2; and the nodes it gives: those k whose
+// (k + a/2 - 1/4) pi, about rho theta_k, is at most kNearReach + 1, so that the expansion
+// starts at rho theta >= kNearReach.
+static void set_near(End& e, DD rho, std::uint64_t want, Scaled weight_const) {
+    const double a = e.a;
+    const DD h = (two_sum(e.a, e.b) + 1.0) * 0.5;
+    // Terms up to where they fall below 2^-110 of the largest at the largest v in use.
+    const double reach = kNearReach + 4.0;
+    const double v_max = 0.25 * (reach * reach);
+    e.near_coef[0] = dd(1.0);
+    double power = 1.0;
+    double largest = 1.0;
+    int terms = 1;
+    const DD inv_rho = dd(1.0) / rho;
+    for (int j = 0; j + 1 < kNearTerms; ++j) {
+        const double dj = static_cast<double>(j);
+        const DD q = (h + dj) * inv_rho;
+        const DD ratio = ((q - 1.0) * (q + 1.0)) / (two_sum(a, dj + 1.0) * (dj + 1.0));
+        e.near_coef[j + 1] = e.near_coef[j] * ratio;
+        terms = j + 2;
+        power = power * v_max;
+        const double size = std::fabs(e.near_coef[j + 1].hi) * power;
+        largest = std::fmax(largest, size);
+        if (size < 0x1p-110 * largest) break;
+    }
+    e.near_terms = terms;
+    std::uint64_t count = 0;
+    while (count < want &&
+           (static_cast<double>(count + 1) + (0.5 * a - 0.25)) * detail::kPi <= kNearReach + 1.0) {
+        ++count;
+    }
+    e.near_count = count;
+    e.near_scale = weight_const.mant;
+    e.near_exponent = weight_const.exponent;
+}
+
 JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
     : n(n_), alpha(alpha_), beta(beta_) {
     detail::check_parameter(alpha, "alpha", -1.0, "-1");
@@ -467,9 +511,11 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
     const double low = std::fmin(alpha, beta);
     const double high = std::fmax(alpha, beta);
     // Total mass 2^(a+b+1) Gamma(a+1) Gamma(b+1) / Gamma(a+b+2).
+    const DD lgamma_low = lgamma(two_sum(low, 1.0));
+    const DD lgamma_high = lgamma(two_sum(high, 1.0));
     {
         const DD l = kLn2DD * (ab + 1.0).hi + kLn2DD * (ab + 1.0).lo +
-                     lgamma(two_sum(low, 1.0)) + lgamma(two_sum(high, 1.0)) - lgamma(ab + 2.0);
+                     lgamma_low + lgamma_high - lgamma(ab + 2.0);
         log_mass = l;
         const Scaled m = exp_scaled(l);
         if (m.exponent > 1100) {
@@ -513,6 +559,7 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
 
     rho = dd_from_u64(n) + (ab + 1.0) * 0.5;
     rho_d = rho.hi;
+    rho2 = rho * rho;
     pi_over_rho = kPiDD / rho;
     inv_rho = 1.0 / rho_d;
     plus.a = alpha;
@@ -569,6 +616,8 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
     // The tables of each end: by the recurrence where its O(n) work per zero is small, else by
     // the march. Both ends see the same problem when alpha = beta: the - end copies the + end's.
     std::unique_ptr<Recurrence> recurrence;
+    bool near_balances = false;
+    DD near_l0, near_l1;
     for (End* e : {&plus, &minus}) {
         const bool plus_end = e == &plus;
         const std::uint64_t own = plus_end ? split_plus : split_minus;
@@ -578,10 +627,45 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
         if (!plus_end && alpha == beta) {
             const std::uint64_t copied = std::min<std::uint64_t>(want, plus.table.size());
             minus.table.assign(plus.table.begin(), plus.table.begin() + static_cast<long>(copied));
+            minus.near_count = plus.near_count;
+            minus.near_terms = plus.near_terms;
+            std::copy(std::begin(plus.near_coef), std::end(plus.near_coef), minus.near_coef);
+            minus.near_scale = plus.near_scale;
+            minus.near_exponent = plus.near_exponent;
             continue;
         }
         const double a = e->a;
         const double b = e->b;
+        // Weights w = G' / ((1 - x^2) (dF/dx)^2) for F = P_n / P_n(1), with
+        // G' = 2^(a+b+1) Gamma(n+b+1) n! Gamma(a+1)^2 / (Gamma(n+a+b+1) Gamma(n+a+1)).
+        const auto weight_constant = [&] {
+            const GammaTerm terms[] = {
+                {1.0, two_sum(b, 1.0)}, {1.0, dd(1.0)},
+                {-1.0, two_sum(a, b) + 1.0}, {-1.0, two_sum(a, 1.0)},
+            };
+            const DD lg = log_gamma_balance(n, terms) + lgamma(two_sum(a, 1.0)) * 2.0 +
+                          kLn2DD * (two_sum(a, b) + 1.0).hi + kLn2DD * (two_sum(a, b) + 1.0).lo;
+            return exp_scaled(lg);
+        };
+        if (expansion && (plus_end ? reach_plus : reach_minus) <= kNearReach) {
+            // log G' = L0 + L1 + 2 log Gamma(a+1) + (a+b+1) log 2 from the + end, with
+            // L0 = log Gamma(n+1) - log Gamma(n+a+b+1) and L1 = log Gamma(n+b+1) - log Gamma(n+a+1)
+            // shared by both ends (L1 changes sign at the - end).
+            if (!near_balances) {
+                const GammaTerm zero_terms[] = {{1.0, dd(1.0)}, {-1.0, ab + 1.0}};
+                const GammaTerm one_terms[] = {{1.0, two_sum(beta, 1.0)}, {-1.0, two_sum(alpha, 1.0)}};
+                near_l0 = log_gamma_balance(n, zero_terms);
+                near_l1 = log_gamma_balance(n, one_terms);
+                near_balances = true;
+            }
+            const DD l1 = plus_end ? near_l1 : -near_l1;
+            const DD lgamma_a = a == low ? lgamma_low : lgamma_high;
+            const DD lg = near_l0 + l1 + lgamma_a * 2.0 + kLn2DD * (ab + 1.0).hi +
+                          kLn2DD * (ab + 1.0).lo;
+            set_near(*e, rho, want, exp_scaled(lg));
+            if (plus_end && middle) middle_weight = expansion_node(plus, *this, split_plus + 1).weight;
+            continue;
+        }
         const double reach = expansion ? (plus_end ? reach_plus : reach_minus) : HUGE_VAL;
         if (!expansion && want > kMaxTable) {
             throw std::domain_error(
@@ -598,15 +682,7 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
             }
             zeros = recurrence_zeros(*recurrence, a, b, want, reach, rho_d, log_mass);
         } else {
-            // Weights w = G' / ((1 - x^2) (dF/dx)^2) for F = P_n / P_n(1), with
-            // G' = 2^(a+b+1) Gamma(n+b+1) n! Gamma(a+1)^2 / (Gamma(n+a+b+1) Gamma(n+a+1)).
-            const GammaTerm terms[] = {
-                {1.0, two_sum(b, 1.0)}, {1.0, dd(1.0)},
-                {-1.0, two_sum(a, b) + 1.0}, {-1.0, two_sum(a, 1.0)},
-            };
-            const DD lg = log_gamma_balance(n, terms) + lgamma(two_sum(a, 1.0)) * 2.0 +
-                          kLn2DD * (two_sum(a, b) + 1.0).hi + kLn2DD * (two_sum(a, b) + 1.0).lo;
-            zeros = march(n, a, b, want, reach, rho, exp_scaled(lg));
+            zeros = march(n, a, b, want, reach, rho, weight_constant());
         }
         if (!expansion && zeros.size() != want) {
             throw std::runtime_error("Jacobi rule: the set-up found " +

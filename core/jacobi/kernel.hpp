@@ -8,14 +8,21 @@
 // the rules for (alpha, beta) and (beta, alpha) are exact mirrors. When alpha = beta and n is odd
 // the middle node is x = 0 exactly.
 //
-// From each end, two routes:
-// - The zeros closest to the end (those with rho * theta < Z(a), rho = n + (alpha + beta + 1)/2,
-//   Z(a) = max(30, a^2) for a <= 30, max(900, a^2/4) above), and every zero when n is too small
-//   for the expansion below (rho < 2 max(Z(alpha), Z(beta))), are found once per rule and kept
-//   in a table: up to n = 600 (2048 when the table is the whole rule) by Newton's method on the
-//   three-term recurrence with a double-double correction (recurrence_zeros in jacobi.cpp; every
-//   node when n <= 100), above it by integrating the differential equation of P_n^(a,b) from the end with Taylor series in
-//   double-double (march in jacobi.cpp). Tabulated nodes keep x rounded once from double-double.
+// From each end, three routes:
+// - The zeros closest to the end when its exponent has Z(a) = 30 (a <= sqrt(30)) and the
+//   expansion below is in use: node by node, by Newton's method on the hypergeometric series of
+//   P_n^(a,b)(x) / P_n^(a,b)(1) in v = rho^2 (1 - x)/2, whose coefficients are computed once per
+//   rule in double-double (near_node; those k with (k + a/2 - 1/4) pi <= 31). Its terms grow to
+//   about e^(rho theta) times its sum, which costs up to 14 of the 32 digits there. A constant
+//   amount of work per node; x is rounded once from double-double.
+// - The zeros closest to the end otherwise (those with rho * theta < Z(a), rho = n + (alpha +
+//   beta + 1)/2, Z(a) = max(30, a^2) for a <= 30, max(900, a^2/4) above), and every zero when n
+//   is too small for the expansion below (rho < 2 max(Z(alpha), Z(beta)) or n <= 100), are
+//   found once per rule and kept in a table: up to n = 600 (2048 when the table is the whole
+//   rule) by Newton's method on the three-term recurrence with a double-double correction
+//   (recurrence_zeros in jacobi.cpp), above it by integrating the differential equation of
+//   P_n^(a,b) from the end with Taylor series in double-double (march in jacobi.cpp).
+//   Tabulated nodes keep x rounded once from double-double.
 // - The others by Newton's method on Darboux's expansion of P_n^(a,b)(cos theta) in powers of
 //   1/rho, with the angle written theta = t_k + u / rho, t_k = (k + a/2 - 1/4) pi / rho in
 //   double-double: the phase rho * theta is then (k - 1/2) pi + u exactly, so no phase of size n
@@ -48,6 +55,9 @@ inline void sin_cos_half(double theta, double& s, double& c) {
 constexpr int kMaxTerms = 26;
 constexpr int kCoefCount = kMaxTerms * (kMaxTerms + 1) / 2;
 
+// Terms kept at most of the hypergeometric series near an end: enough for rho * theta <= 32.
+constexpr int kNearTerms = 100;
+
 // A node seen from its own end: theta measured from that end, x = cos(theta) and the weight.
 struct NodeFromEnd {
     double theta;
@@ -65,6 +75,14 @@ struct End {
     double coef[kCoefCount]{};   // C_(m,l) / (2^m (2 rho + 1)_m), row m at m (m + 1) / 2
     double apow = 0.0;           // a + 1/2
     double bpow = 0.0;           // b + 1/2
+    // Nodes k = 1 ... near_count (none when the end has a table) from the hypergeometric series
+    // F(v) = P_n^(a,b)(x) / P_n^(a,b)(1) = sum_j near_coef[j] v^j, v = rho^2 (1 - x)/2, and their
+    // weights from near_scale * 2^near_exponent / (v (1 - v / rho^2) rho^2 F'(v)^2).
+    std::uint64_t near_count = 0;
+    int near_terms = 0;
+    DD near_coef[kNearTerms];
+    DD near_scale;
+    long near_exponent = 0;
 };
 
 struct JacobiData {
@@ -79,6 +97,7 @@ struct JacobiData {
     double middle_weight = 0.0;
     bool expansion = false;         // whether any node comes from the expansion
     DD rho;
+    DD rho2;                        // rho^2
     DD pi_over_rho;
     double rho_d = 0.0;
     double inv_rho = 0.0;
@@ -225,7 +244,122 @@ inline NodeFromEnd expansion_node(const End& e, const JacobiData& d, std::uint64
     return {theta, x, w};
 }
 
+// (asin r - r) / r^3 = sum_j (2j + 2)! / (4^(j+1) ((j+1)!)^2 (2j + 3)) r^(2j) for j = 11 ... 0
+// (highest first), each the nearest double: the terms left out are below 2^-60 of asin r for
+// r <= 0.17.
+constexpr double kAsinSeries[] = {
+    0.006447210311889649, 0.0073125258735988454, 0.008390335809616815, 0.009761609529194078,
+    0.011551800896139705, 0.01396484375, 0.017352764423076924, 0.022372159090909092,
+    0.030381944444444444, 0.044642857142857144, 0.075, 0.16666666666666666,
+};
+
+// F(v) and F'(v) by Horner's rule over the first `terms` coefficients, in double.
+inline void near_value(const End& e, double v, int terms, double& f, double& df) {
+    f = e.near_coef[terms - 1].hi;
+    df = 0.0;
+    for (int j = terms - 2; j >= 0; --j) {
+        df = df * v + f;
+        f = f * v + e.near_coef[j].hi;
+    }
+}
+
+// The same in double-double.
+inline void near_value(const End& e, DD v, int terms, DD& f, DD& df) {
+    f = e.near_coef[terms - 1];
+    df = dd(0.0);
+    for (int j = terms - 2; j >= 0; --j) {
+        df = df * v + f;
+        f = f * v + e.near_coef[j];
+    }
+}
+
+// Terms of the series needed at v: up to the first whose size falls below 2^-110 of the
+// largest one before it (the series alternates, so its sum is at most that largest term).
+inline int near_terms_at(const End& e, double v) {
+    double power = 1.0;
+    double largest = 1.0;
+    for (int j = 1; j < e.near_terms; ++j) {
+        power = power * v;
+        const double size = std::fabs(e.near_coef[j].hi) * power;
+        largest = std::fmax(largest, size);
+        if (size < 0x1p-110 * largest) return j;
+    }
+    return e.near_terms;
+}
+
+// Node k <= e.near_count from its end: a zero of F(v), each v = rho^2 sin^2(theta/2) below about
+// 256. The first zero by Newton's method from v = 0, which converges from below to the smallest
+// zero of a polynomial whose zeros are all real and positive; the others by Newton's method in
+// 2 sqrt(v) (about rho theta) from McMahon's approximation of the Bessel zero j_(a,k), whose
+// error there (a few tenths) is well inside the step of about pi between zeros. Double first,
+// then double-double steps until the step is below 2^-60 of v.
+inline NodeFromEnd near_node(const End& e, const JacobiData& d, std::uint64_t k) {
+    double v = 0.0;
+    double f, df;
+    if (k == 1) {
+        for (int it = 0; it < 60; ++it) {
+            near_value(e, v, e.near_terms, f, df);
+            const double step = f / df;
+            v = v + step * -1.0;
+            if (!(std::fabs(step) > 0x1p-40 * v)) break;
+        }
+    } else {
+        const double a = e.a;
+        const double mu = 4.0 * (a * a);
+        const double beta = (static_cast<double>(k) + (0.5 * a - 0.25)) * detail::kPi;
+        const double b8 = 8.0 * beta;
+        const double b8_2 = b8 * b8;
+        const double m1 = mu - 1.0;
+        const double t1 = m1 / b8;
+        const double t2 = ((4.0 * m1) * (7.0 * mu - 31.0)) / ((3.0 * b8) * b8_2);
+        const double t3 = ((32.0 * m1) * ((83.0 * mu - 982.0) * mu + 3779.0)) /
+                          (((15.0 * b8) * b8_2) * b8_2);
+        const double z0 = ((beta - t1) - t2) - t3;
+        double z = z0;
+        double last = HUGE_VAL;
+        for (int it = 0; it < 40; ++it) {
+            v = 0.25 * (z * z);
+            near_value(e, v, e.near_terms, f, df);
+            double step = f / ((0.5 * z) * df);
+            step = std::fmax(-1.0, std::fmin(1.0, step));
+            z = z - step;
+            const double size = std::fabs(step);
+            // Rounding in double leaves a noise of up to 1e-3 near rho theta = 30: stop once
+            // the steps no longer shrink.
+            if (size <= 0x1p-40 * z || (it >= 3 && size > 0.5 * last)) break;
+            last = size;
+        }
+        v = 0.25 * (z * z);
+    }
+    const int terms = near_terms_at(e, 1.0625 * v);
+    DD vd = dd(v);
+    DD fd, dfd;
+    for (int it = 0; it < 8; ++it) {
+        near_value(e, vd, terms, fd, dfd);
+        const double step = fd.hi / dfd.hi;
+        vd = vd - step;
+        if (std::fabs(step) <= 0x1p-60 * vd.hi) break;
+    }
+    const DD sigma = vd / d.rho2;  // (1 - x) / 2
+    const DD rest = dd(1.0) - sigma;  // (1 + x) / 2
+    const double x = (rest - sigma).hi;
+    // theta = 2 asin(r), r = sqrt(sigma) in double-double (below 0.17 here), by the series
+    // asin r = r + r^3 S(r^2), whose part after r is below 1/200 of it: S in double suffices.
+    const double r0 = std::sqrt(sigma.hi);
+    const DD r = two_sum(r0, ((sigma - two_prod(r0, r0)).hi) / (2.0 * r0));
+    const double r2 = r.hi * r.hi;
+    const double asin_tail = (r.hi * r2) * detail::horner(kAsinSeries, r2);
+    const double theta = 2.0 * (r.hi + (r.lo + asin_tail));
+    const DD denom = ((vd * rest) * d.rho2) * (dfd * dfd);
+    const DD ratio = e.near_scale / denom;
+    const double w = e.near_exponent > 4000    ? HUGE_VAL
+                     : e.near_exponent < -4000 ? 0.0
+                                               : std::ldexp(ratio.hi, static_cast<int>(e.near_exponent));
+    return {theta, x, w};
+}
+
 inline NodeFromEnd end_node(const End& e, const JacobiData& d, std::uint64_t k) {
+    if (k <= e.near_count) return near_node(e, d, k);
     if (k <= e.table.size()) return e.table[k - 1];
     return expansion_node(e, d, k);
 }

@@ -125,8 +125,9 @@ Family chebyshev(std::string name, std::function<AnyRule(std::uint64_t)> mirror,
             std::move(mirror), std::move(moment)};
 }
 
-// Jacobi (alpha, beta): nodes k <= split from x = +1 (tabulated nodes carry their x rounded
-// once from double-double, the others cos(theta)), so node k is the slot computed on its own;
+// Jacobi (alpha, beta): nodes k <= split from x = +1 (tabulated nodes and those from the series
+// near an end carry their x rounded once from double-double, the others cos(theta)), so node k
+// is the slot computed on its own;
 // the others are the exact mirror of the rule (beta, alpha); the middle of a symmetric odd order
 // is 0. The split is the rule's: n/2 + min(|b - a|/4, n/4) rounded, from the end with the
 // smaller exponent.

@@ -122,3 +122,36 @@ def refine_many(n, a, b, xs, passes=2):
             D = D + second * (X - X0)
             out.append((X, const / ((1 - X * X) * D * D)))
     return out
+
+
+def _series(p, q, c, s):
+    """The terminating hypergeometric series 2F1(p, q; c; s), p a negative integer (mpf)."""
+    term = total = mpf(1)
+    j = 0
+    while term != 0:
+        term = term * (p + j) * (q + j) / ((c + j) * (j + 1)) * s
+        j += 1
+        total += term
+        if j > 5 and abs(term) < mpf(10) ** (-2 * DPS) * abs(total):
+            break
+    return total
+
+
+def refine_near_end(n, a, b, theta0, steps=6):
+    """The zero of P_n^(a,b)(cos theta) nearest theta0 (small, so that the series converges fast
+    at any n) as its angle, x and weight, mpf at 2 DPS digits. P_n is taken as
+    binom(n+a, n) 2F1(-n, n+a+b+1; a+1; sin^2(theta/2)), whose series is summed exactly as it
+    stands."""
+    with mpmath.workdps(2 * DPS):
+        a, b, N = mpf(a), mpf(b), mpf(n)
+        s = mpmath.sin(mpf(theta0) / 2) ** 2
+        slope = -N * (N + a + b + 1) / (a + 1)
+        for _ in range(steps):
+            s -= _series(-N, N + a + b + 1, a + 1, s) / (slope * _series(-N + 1, N + a + b + 2, a + 2, s))
+        theta = 2 * mpmath.asin(mpmath.sqrt(s))
+        x = 1 - 2 * s
+        binom = mpmath.gamma(N + a + 1) / (mpmath.gamma(N + 1) * mpmath.gamma(a + 1))
+        dp = binom * slope * _series(-N + 1, N + a + b + 2, a + 2, s) * (-mpf(1) / 2)
+        # 1 - x^2 = 4 s (1 - s), exact where x rounds to 1.
+        w = weight_constant(n, a, b) / (4 * s * (1 - s) * dp * dp)
+        return +theta, +x, +w

@@ -12,8 +12,9 @@
 //   (tests/python/test_jacobi_accuracy.py);
 // - larger n against the parameters (rho = n + (alpha + beta + 1)/2 >= 2 Z, Z = max(30, a^2) for
 //   an exponent a <= 30 at an end, max(900, a^2/4) above): the zeros within rho theta < Z of
-//   each end are tabulated once (a few dozen for a <= 5), the others come from Newton's method
-//   on Darboux's asymptotic expansion, a constant amount of work per node;
+//   each end come from Newton's method on the end's hypergeometric series, node by node (a
+//   <= sqrt(30)), or are tabulated once (larger a: about a^2 / pi of them), the others come from
+//   Newton's method on Darboux's asymptotic expansion, a constant amount of work per node;
 // - otherwise every zero is tabulated. Tables come from the recurrence (O(n) per zero) up to
 //   n = 600, and up to n = 2048 when they hold the whole rule; otherwise from integrating the
 //   Jacobi differential equation from each end in double-double (Taylor steps).
@@ -41,7 +42,8 @@ struct JacobiData;
 }
 
 // The n-point Gauss-Jacobi rule. The constructor does the per-rule work (O(n^2) for the whole
-// rule at n <= 100, the tables near the ends otherwise; see above and docs/performance.md), after
+// rule at n <= 100, the tables near the ends with an exponent above sqrt(30) otherwise, and the
+// constants of the series and the expansion; see above and docs/performance.md), after
 // which each pair is a table look-up or a constant amount of work.
 //   std::invalid_argument: alpha or beta not finite or not > -1.
 //   std::overflow_error: the total mass exceeds the largest double (e.g. alpha >= 1038 with
