@@ -430,6 +430,48 @@ def scipy_section(results: dict) -> list[str]:
     return lines
 
 
+# A rule object's set-up (its constructor) at most this long, for exponents in (-1, 30].
+SETUP_TARGET = 20e-6
+
+
+def setup_section(results: dict) -> list[str]:
+    rows = results["setup"]
+    orders = sorted({int(n) for cells in rows.values() for n in cells})
+    lines = [
+        "## Setting up a rule object",
+        "",
+        "The constructor alone (`timeit`, median of 7 repeats, the fastest repeat in brackets, one "
+        "thread): the per-rule work of Jacobi and Gegenbauer rules, after which each node costs a "
+        f"constant amount of work. Target: at most {seconds(SETUP_TARGET)} for exponents up to 30 "
+        "at any n. A bold time misses it.",
+        "",
+        "| call | " + " | ".join(f"n = {order(n)}" for n in orders) + " |",
+        "|---|" + "---:|" * len(orders),
+    ]
+    missed = []
+    for label, cells in rows.items():
+        row = []
+        for n in orders:
+            cell = cells[str(n)]
+            text = f"{seconds(cell['median'])} ({seconds(cell['min'])})"
+            if cell["median"] > SETUP_TARGET:
+                text = f"**{text}**"
+                missed.append((cell["median"], label, n))
+            row.append(text)
+        lines.append(f"| `{label}` | " + " | ".join(row) + " |")
+    lines.append("")
+    total = sum(len(cells) for cells in rows.values())
+    if missed:
+        worst = sorted(missed, reverse=True)
+        lines.append(f"- Target met in {total - len(missed)} cells, missed in {len(missed)}; the "
+                     "worst: " + "; ".join(f"`{label}` at n = {order(n)}, {seconds(t)}"
+                                           for t, label, n in worst[:5]) + ".")
+    else:
+        lines.append("- Every target met.")
+    lines.append("")
+    return lines
+
+
 def memory_section(results: dict) -> list[str]:
     cases = results["memory"]
     lines = [
@@ -573,6 +615,8 @@ def performance(results: dict, docs: Path) -> None:
         lines += small_section(results)
     if "scipy" in results:
         lines += scipy_section(results)
+    if "setup" in results:
+        lines += setup_section(results)
     if "memory" in results:
         lines += memory_section(results)
     if "family" in results:

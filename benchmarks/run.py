@@ -14,6 +14,7 @@ Sections:
     small     small calls from Python
     scipy     every roots_* function that scipy.special also has, beside SciPy's same call, at
               1 to 10^4 nodes: fastest and median calls
+    setup     the set-up of Jacobi and Gegenbauer rule objects (the constructor alone) against n
     memory    peak resident memory above the interpreter's baseline, one subprocess per case
     family    every rule's whole rule at 10^6 nodes beside roots_legendre; Jacobi against SciPy
     accuracy  errors against mpmath references (see accuracy.py)
@@ -41,7 +42,7 @@ from typing import Any
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
-SECTIONS = ("whole", "limit", "team", "small", "scipy", "memory", "family", "unbounded",
+SECTIONS = ("whole", "limit", "team", "small", "scipy", "setup", "memory", "family", "unbounded",
             "accuracy")
 
 # Orders of the whole-rule timing. 10^8 is run once, in the memory subprocess.
@@ -170,6 +171,8 @@ def worker(spec: dict) -> dict:
         return small_calls()
     if spec.get("scipy"):
         return scipy_calls()
+    if spec.get("setup"):
+        return setup_calls()
     if spec.get("team"):
         return team_calls()
     if "orders" in spec:
@@ -500,6 +503,40 @@ def scipy_calls() -> dict:
     return rows
 
 
+# The setup section: rule objects whose constructor does all the per-rule work, for parameters
+# on both sides of sqrt(30) (where the zeros next to an end stop coming from its series) and up
+# to 30, at orders on both sides of 100 (where the whole rule stops being tabulated).
+SETUP_CASES = [
+    ("Jacobi", (0.3, -0.4)), ("Jacobi", (-0.999, 0.5)), ("Jacobi", (5.0, 5.0)),
+    ("Jacobi", (5.5, 0.0)), ("Jacobi", (10.0, 10.0)), ("Jacobi", (30.0, 0.1)),
+    ("Gegenbauer", (1.5,)), ("Gegenbauer", (30.0,)),
+]
+SETUP_ORDERS = [5, 20, 100, 101, 1000, 10**4, 10**6, 10**9]
+
+
+def setup_calls() -> dict:
+    """Runs in a subprocess: timeit of each constructor, median and fastest of RUNS repeats."""
+    import lenqua
+
+    rows = {}
+    for name, params in SETUP_CASES:
+        label = f"{name}(n{''.join(f', {p:g}' for p in params)})"
+        cls = getattr(lenqua, name)
+        cells = {}
+        for n in SETUP_ORDERS:
+            timer = timeit.Timer(lambda: cls(n, *params))
+            loops, _ = timer.autorange()
+            samples = [t / loops for t in timer.repeat(RUNS, loops)]
+            cells[str(n)] = {"median": statistics.median(samples), "min": min(samples)}
+        rows[label] = cells
+    return rows
+
+
+def section_setup() -> dict:
+    """The constructors on one thread (they run on the calling thread anyway)."""
+    return in_subprocess({"setup": True}, 1)
+
+
 def section_scipy() -> dict:
     """Small and middle-sized calls beside SciPy's, on the default threads."""
     return in_subprocess({"scipy": True})
@@ -696,6 +733,8 @@ def main() -> None:
             results["small"] = section_small()
         elif name == "scipy":
             results["scipy"] = section_scipy()
+        elif name == "setup":
+            results["setup"] = section_setup()
         elif name == "memory":
             results["memory"] = section_memory(results)
         elif name == "family":
