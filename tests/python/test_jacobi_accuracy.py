@@ -1,6 +1,7 @@
 """Gauss-Jacobi rules against an independent high-precision reference (jacobi_reference.py:
 Newton's method on the three-term recurrence at 40 digits or in exact fixed point, weights from
-the Christoffel formula with mpmath's gamma function).
+the Christoffel formula with mpmath's gamma function; next to the ends at any order, Newton's
+method on the terminating hypergeometric sum at 80 digits).
 
 Tolerances, for -1 < alpha, beta <= 5: nodes within 2e-15 absolute, weights within 1e-14
 relative; for 5 < max(alpha, beta) <= 30: nodes within 1e-14, weights within 1e-12. The weight
