@@ -396,7 +396,15 @@ static std::vector<NodeFromEnd> recurrence_zeros(const Recurrence& r, double a, 
             } else {
                 hi = x;
             }
-            if (v.q == 0.0) break;
+            // An exact zero is zero k only when k zeros lie at or above it (the count takes a
+            // zero value as a change of sign); another zero only narrows the bracket.
+            if (v.q == 0.0) {
+                if (v.above == want) break;
+                const double mid = 0.5 * (lo + hi);
+                if (!(mid > lo && mid < hi)) break;
+                x = mid;
+                continue;
+            }
             const double step = v.q / v.dq;
             // Near x, with zero k or k + 1 above or zero k - 1 below: the sign of the slope at a
             // zero alternates, (-1)^(k-1) at zero k, and tells which one Newton's method found.

@@ -20,7 +20,7 @@ from lenqua import _rules
 # Corners near -1, the middle of the first tier, its upper edge, and the second tier.
 TIER1 = [(-0.9, -0.9), (-0.999, 0.5), (0.3, -0.4), (-0.5, 0.0), (5.0, 5.0), (5.0, -0.99),
          (2.5, 1.5)]
-TIER2 = [(-0.9, 30.0), (20.0, 3.0), (30.0, 30.0), (12.5, -0.5)]
+TIER2 = [(-0.9, 30.0), (20.0, 3.0), (30.0, 30.0), (12.5, -0.5), (-0.99, 30.0)]
 
 
 def tolerances(a, b):
@@ -84,6 +84,19 @@ def test_zeros_next_to_the_ends(n, a, b):
             else:
                 node_tol, weight_tol = tolerances(p, q)
                 assert abs(x - node_x) <= node_tol and abs(w / weight - 1) <= weight_tol
+
+
+# Every small order of corner parameters: the recurrence's root finder must find each zero in
+# turn even where a Newton iterate lands exactly on another zero (n = 7, (-0.99, 30) did, and
+# the rule was refused with a RuntimeError).
+@pytest.mark.parametrize("a, b", [(-0.99, 30.0), (30.0, -0.99), (-0.999999, 29.9),
+                                  (30.0, 30.0), (-0.9, 5.5), (10.0, -0.5)])
+def test_every_small_order_is_made(a, b):
+    for n in range(1, 131):
+        rule = _rules.Jacobi(n, a, b)
+        x, w = rule.piece(0, n)
+        assert x[0] >= -1.0 and x[-1] <= 1.0 and all(x[1:] > x[:-1]) and all(w > 0), n
+        assert abs(math.fsum(w) / rule.mass - 1) <= 1e-13, n
 
 
 def end_and_middle_slots(n):
