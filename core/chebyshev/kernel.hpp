@@ -67,6 +67,8 @@ struct Kernel {
     // The first kind's angles are far cheaper than a node x: a team pays off only later.
     static constexpr std::uint64_t kAnglesTeamFrom =
         K == Kind::T ? kChebyshevTAnglesTeamFrom : kTeamFrom;
+    // T and U: slot n - 1 - s is slot s mirrored, bit for bit (the fill computes each pair once).
+    static constexpr bool kMirrorSymmetric = K == Kind::T || K == Kind::U;
 
     std::uint64_t n;
     DD step;
@@ -96,25 +98,50 @@ struct Kernel {
     }
 
 private:
+    // Below this order every index of an angle (at most 2n + 1) is an exact double and fits in
+    // 64 bits, so the index arithmetic needs no 128-bit integers and no splitting.
+    static constexpr std::uint64_t kShortFrom = std::uint64_t{1} << 51;
+
+    Node symmetric(std::uint64_t k) const {
+        return n < kShortFrom ? symmetric_with<std::uint64_t>(k) : symmetric_with<Index>(k);
+    }
+    Node fourth_kind(std::uint64_t k) const {
+        return n < kShortFrom ? fourth_kind_with<std::uint64_t>(k) : fourth_kind_with<Index>(k);
+    }
+
+    // unit m for an index m < 2^66, the same bits for either index type.
+    template <class I>
+    static DD multiple(DD unit, I m) {
+        if constexpr (sizeof(I) == sizeof(std::uint64_t)) return unit * static_cast<double>(m);
+        else return angle_of(unit, m);
+    }
+
     // T and U, node k: the near half (k - 1 <= n - k, theta <= pi/2) from its own angle, the
     // far half from its mirror node's, so that x_{n+1-k} = -x_k and the weights agree bit for
     // bit; the middle node of an odd order is x = 0. With h = step / 2, theta = h p for an
     // integer p and pi/2 - theta = h (N - p), N = n (T) or n + 1 (U), both formed from exact
     // integers, so that every angle is reduced to [0, pi/4] without cancellation.
-    Node symmetric(std::uint64_t k) const {
+    template <class I>
+    Node symmetric_with(std::uint64_t k) const {
         const bool near = k - 1 <= n - k;
         const std::uint64_t i = near ? k - 1 : n - k;
         const DD h{0.5 * step.hi, 0.5 * step.lo};
-        const Index p = 2 * Index{i} + (K == Kind::T ? 1 : 2);
-        const Index N = Index{n} + (K == Kind::T ? 0 : 1);
+        const I p = 2 * I{i} + (K == Kind::T ? 1 : 2);
+        const I N = I{n} + (K == Kind::T ? 0 : 1);
         const bool low = 2 * p <= N;  // theta <= pi/4
-        DD rs, rc;
-        detail::sin_cos_dd(angle_of(h, low ? p : N - p), rs, rc);
+        const DD angle = multiple(h, low ? p : N - p);
         const double sign = near ? 1.0 : -1.0;
+        const bool middle = k - 1 == n - k;
+        if (K == Kind::T) {
+            // cos theta alone: of the reduced angle, its cosine below pi/4, else its sine.
+            const double c = detail::sin_or_cos_dd(angle, low).hi;
+            return {middle ? 0.0 : sign * c, step.hi};
+        }
+        DD rs, rc;
+        detail::sin_cos_dd(angle, rs, rc);
         const double c = (low ? rc : rs).hi;
-        if (K == Kind::T) return {k - 1 == n - k ? 0.0 : sign * c, step.hi};
         const DD sin = low ? rs : rc;
-        const double x = k - 1 == n - k ? 0.0 : sign * c;
+        const double x = middle ? 0.0 : sign * c;
         // c sin^2 rounded once: the products exact in their high parts, the rest summed last.
         const DD s2 = detail::two_prod(sin.hi, sin.hi);
         const double s2_low = s2.lo + 2.0 * (sin.hi * sin.lo);
@@ -124,25 +151,25 @@ private:
 
     // W, node k: x = cos(theta), w = 2c sin^2(theta/2). With q = step / 4 and N = 2n + 1,
     // theta = q 4k, pi/2 - theta = q (N - 4k), pi - theta = q (2N - 4k) and pi/2 - theta/2 =
-    // q (N - 2k): each angle reduced to [0, pi/4] from exact integers.
-    Node fourth_kind(std::uint64_t k) const {
+    // q (N - 2k): each angle reduced to [0, pi/4] from exact integers, and of each only the
+    // sine or the cosine that is needed.
+    template <class I>
+    Node fourth_kind_with(std::uint64_t k) const {
         const DD q{0.25 * step.hi, 0.25 * step.lo};
-        const Index N = 2 * Index{n} + 1;
-        const Index k4 = 4 * Index{k};
+        const I N = 2 * I{n} + 1;
+        const I k4 = 4 * I{k};
         // sin(theta/2): theta/2 = q 2k
         const bool half_low = k4 <= N;
-        DD hs, hc;
-        detail::sin_cos_dd(angle_of(q, half_low ? 2 * Index{k} : N - 2 * Index{k}), hs, hc);
-        const DD s = half_low ? hs : hc;
+        const DD s = detail::sin_or_cos_dd(multiple(q, half_low ? 2 * I{k} : N - 2 * I{k}),
+                                           !half_low);
         const DD s2 = s * s;
         const double w = 2.0 * (step * s2).hi;
         // theta in [0, pi/4], (pi/4, pi/2], (pi/2, 3pi/4] or beyond: cos theta from the angle
         // reduced to [0, pi/4].
         const int quarter = 2 * k4 <= N ? 0 : k4 <= N ? 1 : 2 * k4 <= 3 * N ? 2 : 3;
-        const Index m = quarter == 0 ? k4 : quarter == 1 ? N - k4 : quarter == 2 ? k4 - N : 2 * N - k4;
-        DD ts, tc;
-        detail::sin_cos_dd(angle_of(q, m), ts, tc);
-        const double x = quarter == 0 ? tc.hi : quarter == 1 ? ts.hi : quarter == 2 ? -ts.hi : -tc.hi;
+        const I m = quarter == 0 ? k4 : quarter == 1 ? N - k4 : quarter == 2 ? k4 - N : 2 * N - k4;
+        const double t = detail::sin_or_cos_dd(multiple(q, m), quarter == 0 || quarter == 3).hi;
+        const double x = quarter < 2 ? t : -t;
         return {x, w};
     }
 };

@@ -57,6 +57,15 @@ struct AnglesTeamFrom<Kernel, std::void_t<decltype(Kernel::kAnglesTeamFrom)>> {
     static constexpr std::uint64_t value = Kernel::kAnglesTeamFrom;
 };
 
+// Whether a kernel declares kMirrorSymmetric = true: slot n - 1 - s is slot s with x negated and
+// the same weight, bit for bit, for every s (T and U compute their far half that way). The fill
+// then computes each mirror pair once and writes both slots. Other symmetric rules (Legendre,
+// Lobatto, Gegenbauer, Hermite) could declare it once their kernels form the far half that way.
+template <class Kernel, class = void>
+struct MirrorSymmetric : std::false_type {};
+template <class Kernel>
+struct MirrorSymmetric<Kernel, std::enable_if_t<Kernel::kMirrorSymmetric>> : std::true_type {};
+
 // The threads a team may have: the runtime's default, but 1 in a process forked from another
 // after lenqua was loaded (GCC's OpenMP runtime does not survive fork: a team started in the
 // child waits for the parent's threads forever), and under a finite address-space limit no more
@@ -108,13 +117,44 @@ template <class Kernel>
 void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t stop, double* xs,
                      double* ws) {
     check_piece(kernel.size(), start, stop);
-    const std::uint64_t count = stop - start;
     const Kernel k = kernel;
-    parallel_for(count, count >= kTeamFrom, [=](std::int64_t c) {
-        const Node p = k.slot(start + static_cast<std::uint64_t>(c));
-        xs[c] = p.x;
-        ws[c] = p.weight;
-    });
+    const auto direct = [=](std::uint64_t from, std::uint64_t to) {
+        const std::uint64_t count = to - from;
+        double* const x = xs + (from - start);
+        double* const w = ws + (from - start);
+        parallel_for(count, count >= kTeamFrom, [=](std::int64_t c) {
+            const Node p = k.slot(from + static_cast<std::uint64_t>(c));
+            x[c] = p.x;
+            w[c] = p.weight;
+        });
+    };
+    if constexpr (MirrorSymmetric<Kernel>::value) {
+        // Slots a ... b - 1 lie in the lower half and their mirrors n - b ... n - a - 1 in the
+        // piece too: each such pair computed once. The rest, [start, a), [b, n - b) and
+        // [n - a, stop), slot by slot.
+        const std::uint64_t n = k.size();
+        const std::uint64_t a = start > n - stop ? start : n - stop;
+        std::uint64_t b = stop < n - start ? stop : n - start;
+        if (b > n / 2) b = n / 2;
+        if (a < b) {
+            const std::uint64_t pairs = b - a;
+            double* const x = xs - start;
+            double* const w = ws - start;
+            parallel_for(pairs, pairs >= kTeamFrom, [=](std::int64_t c) {
+                const std::uint64_t s = a + static_cast<std::uint64_t>(c);
+                const Node p = k.slot(s);
+                x[s] = p.x;
+                w[s] = p.weight;
+                x[n - 1 - s] = -p.x;
+                w[n - 1 - s] = p.weight;
+            });
+            direct(start, a);
+            direct(b, n - b);
+            direct(n - a, stop);
+            return;
+        }
+    }
+    direct(start, stop);
 }
 
 // Nodes start + 1 ... stop by ascending angle into ts[...] and their weights into ws[...].

@@ -42,4 +42,26 @@ inline void sin_cos_dd(DD a, DD& s, DD& c) {
 
 inline void sin_cos_dd(double a, DD& s, DD& c) { sin_cos_dd(DD{a, 0.0}, s, c); }
 
+// cos a if want_cos, else sin a, for the same a and within the same bound, for callers that need
+// one of the two: f(a_j + e) = P + Q e + (Q (sin e - e) + P (cos e - 1)) with P, Q = S, C for the
+// sine and C, -S for the cosine, about half the work of both.
+inline DD sin_or_cos_dd(DD a, bool want_cos) {
+    int j = static_cast<int>(a.hi * kSinCosStep + 0.5);
+    if (j > kSinCosLast) j = kSinCosLast;
+    if (j < 0) j = 0;
+    const double e = a.hi - static_cast<double>(j) / kSinCosStep;
+    const double b = e + a.lo;
+    const double b2 = b * b;
+    const double ts = a.lo + (b * b2) * horner(kSinTail, b2);
+    const double tc = b2 * horner(kCosTail, b2);
+    const double* row = kSinCosTable[j];
+    const int at = want_cos ? 2 : 0;
+    const double sign = want_cos ? -1.0 : 1.0;
+    const double p = row[at], p_lo = row[at + 1];
+    const double q = sign * row[2 - at], q_lo = sign * row[3 - at];
+    const DD qe = two_prod(q, e);
+    const DD f = two_sum(p, qe.hi);
+    return quick_two_sum(f.hi, f.lo + ((qe.lo + p_lo) + ((q_lo * e + q * ts) + p * tc)));
+}
+
 }  // namespace lenqua::detail
