@@ -101,19 +101,35 @@ private:
     // Below this order every index of an angle (at most 2n + 1) is an exact double and fits in
     // 64 bits, so the index arithmetic needs no 128-bit integers and no splitting.
     static constexpr std::uint64_t kShortFrom = std::uint64_t{1} << 51;
+    // Below this order every reduced index m is below 2^26, its own upper half in the split
+    // product, so that unit m takes two fewer products and no split of m.
+    static constexpr std::uint64_t kSmallFrom = std::uint64_t{1} << 24;
 
     Node symmetric(std::uint64_t k) const {
+        if (n < kSmallFrom) return symmetric_with<std::uint32_t>(k);
         return n < kShortFrom ? symmetric_with<std::uint64_t>(k) : symmetric_with<Index>(k);
     }
     Node fourth_kind(std::uint64_t k) const {
+        if (n < kSmallFrom) return fourth_kind_with<std::uint32_t>(k);
         return n < kShortFrom ? fourth_kind_with<std::uint64_t>(k) : fourth_kind_with<Index>(k);
     }
 
-    // unit m for an index m < 2^66, the same bits for either index type.
+    // unit m for a reduced index 1 <= m < 2^66, the same bits for every index type: below 2^26
+    // the split of m is m and 0, so the terms of 0 drop out of the exact product.
     template <class I>
     static DD multiple(DD unit, I m) {
-        if constexpr (sizeof(I) == sizeof(std::uint64_t)) return unit * static_cast<double>(m);
-        else return angle_of(unit, m);
+        if constexpr (sizeof(I) == sizeof(std::uint32_t)) {
+            const double b = static_cast<double>(m);
+            const double p = unit.hi * b;
+            double ah, al;
+            detail::split(unit.hi, ah, al);
+            const double e = (ah * b - p) + al * b;
+            return detail::quick_two_sum(p, e + unit.lo * b);
+        } else if constexpr (sizeof(I) == sizeof(std::uint64_t)) {
+            return unit * static_cast<double>(m);
+        } else {
+            return angle_of(unit, m);
+        }
     }
 
     // T and U, node k: the near half (k - 1 <= n - k, theta <= pi/2) from its own angle, the
@@ -126,8 +142,8 @@ private:
         const bool near = k - 1 <= n - k;
         const std::uint64_t i = near ? k - 1 : n - k;
         const DD h{0.5 * step.hi, 0.5 * step.lo};
-        const I p = 2 * I{i} + (K == Kind::T ? 1 : 2);
-        const I N = I{n} + (K == Kind::T ? 0 : 1);
+        const I p = 2 * static_cast<I>(i) + (K == Kind::T ? 1 : 2);
+        const I N = static_cast<I>(n) + (K == Kind::T ? 0 : 1);
         const bool low = 2 * p <= N;  // theta <= pi/4
         const DD angle = multiple(h, low ? p : N - p);
         const double sign = near ? 1.0 : -1.0;
@@ -156,12 +172,12 @@ private:
     template <class I>
     Node fourth_kind_with(std::uint64_t k) const {
         const DD q{0.25 * step.hi, 0.25 * step.lo};
-        const I N = 2 * I{n} + 1;
-        const I k4 = 4 * I{k};
+        const I N = 2 * static_cast<I>(n) + 1;
+        const I k4 = 4 * static_cast<I>(k);
         // sin(theta/2): theta/2 = q 2k
         const bool half_low = k4 <= N;
-        const DD s = detail::sin_or_cos_dd(multiple(q, half_low ? 2 * I{k} : N - 2 * I{k}),
-                                           !half_low);
+        const I k2 = 2 * static_cast<I>(k);
+        const DD s = detail::sin_or_cos_dd(multiple(q, half_low ? k2 : N - k2), !half_low);
         const DD s2 = s * s;
         const double w = 2.0 * (step * s2).hi;
         // theta in [0, pi/4], (pi/4, pi/2], (pi/2, 3pi/4] or beyond: cos theta from the angle
