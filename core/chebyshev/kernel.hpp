@@ -62,7 +62,17 @@ inline DD angle_step(std::uint64_t n) {
     return kPiDD / (dd_from_u64(n) + b);
 }
 
-template <Kind K>
+// Below this order every index of an angle (at most 2n + 1) is an exact double and fits in 64
+// bits, so the index arithmetic needs no 128-bit integers and no splitting.
+constexpr std::uint64_t kShortFrom = std::uint64_t{1} << 51;
+// Below this order every index is below 2^27 and every reduced index m below 2^26, its own upper
+// half in the split product: 32-bit signed index arithmetic (which SSE2 converts to doubles,
+// packed, so that the fill's loop vectorises), and unit m takes two fewer products and no split.
+constexpr std::uint64_t kSmallFrom = std::uint64_t{1} << 24;
+
+// Pair k and slot s of the n-point rule of kind K, its index arithmetic in I (std::int32_t below
+// kSmallFrom, std::uint64_t below kShortFrom, Index beyond): the same bits for every I.
+template <Kind K, class I>
 struct Kernel {
     // The first kind's angles are far cheaper than a node x: a team pays off only later.
     static constexpr std::uint64_t kAnglesTeamFrom =
@@ -89,7 +99,9 @@ struct Kernel {
         return {theta, fourth_kind(n + 1 - k).weight};
     }
 
-    Node slot(std::uint64_t s) const {
+    // Inlined into the fill's loop with what it calls, so that the loop vectorises (the growth
+    // limits of a unit this size would otherwise leave calls in it).
+    [[gnu::always_inline]] Node slot(std::uint64_t s) const {
         if (K == Kind::V) {
             const Node p = fourth_kind(s + 1);
             return {-p.x, p.weight};
@@ -98,26 +110,9 @@ struct Kernel {
     }
 
 private:
-    // Below this order every index of an angle (at most 2n + 1) is an exact double and fits in
-    // 64 bits, so the index arithmetic needs no 128-bit integers and no splitting.
-    static constexpr std::uint64_t kShortFrom = std::uint64_t{1} << 51;
-    // Below this order every reduced index m is below 2^26, its own upper half in the split
-    // product, so that unit m takes two fewer products and no split of m.
-    static constexpr std::uint64_t kSmallFrom = std::uint64_t{1} << 24;
-
-    Node symmetric(std::uint64_t k) const {
-        if (n < kSmallFrom) return symmetric_with<std::uint32_t>(k);
-        return n < kShortFrom ? symmetric_with<std::uint64_t>(k) : symmetric_with<Index>(k);
-    }
-    Node fourth_kind(std::uint64_t k) const {
-        if (n < kSmallFrom) return fourth_kind_with<std::uint32_t>(k);
-        return n < kShortFrom ? fourth_kind_with<std::uint64_t>(k) : fourth_kind_with<Index>(k);
-    }
-
     // unit m for a reduced index 1 <= m < 2^66, the same bits for every index type: below 2^26
     // the split of m is m and 0, so the terms of 0 drop out of the exact product.
-    template <class I>
-    static DD multiple(DD unit, I m) {
+    [[gnu::always_inline]] static DD multiple(DD unit, I m) {
         if constexpr (sizeof(I) == sizeof(std::uint32_t)) {
             const double b = static_cast<double>(m);
             const double p = unit.hi * b;
@@ -137,27 +132,30 @@ private:
     // bit; the middle node of an odd order is x = 0. With h = step / 2, theta = h p for an
     // integer p and pi/2 - theta = h (N - p), N = n (T) or n + 1 (U), both formed from exact
     // integers, so that every angle is reduced to [0, pi/4] without cancellation.
-    template <class I>
-    Node symmetric_with(std::uint64_t k) const {
-        const bool near = k - 1 <= n - k;
-        const std::uint64_t i = near ? k - 1 : n - k;
+    [[gnu::always_inline]] Node symmetric(std::uint64_t node) const {
+        const I k = static_cast<I>(node);
+        const I order = static_cast<I>(n);
+        const bool near = k - 1 <= order - k;
+        const I i = near ? k - 1 : order - k;
         const DD h{0.5 * step.hi, 0.5 * step.lo};
-        const I p = 2 * static_cast<I>(i) + (K == Kind::T ? 1 : 2);
-        const I N = static_cast<I>(n) + (K == Kind::T ? 0 : 1);
+        const I p = 2 * i + (K == Kind::T ? 1 : 2);
+        const I N = order + (K == Kind::T ? 0 : 1);
         const bool low = 2 * p <= N;  // theta <= pi/4
         const DD angle = multiple(h, low ? p : N - p);
         const double sign = near ? 1.0 : -1.0;
-        const bool middle = k - 1 == n - k;
+        // 0 for the middle node of an odd order, by a product rather than a branch, so that no
+        // arithmetic is conditional and the loop vectorises (the sign is + there).
+        const double keep = k - 1 == order - k ? 0.0 : 1.0;
         if (K == Kind::T) {
             // cos theta alone: of the reduced angle, its cosine below pi/4, else its sine.
             const double c = detail::sin_or_cos_dd(angle, low).hi;
-            return {middle ? 0.0 : sign * c, step.hi};
+            return {(sign * c) * keep, step.hi};
         }
         DD rs, rc;
         detail::sin_cos_dd(angle, rs, rc);
         const double c = (low ? rc : rs).hi;
         const DD sin = low ? rs : rc;
-        const double x = middle ? 0.0 : sign * c;
+        const double x = (sign * c) * keep;
         // c sin^2 rounded once: the products exact in their high parts, the rest summed last.
         const DD s2 = detail::two_prod(sin.hi, sin.hi);
         const double s2_low = s2.lo + 2.0 * (sin.hi * sin.lo);
@@ -169,14 +167,14 @@ private:
     // theta = q 4k, pi/2 - theta = q (N - 4k), pi - theta = q (2N - 4k) and pi/2 - theta/2 =
     // q (N - 2k): each angle reduced to [0, pi/4] from exact integers, and of each only the
     // sine or the cosine that is needed.
-    template <class I>
-    Node fourth_kind_with(std::uint64_t k) const {
+    [[gnu::always_inline]] Node fourth_kind(std::uint64_t node) const {
+        const I k = static_cast<I>(node);
         const DD q{0.25 * step.hi, 0.25 * step.lo};
         const I N = 2 * static_cast<I>(n) + 1;
-        const I k4 = 4 * static_cast<I>(k);
+        const I k4 = 4 * k;
         // sin(theta/2): theta/2 = q 2k
         const bool half_low = k4 <= N;
-        const I k2 = 2 * static_cast<I>(k);
+        const I k2 = 2 * k;
         const DD s = detail::sin_or_cos_dd(multiple(q, half_low ? k2 : N - k2), !half_low);
         const DD s2 = s * s;
         const double w = 2.0 * (step * s2).hi;
@@ -189,5 +187,13 @@ private:
         return {x, w};
     }
 };
+
+// f(the kernel of the n-point rule of kind K with the narrowest index arithmetic for n).
+template <Kind K, class F>
+auto with_kernel(std::uint64_t n, F&& f) {
+    if (n < kSmallFrom) return f(Kernel<K, std::int32_t>(n));
+    if (n < kShortFrom) return f(Kernel<K, std::uint64_t>(n));
+    return f(Kernel<K, Index>(n));
+}
 
 }  // namespace lenqua::chebyshev

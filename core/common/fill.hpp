@@ -74,6 +74,10 @@ struct MirrorSymmetric<Kernel, std::enable_if_t<Kernel::kMirrorSymmetric>> : std
 // results are the same bits.
 int team_threads() noexcept;
 
+// A loop body that the compiler must inline into the loop, with what it inlines itself, however
+// large: a kernel's slot is then vectorised with the loop when its code allows.
+#define LENQUA_LOOP_BODY __attribute__((always_inline))
+
 // body(i) for i = 0 ... count - 1: one OpenMP loop with the static schedule and team_threads()
 // threads, or a plain loop on the calling thread when a team does not pay off or cannot
 // run. Each index is independent of the others, so the results never depend on which.
@@ -122,7 +126,7 @@ void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t st
         const std::uint64_t count = to - from;
         double* const x = xs + (from - start);
         double* const w = ws + (from - start);
-        parallel_for(count, count >= kTeamFrom, [=](std::int64_t c) {
+        parallel_for(count, count >= kTeamFrom, [=](std::int64_t c) LENQUA_LOOP_BODY {
             const Node p = k.slot(from + static_cast<std::uint64_t>(c));
             x[c] = p.x;
             w[c] = p.weight;
@@ -140,7 +144,7 @@ void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t st
             const std::uint64_t pairs = b - a;
             double* const x = xs - start;
             double* const w = ws - start;
-            parallel_for(pairs, pairs >= kTeamFrom, [=](std::int64_t c) {
+            parallel_for(pairs, pairs >= kTeamFrom, [=](std::int64_t c) LENQUA_LOOP_BODY {
                 const std::uint64_t s = a + static_cast<std::uint64_t>(c);
                 const Node p = k.slot(s);
                 x[s] = p.x;
