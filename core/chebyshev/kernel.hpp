@@ -77,6 +77,7 @@ struct Kernel {
     // The first kind's angles are far cheaper than a node x: a team pays off only later.
     static constexpr std::uint64_t kAnglesTeamFrom =
         K == Kind::T ? kChebyshevTAnglesTeamFrom : kTeamFrom;
+    static constexpr std::uint64_t kSlotsTeamFrom = kChebyshevTeamFrom;
     // T and U: slot n - 1 - s is slot s mirrored, bit for bit (the fill computes each pair once).
     static constexpr bool kMirrorSymmetric = K == Kind::T || K == Kind::U;
 

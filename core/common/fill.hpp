@@ -12,6 +12,8 @@
 // which has_angles<Kernel> detects; fill_angles, fill_angles_into and checked_pair refuse, at
 // compile time, a kernel without it. A kernel whose angles cost far less than a cosine may set
 //     static constexpr std::uint64_t kAnglesTeamFrom;   (see AnglesTeamFrom below)
+// and one whose slots do, kSlotsTeamFrom; one whose slot n - 1 - s is slot s mirrored may set
+//     static constexpr bool kMirrorSymmetric = true;    (see MirrorSymmetric below)
 // slot and pair do a constant amount of work and are inlined into the loop, so the compiler
 // evaluates the kernel's order-only terms once per thread. Results must not depend on which
 // thread computes a slot: each slot is a function of s alone.
@@ -65,6 +67,16 @@ template <class Kernel, class = void>
 struct MirrorSymmetric : std::false_type {};
 template <class Kernel>
 struct MirrorSymmetric<Kernel, std::enable_if_t<Kernel::kMirrorSymmetric>> : std::true_type {};
+
+// The same for a kernel's slots (and mirror pairs): kTeamFrom, or its own kSlotsTeamFrom.
+template <class Kernel, class = void>
+struct SlotsTeamFrom {
+    static constexpr std::uint64_t value = kTeamFrom;
+};
+template <class Kernel>
+struct SlotsTeamFrom<Kernel, std::void_t<decltype(Kernel::kSlotsTeamFrom)>> {
+    static constexpr std::uint64_t value = Kernel::kSlotsTeamFrom;
+};
 
 // The threads a team may have: the runtime's default, but 1 in a process forked from another
 // after lenqua was loaded (GCC's OpenMP runtime does not survive fork: a team started in the
@@ -126,7 +138,8 @@ void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t st
         const std::uint64_t count = to - from;
         double* const x = xs + (from - start);
         double* const w = ws + (from - start);
-        parallel_for(count, count >= kTeamFrom, [=](std::int64_t c) LENQUA_LOOP_BODY {
+        const bool team = count >= SlotsTeamFrom<Kernel>::value;
+        parallel_for(count, team, [=](std::int64_t c) LENQUA_LOOP_BODY {
             const Node p = k.slot(from + static_cast<std::uint64_t>(c));
             x[c] = p.x;
             w[c] = p.weight;
@@ -142,15 +155,14 @@ void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t st
         if (b > n / 2) b = n / 2;
         if (a < b) {
             const std::uint64_t pairs = b - a;
-            double* const x = xs - start;
-            double* const w = ws - start;
-            parallel_for(pairs, pairs >= kTeamFrom, [=](std::int64_t c) LENQUA_LOOP_BODY {
+            const bool team = pairs >= SlotsTeamFrom<Kernel>::value;
+            parallel_for(pairs, team, [=](std::int64_t c) LENQUA_LOOP_BODY {
                 const std::uint64_t s = a + static_cast<std::uint64_t>(c);
                 const Node p = k.slot(s);
-                x[s] = p.x;
-                w[s] = p.weight;
-                x[n - 1 - s] = -p.x;
-                w[n - 1 - s] = p.weight;
+                xs[s - start] = p.x;
+                ws[s - start] = p.weight;
+                xs[n - 1 - s - start] = -p.x;
+                ws[n - 1 - s - start] = p.weight;
             });
             direct(start, a);
             direct(b, n - b);
