@@ -1,4 +1,5 @@
-// The four Gauss-Chebyshev rules: each method one line over the generic fill (kernel.hpp).
+// The four Gauss-Chebyshev rules: each method one line over the generic fill (kernel.hpp), with
+// the kernel whose index arithmetic suits the order.
 #include "lenqua/chebyshev.hpp"
 
 #include <cstdint>
@@ -21,34 +22,40 @@ double Chebyshev<Kind>::mass() noexcept {
 
 template <ChebyshevKind Kind>
 QuadPair Chebyshev<Kind>::pair(std::uint64_t k) const {
-    return detail::checked_pair(chebyshev::Kernel<Kind>(n_), k);
+    return chebyshev::with_kernel<Kind>(
+        n_, [&](const auto& r) { return detail::checked_pair(r, k); });
 }
 
 template <ChebyshevKind Kind>
 Node Chebyshev<Kind>::node(std::uint64_t i) const {
-    return detail::checked_node(chebyshev::Kernel<Kind>(n_), i);
+    return chebyshev::with_kernel<Kind>(
+        n_, [&](const auto& r) { return detail::checked_node(r, i); });
 }
 
 template <ChebyshevKind Kind>
 Rule Chebyshev<Kind>::piece(std::uint64_t start, std::uint64_t stop) const {
-    return detail::fill_slots(chebyshev::Kernel<Kind>(n_), start, stop);
+    return chebyshev::with_kernel<Kind>(
+        n_, [&](const auto& r) { return detail::fill_slots(r, start, stop); });
 }
 
 template <ChebyshevKind Kind>
 void Chebyshev<Kind>::piece_into(std::uint64_t start, std::uint64_t stop, double* x,
                                  double* w) const {
-    detail::fill_slots_into(chebyshev::Kernel<Kind>(n_), start, stop, x, w);
+    chebyshev::with_kernel<Kind>(
+        n_, [&](const auto& r) { detail::fill_slots_into(r, start, stop, x, w); });
 }
 
 template <ChebyshevKind Kind>
 Rule Chebyshev<Kind>::angles(std::uint64_t start, std::uint64_t stop) const {
-    return detail::fill_angles(chebyshev::Kernel<Kind>(n_), start, stop);
+    return chebyshev::with_kernel<Kind>(
+        n_, [&](const auto& r) { return detail::fill_angles(r, start, stop); });
 }
 
 template <ChebyshevKind Kind>
 void Chebyshev<Kind>::angles_into(std::uint64_t start, std::uint64_t stop, double* theta,
                                   double* w) const {
-    detail::fill_angles_into(chebyshev::Kernel<Kind>(n_), start, stop, theta, w);
+    chebyshev::with_kernel<Kind>(
+        n_, [&](const auto& r) { detail::fill_angles_into(r, start, stop, theta, w); });
 }
 
 template class Chebyshev<ChebyshevKind::T>;

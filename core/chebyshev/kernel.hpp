@@ -62,11 +62,24 @@ inline DD angle_step(std::uint64_t n) {
     return kPiDD / (dd_from_u64(n) + b);
 }
 
-template <Kind K>
+// Below this order every index of an angle (at most 2n + 1) is an exact double and fits in 64
+// bits, so the index arithmetic needs no 128-bit integers and no splitting.
+constexpr std::uint64_t kShortFrom = std::uint64_t{1} << 51;
+// Below this order every index is below 2^27 and every reduced index m below 2^26, its own upper
+// half in the split product: 32-bit signed index arithmetic (which SSE2 converts to doubles,
+// packed, so that the fill's loop vectorises), and unit m takes two fewer products and no split.
+constexpr std::uint64_t kSmallFrom = std::uint64_t{1} << 24;
+
+// Pair k and slot s of the n-point rule of kind K, its index arithmetic in I (std::int32_t below
+// kSmallFrom, std::uint64_t below kShortFrom, Index beyond): the same bits for every I.
+template <Kind K, class I>
 struct Kernel {
     // The first kind's angles are far cheaper than a node x: a team pays off only later.
     static constexpr std::uint64_t kAnglesTeamFrom =
         K == Kind::T ? kChebyshevTAnglesTeamFrom : kTeamFrom;
+    static constexpr std::uint64_t kSlotsTeamFrom = kChebyshevTeamFrom;
+    // T and U: slot n - 1 - s is slot s mirrored, bit for bit (the fill computes each pair once).
+    static constexpr bool kMirrorSymmetric = K == Kind::T || K == Kind::U;
 
     std::uint64_t n;
     DD step;
@@ -87,7 +100,9 @@ struct Kernel {
         return {theta, fourth_kind(n + 1 - k).weight};
     }
 
-    Node slot(std::uint64_t s) const {
+    // Inlined into the fill's loop with what it calls, so that the loop vectorises (the growth
+    // limits of a unit this size would otherwise leave calls in it).
+    [[gnu::always_inline]] Node slot(std::uint64_t s) const {
         if (K == Kind::V) {
             const Node p = fourth_kind(s + 1);
             return {-p.x, p.weight};
@@ -96,25 +111,52 @@ struct Kernel {
     }
 
 private:
+    // unit m for a reduced index 1 <= m < 2^66, the same bits for every index type: below 2^26
+    // the split of m is m and 0, so the terms of 0 drop out of the exact product.
+    [[gnu::always_inline]] static DD multiple(DD unit, I m) {
+        if constexpr (sizeof(I) == sizeof(std::uint32_t)) {
+            const double b = static_cast<double>(m);
+            const double p = unit.hi * b;
+            double ah, al;
+            detail::split(unit.hi, ah, al);
+            const double e = (ah * b - p) + al * b;
+            return detail::quick_two_sum(p, e + unit.lo * b);
+        } else if constexpr (sizeof(I) == sizeof(std::uint64_t)) {
+            return unit * static_cast<double>(m);
+        } else {
+            return angle_of(unit, m);
+        }
+    }
+
     // T and U, node k: the near half (k - 1 <= n - k, theta <= pi/2) from its own angle, the
     // far half from its mirror node's, so that x_{n+1-k} = -x_k and the weights agree bit for
     // bit; the middle node of an odd order is x = 0. With h = step / 2, theta = h p for an
     // integer p and pi/2 - theta = h (N - p), N = n (T) or n + 1 (U), both formed from exact
     // integers, so that every angle is reduced to [0, pi/4] without cancellation.
-    Node symmetric(std::uint64_t k) const {
-        const bool near = k - 1 <= n - k;
-        const std::uint64_t i = near ? k - 1 : n - k;
+    [[gnu::always_inline]] Node symmetric(std::uint64_t node) const {
+        const I k = static_cast<I>(node);
+        const I order = static_cast<I>(n);
+        const bool near = k - 1 <= order - k;
+        const I i = near ? k - 1 : order - k;
         const DD h{0.5 * step.hi, 0.5 * step.lo};
-        const Index p = 2 * Index{i} + (K == Kind::T ? 1 : 2);
-        const Index N = Index{n} + (K == Kind::T ? 0 : 1);
+        const I p = 2 * i + (K == Kind::T ? 1 : 2);
+        const I N = order + (K == Kind::T ? 0 : 1);
         const bool low = 2 * p <= N;  // theta <= pi/4
-        DD rs, rc;
-        detail::sin_cos_dd(angle_of(h, low ? p : N - p), rs, rc);
+        const DD angle = multiple(h, low ? p : N - p);
         const double sign = near ? 1.0 : -1.0;
+        // 0 for the middle node of an odd order, by a product rather than a branch, so that no
+        // arithmetic is conditional and the loop vectorises (the sign is + there).
+        const double keep = k - 1 == order - k ? 0.0 : 1.0;
+        if (K == Kind::T) {
+            // cos theta alone: of the reduced angle, its cosine below pi/4, else its sine.
+            const double c = detail::sin_or_cos_dd(angle, low).hi;
+            return {(sign * c) * keep, step.hi};
+        }
+        DD rs, rc;
+        detail::sin_cos_dd(angle, rs, rc);
         const double c = (low ? rc : rs).hi;
-        if (K == Kind::T) return {k - 1 == n - k ? 0.0 : sign * c, step.hi};
         const DD sin = low ? rs : rc;
-        const double x = k - 1 == n - k ? 0.0 : sign * c;
+        const double x = (sign * c) * keep;
         // c sin^2 rounded once: the products exact in their high parts, the rest summed last.
         const DD s2 = detail::two_prod(sin.hi, sin.hi);
         const double s2_low = s2.lo + 2.0 * (sin.hi * sin.lo);
@@ -124,27 +166,35 @@ private:
 
     // W, node k: x = cos(theta), w = 2c sin^2(theta/2). With q = step / 4 and N = 2n + 1,
     // theta = q 4k, pi/2 - theta = q (N - 4k), pi - theta = q (2N - 4k) and pi/2 - theta/2 =
-    // q (N - 2k): each angle reduced to [0, pi/4] from exact integers.
-    Node fourth_kind(std::uint64_t k) const {
+    // q (N - 2k): each angle reduced to [0, pi/4] from exact integers, and of each only the
+    // sine or the cosine that is needed.
+    [[gnu::always_inline]] Node fourth_kind(std::uint64_t node) const {
+        const I k = static_cast<I>(node);
         const DD q{0.25 * step.hi, 0.25 * step.lo};
-        const Index N = 2 * Index{n} + 1;
-        const Index k4 = 4 * Index{k};
+        const I N = 2 * static_cast<I>(n) + 1;
+        const I k4 = 4 * k;
         // sin(theta/2): theta/2 = q 2k
         const bool half_low = k4 <= N;
-        DD hs, hc;
-        detail::sin_cos_dd(angle_of(q, half_low ? 2 * Index{k} : N - 2 * Index{k}), hs, hc);
-        const DD s = half_low ? hs : hc;
+        const I k2 = 2 * k;
+        const DD s = detail::sin_or_cos_dd(multiple(q, half_low ? k2 : N - k2), !half_low);
         const DD s2 = s * s;
         const double w = 2.0 * (step * s2).hi;
         // theta in [0, pi/4], (pi/4, pi/2], (pi/2, 3pi/4] or beyond: cos theta from the angle
         // reduced to [0, pi/4].
         const int quarter = 2 * k4 <= N ? 0 : k4 <= N ? 1 : 2 * k4 <= 3 * N ? 2 : 3;
-        const Index m = quarter == 0 ? k4 : quarter == 1 ? N - k4 : quarter == 2 ? k4 - N : 2 * N - k4;
-        DD ts, tc;
-        detail::sin_cos_dd(angle_of(q, m), ts, tc);
-        const double x = quarter == 0 ? tc.hi : quarter == 1 ? ts.hi : quarter == 2 ? -ts.hi : -tc.hi;
+        const I m = quarter == 0 ? k4 : quarter == 1 ? N - k4 : quarter == 2 ? k4 - N : 2 * N - k4;
+        const double t = detail::sin_or_cos_dd(multiple(q, m), quarter == 0 || quarter == 3).hi;
+        const double x = quarter < 2 ? t : -t;
         return {x, w};
     }
 };
+
+// f(the kernel of the n-point rule of kind K with the narrowest index arithmetic for n).
+template <Kind K, class F>
+auto with_kernel(std::uint64_t n, F&& f) {
+    if (n < kSmallFrom) return f(Kernel<K, std::int32_t>(n));
+    if (n < kShortFrom) return f(Kernel<K, std::uint64_t>(n));
+    return f(Kernel<K, Index>(n));
+}
 
 }  // namespace lenqua::chebyshev

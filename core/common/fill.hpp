@@ -12,6 +12,8 @@
 // which has_angles<Kernel> detects; fill_angles, fill_angles_into and checked_pair refuse, at
 // compile time, a kernel without it. A kernel whose angles cost far less than a cosine may set
 //     static constexpr std::uint64_t kAnglesTeamFrom;   (see AnglesTeamFrom below)
+// and one whose slots do, kSlotsTeamFrom; one whose slot n - 1 - s is slot s mirrored may set
+//     static constexpr bool kMirrorSymmetric = true;    (see MirrorSymmetric below)
 // slot and pair do a constant amount of work and are inlined into the loop, so the compiler
 // evaluates the kernel's order-only terms once per thread. Results must not depend on which
 // thread computes a slot: each slot is a function of s alone.
@@ -57,6 +59,25 @@ struct AnglesTeamFrom<Kernel, std::void_t<decltype(Kernel::kAnglesTeamFrom)>> {
     static constexpr std::uint64_t value = Kernel::kAnglesTeamFrom;
 };
 
+// Whether a kernel declares kMirrorSymmetric = true: slot n - 1 - s is slot s with x negated and
+// the same weight, bit for bit, for every s (T and U compute their far half that way). The fill
+// then computes each mirror pair once and writes both slots. Other symmetric rules (Legendre,
+// Lobatto, Gegenbauer, Hermite) could declare it once their kernels form the far half that way.
+template <class Kernel, class = void>
+struct MirrorSymmetric : std::false_type {};
+template <class Kernel>
+struct MirrorSymmetric<Kernel, std::enable_if_t<Kernel::kMirrorSymmetric>> : std::true_type {};
+
+// The same for a kernel's slots (and mirror pairs): kTeamFrom, or its own kSlotsTeamFrom.
+template <class Kernel, class = void>
+struct SlotsTeamFrom {
+    static constexpr std::uint64_t value = kTeamFrom;
+};
+template <class Kernel>
+struct SlotsTeamFrom<Kernel, std::void_t<decltype(Kernel::kSlotsTeamFrom)>> {
+    static constexpr std::uint64_t value = Kernel::kSlotsTeamFrom;
+};
+
 // The threads a team may have: the runtime's default, but 1 in a process forked from another
 // after lenqua was loaded (GCC's OpenMP runtime does not survive fork: a team started in the
 // child waits for the parent's threads forever), and under a finite address-space limit no more
@@ -64,6 +85,10 @@ struct AnglesTeamFrom<Kernel, std::void_t<decltype(Kernel::kAnglesTeamFrom)>> {
 // it cannot create a thread). Such loops run on fewer threads or the calling thread alone; the
 // results are the same bits.
 int team_threads() noexcept;
+
+// A loop body that the compiler must inline into the loop, with what it inlines itself, however
+// large: a kernel's slot is then vectorised with the loop when its code allows.
+#define LENQUA_LOOP_BODY __attribute__((always_inline))
 
 // body(i) for i = 0 ... count - 1: one OpenMP loop with the static schedule and team_threads()
 // threads, or a plain loop on the calling thread when a team does not pay off or cannot
@@ -108,13 +133,44 @@ template <class Kernel>
 void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t stop, double* xs,
                      double* ws) {
     check_piece(kernel.size(), start, stop);
-    const std::uint64_t count = stop - start;
     const Kernel k = kernel;
-    parallel_for(count, count >= kTeamFrom, [=](std::int64_t c) {
-        const Node p = k.slot(start + static_cast<std::uint64_t>(c));
-        xs[c] = p.x;
-        ws[c] = p.weight;
-    });
+    const auto direct = [=](std::uint64_t from, std::uint64_t to) {
+        const std::uint64_t count = to - from;
+        double* const x = xs + (from - start);
+        double* const w = ws + (from - start);
+        const bool team = count >= SlotsTeamFrom<Kernel>::value;
+        parallel_for(count, team, [=](std::int64_t c) LENQUA_LOOP_BODY {
+            const Node p = k.slot(from + static_cast<std::uint64_t>(c));
+            x[c] = p.x;
+            w[c] = p.weight;
+        });
+    };
+    if constexpr (MirrorSymmetric<Kernel>::value) {
+        // Slots a ... b - 1 lie in the lower half and their mirrors n - b ... n - a - 1 in the
+        // piece too: each such pair computed once. The rest, [start, a), [b, n - b) and
+        // [n - a, stop), slot by slot.
+        const std::uint64_t n = k.size();
+        const std::uint64_t a = start > n - stop ? start : n - stop;
+        std::uint64_t b = stop < n - start ? stop : n - start;
+        if (b > n / 2) b = n / 2;
+        if (a < b) {
+            const std::uint64_t pairs = b - a;
+            const bool team = pairs >= SlotsTeamFrom<Kernel>::value;
+            parallel_for(pairs, team, [=](std::int64_t c) LENQUA_LOOP_BODY {
+                const std::uint64_t s = a + static_cast<std::uint64_t>(c);
+                const Node p = k.slot(s);
+                xs[s - start] = p.x;
+                ws[s - start] = p.weight;
+                xs[n - 1 - s - start] = -p.x;
+                ws[n - 1 - s - start] = p.weight;
+            });
+            direct(start, a);
+            direct(b, n - b);
+            direct(n - a, stop);
+            return;
+        }
+    }
+    direct(start, stop);
 }
 
 // Nodes start + 1 ... stop by ascending angle into ts[...] and their weights into ws[...].

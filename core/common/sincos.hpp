@@ -3,6 +3,9 @@
 // to the core.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 #include "common/arithmetic.hpp"
 
 namespace lenqua::detail {
@@ -15,23 +18,42 @@ namespace lenqua::detail {
 constexpr double kSinTail[3] = {-1.0 / 5040.0, 1.0 / 120.0, -1.0 / 6.0};
 constexpr double kCosTail[4] = {1.0 / 40320.0, -1.0 / 720.0, 1.0 / 24.0, -1.0 / 2.0};
 
+// The table row of an angle 0 <= a <= 0.88: j = a * 64 rounded to the nearest integer (ties to
+// even), also as the double at = j, so that |a - at / 64| <= 1/128; clamped to the table for
+// any other a. The integer comes from adding 1.5 * 2^52 (its low bits), with selects and no
+// conditional arithmetic, so that loops over many angles vectorise (SSE2 converts no packed
+// doubles to 64-bit integers).
+[[gnu::always_inline]] inline std::uint64_t table_row(double a, double& at) {
+    constexpr double kInteger = 0x1.8p52;
+    const double t = a * kSinCosStep;
+    const double positive = t > 0.0 ? t : 0.0;
+    const double biased = positive + kInteger;
+    std::uint64_t bits;
+    std::memcpy(&bits, &biased, sizeof bits);
+    // Clamped as an integer: a clamp of the double would be split into branches.
+    const std::int32_t nearest = static_cast<std::int32_t>(bits & 0xFF);
+    const std::int32_t j = nearest < kSinCosLast ? nearest : kSinCosLast;
+    at = static_cast<double>(j);
+    return static_cast<std::uint64_t>(j);
+}
+
 // sin and cos of a = a.hi + a.lo, 0 <= a <= 0.88: within 2e-20 relative for double arguments
 // (against mpmath at 20,000 of them); from double-double ones every Chebyshev node of orders 1 to
 // 500 comes out correctly rounded (benchmarks/chebyshev_accuracy.py).
 // sin(a_j + e) = S + C e + (C (sin e - e) + S (cos e - 1)) from the tabulated S, C at the
 // nearest a_j = j/64, with e = a.hi - a_j exact (S and C times it exact too) and everything
 // below the high parts (below 1e-4 of the result) summed in double.
-inline void sin_cos_dd(DD a, DD& s, DD& c) {
-    int j = static_cast<int>(a.hi * kSinCosStep + 0.5);
-    if (j > kSinCosLast) j = kSinCosLast;
-    if (j < 0) j = 0;
-    const double e = a.hi - static_cast<double>(j) / kSinCosStep;
+[[gnu::always_inline]] inline void sin_cos_dd(DD a, DD& s, DD& c) {
+    double at;
+    const std::uint64_t j = table_row(a.hi, at);
+    const double e = a.hi - at / kSinCosStep;
     // The tails at b = e + a.lo: cos b - 1 has the term -e a.lo, far above 2e-20 of the result.
     const double b = e + a.lo;
     const double b2 = b * b;
     const double ts = a.lo + (b * b2) * horner(kSinTail, b2);  // sin b - e
     const double tc = b2 * horner(kCosTail, b2);               // cos b - 1
-    const double* row = kSinCosTable[j];  // sin hi, sin lo, cos hi, cos lo
+    const double row[4] = {kSinCosTable[j][0], kSinCosTable[j][1], kSinCosTable[j][2],
+                           kSinCosTable[j][3]};  // sin hi, sin lo, cos hi, cos lo
     const DD ce = two_prod(row[2], e);
     const DD s1 = two_sum(row[0], ce.hi);
     s = quick_two_sum(s1.hi, s1.lo + ((ce.lo + row[1]) + ((row[3] * e + row[2] * ts) + row[0] * tc)));
@@ -41,5 +63,27 @@ inline void sin_cos_dd(DD a, DD& s, DD& c) {
 }
 
 inline void sin_cos_dd(double a, DD& s, DD& c) { sin_cos_dd(DD{a, 0.0}, s, c); }
+
+// cos a if want_cos, else sin a, for the same a and within the same bound, for callers that need
+// one of the two: f(a_j + e) = P + Q e + (Q (sin e - e) + P (cos e - 1)) with P, Q = S, C for the
+// sine and C, -S for the cosine, about half the work of both.
+[[gnu::always_inline]] inline DD sin_or_cos_dd(DD a, bool want_cos) {
+    double at;
+    const std::uint64_t j = table_row(a.hi, at);
+    const double e = a.hi - at / kSinCosStep;
+    const double b = e + a.lo;
+    const double b2 = b * b;
+    const double ts = a.lo + (b * b2) * horner(kSinTail, b2);
+    const double tc = b2 * horner(kCosTail, b2);
+    const double sin_hi = kSinCosTable[j][0], sin_lo = kSinCosTable[j][1];
+    const double cos_hi = kSinCosTable[j][2], cos_lo = kSinCosTable[j][3];
+    const double sign = want_cos ? -1.0 : 1.0;
+    const double p = want_cos ? cos_hi : sin_hi, p_lo = want_cos ? cos_lo : sin_lo;
+    const double q = sign * (want_cos ? sin_hi : cos_hi);
+    const double q_lo = sign * (want_cos ? sin_lo : cos_lo);
+    const DD qe = two_prod(q, e);
+    const DD f = two_sum(p, qe.hi);
+    return quick_two_sum(f.hi, f.lo + ((qe.lo + p_lo) + ((q_lo * e + q * ts) + p * tc)));
+}
 
 }  // namespace lenqua::detail

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "chebyshev/kernel.hpp"
 #include "exact.hpp"
 #include <lenqua/lenqua.hpp>
 
@@ -197,6 +198,38 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LargestOrders,
                          ::testing::Values(ChebyshevKind::T, ChebyshevKind::U, ChebyshevKind::V,
                                            ChebyshevKind::W),
                          [](const auto& info) { return std::string(name(info.param)); });
+
+// The kernel's index widths give the same bits: every order below 2^24 (32-bit indices, as the
+// rules use there) computed with 64- and 128-bit ones too, at both ends, the middle and the
+// quarters where the reduced angle switches between sine and cosine.
+template <ChebyshevKind K>
+void expect_same_slots_for_every_width(std::uint64_t n) {
+    namespace c = lenqua::chebyshev;
+    const c::Kernel<K, std::int32_t> narrow(n);
+    const c::Kernel<K, std::uint64_t> wide(n);
+    const c::Kernel<K, c::Index> widest(n);
+    std::vector<std::uint64_t> slots;
+    for (std::uint64_t at : {std::uint64_t{0}, n / 4, n / 2, n - n / 4, n - 1}) {
+        for (std::uint64_t s = at > 3 ? at - 3 : 0; s < n && s <= at + 3; ++s) slots.push_back(s);
+    }
+    for (std::uint64_t s : slots) {
+        const std::string where = std::string(name(K)) + " n=" + std::to_string(n) + " slot " +
+                                  std::to_string(s);
+        for (const lenqua::Node& other : {wide.slot(s), widest.slot(s)}) {
+            ASSERT_EQ(Bits(narrow.slot(s).x), Bits(other.x)) << where;
+            ASSERT_EQ(Bits(narrow.slot(s).weight), Bits(other.weight)) << where;
+        }
+    }
+}
+
+TEST(Chebyshev, IndexWidthsGiveTheSameBits) {
+    for (std::uint64_t n : {1u, 2u, 3u, 4u, 7u, 8u, 9u, 1000u, 1001u, 65537u, (1u << 24) - 1}) {
+        expect_same_slots_for_every_width<ChebyshevKind::T>(n);
+        expect_same_slots_for_every_width<ChebyshevKind::U>(n);
+        expect_same_slots_for_every_width<ChebyshevKind::V>(n);
+        expect_same_slots_for_every_width<ChebyshevKind::W>(n);
+    }
+}
 
 TEST(Chebyshev, MassIsTheIntegralOfTheWeightFunction) {
     EXPECT_EQ(Bits(lenqua::ChebyshevT::mass()), Bits(kPi));

@@ -234,6 +234,37 @@ TEST(KernelContract, NodeFormNeedsOnlySizeAndSlot) {
     EXPECT_THROW(lenqua::detail::checked_node(NodesOnlyKernel{}, 1), std::out_of_range);
 }
 
+// A kernel that declares its mirror symmetry: every piece is its slots one by one, whichever
+// of them the fill computes once for two.
+struct MirrorKernel {
+    static constexpr bool kMirrorSymmetric = true;
+    std::uint64_t n;
+    std::uint64_t size() const { return n; }
+    lenqua::Node slot(std::uint64_t s) const {
+        const double x = 2.0 * static_cast<double>(s) - static_cast<double>(n - 1);
+        return {x, 1.0 + static_cast<double>(std::min(s, n - 1 - s))};
+    }
+};
+static_assert(lenqua::detail::MirrorSymmetric<MirrorKernel>::value);
+static_assert(!lenqua::detail::MirrorSymmetric<NodesOnlyKernel>::value);
+
+TEST(KernelContract, MirrorSymmetricPiecesAreTheirSlots) {
+    for (std::uint64_t n = 0; n <= 9; ++n) {
+        const MirrorKernel kernel{n};
+        for (std::uint64_t start = 0; start <= n; ++start) {
+            for (std::uint64_t stop = start; stop <= n; ++stop) {
+                const lenqua::Rule r = lenqua::detail::fill_slots(kernel, start, stop);
+                for (std::uint64_t s = start; s < stop; ++s) {
+                    ASSERT_EQ(Bits(r.first[s - start]), Bits(kernel.slot(s).x))
+                        << "n=" << n << " piece " << start << ":" << stop << " slot " << s;
+                    ASSERT_EQ(Bits(r.second[s - start]), Bits(kernel.slot(s).weight))
+                        << "n=" << n << " piece " << start << ":" << stop << " slot " << s;
+                }
+            }
+        }
+    }
+}
+
 struct Case {
     std::size_t family;
     std::uint64_t n;

@@ -14,6 +14,10 @@ inline constexpr std::uint64_t kTeamFrom = 128;
 // node x (closed forms, no cosine), so that a team pays off only on longer loops.
 inline constexpr std::uint64_t kChebyshevTAnglesTeamFrom = 1024;
 
+// The same for the slots of the Chebyshev rules (and the mirror pairs of T and U, each computed
+// once for two slots), which the fill vectorises: a few nanoseconds each.
+inline constexpr std::uint64_t kChebyshevTeamFrom = 256;
+
 // Orders from which the Newton rule (roots_legendre_brute) starts the team: each of its nodes
 // costs O(n), so a team pays off from a few dozen nodes on.
 inline constexpr int kBruteTeamFrom = 64;
