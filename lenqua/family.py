@@ -241,7 +241,8 @@ The n-point Gauss-Chebyshev rule of the first kind: weight 1 / sqrt(1 - x**2).
 
 Nodes cos((2k - 1) pi / (2n)), every weight pi / n (rounded once); exact for polynomials of
 degree up to 2n - 1 against the weight. Every node and weight from its closed form, within
-half an ulp (nodes, relative) and 1.1e-16 relative (weights) of the exact value.""",
+0.501 ulp (nodes, relative; half an ulp on every node of orders 1 to 500) and 1.1e-16 relative
+(weights) of the exact value.""",
         """\
 >>> import lenqua
 >>> x, w = lenqua.ChebyshevT(3).roots()

@@ -12,9 +12,11 @@
 // of work per pair. Against mpmath every node is within half a unit in the last place of the
 // exact node (relative, also next to x = 0) and every weight within 1.1e-16 relative (all nodes
 // of orders 1 ... 500, 1000 and 2000 and sampled nodes up to 2^64 - 1,
-// benchmarks/chebyshev_accuracy.py; tests/python/test_chebyshev.py holds nodes to 0.501 ulp),
-// and the first kind's weight is pi/n rounded once. T and U are exactly symmetric (x_{n+1-k} = -x_k, equal weights, bit for
-// bit); V and W are exact mirror images of each other.
+// benchmarks/chebyshev_accuracy.py); a node whose exact value lies within about 2e-20 of a
+// midpoint between doubles may round the other way (0.50005 ulp at one node of V, n = 10^6 + 1),
+// and tests/python/test_chebyshev.py holds nodes to 0.501 ulp. The first kind's weight is pi/n
+// rounded once. T and U are exactly symmetric (x_{n+1-k} = -x_k, equal weights, bit for bit); V
+// and W are exact mirror images of each other.
 #pragma once
 
 #include <cstdint>
