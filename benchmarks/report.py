@@ -258,7 +258,9 @@ def team_section(results: dict) -> list[str]:
         "so below that both columns run the same "
         "serial code; from it on, one parallel region with the runtime's default threads. The "
         "Newton rule `roots_legendre_brute`, whose nodes each cost O(n), has a lower threshold of "
-        f"its own, {brute_from} (`BRUTE_TEAM_FROM`). Pieces and angles are those of "
+        f"its own, {brute_from} (`BRUTE_TEAM_FROM`), and the Chebyshev rules, whose nodes cost "
+        "a few nanoseconds, a higher one, `CHEBYSHEV_TEAM_FROM` slots (or mirror pairs). Pieces "
+        "and angles are those of "
         "the order 10^9.",
         "",
         "| n | " + " | ".join(label(name) for name in legendre) + " |",
