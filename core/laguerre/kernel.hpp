@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "common/arithmetic.hpp"
+#include "common/dd_math.hpp"
 #include "common/kepler.hpp"
 #include "common/sincos.hpp"
 #include "laguerre/asymptotic_coefficients.inc"
@@ -180,7 +181,7 @@ inline int binary_exponent(double v) {
 constexpr double kLn2Above = 0.6931471805599454;
 constexpr double kLn2Below = 0.6931471805599452;
 
-// Node of slot s (k = s + 1) from the expansion; the zero in double-double and log(w e^x) also
+// Node of slot s (k = s + 1) from the expansion; the zero and log(w e^x), in double-double, also
 // into *zero and *log_scaled_out when given. With t = x / nu = sin^2(beta / 2), r = tan(beta/2),
 // the leading phase is (nu/4)(beta + sin beta); from the turning point, gamma = pi - beta and
 // nu pi/4 - theta = (nu/4)(gamma - sin gamma) - corrections = (n - k + 3/4) pi.
@@ -188,7 +189,7 @@ constexpr double kLn2Below = 0.6931471805599452;
 // Halley steps with the residual in double-double (usually one). Only the weight in `form` is
 // computed unless log_scaled_out is given.
 inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, WeightForm form,
-                            DD* zero = nullptr, double* log_scaled_out = nullptr) {
+                            DD* zero = nullptr, DD* log_scaled_out = nullptr) {
     const std::uint64_t k = s + 1;
     const DD target_left = (dd_from_u64(k) + d.offset) * kPiDD;
     const double c_left = 4.0 * target_left.hi / d.nu_d;
@@ -311,9 +312,18 @@ inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, WeightForm f
         e.scaled = scaled;
         return e;
     }
-    if (direct && form == WeightForm::plain && x.hi < 700.0 && log_scaled_out == nullptr) {
-        e.weight = (scaled * std::exp(-x.hi)) * (1.0 - x.lo);
-        return e;
+    if (direct && form == WeightForm::plain && log_scaled_out == nullptr) {
+        if (x.hi < 700.0) {
+            e.weight = (scaled * std::exp(-x.hi)) * (1.0 - x.lo);
+            return e;
+        }
+        // e^-x in two normal halves (the argument halved exactly), not from log w, whose
+        // rounding grows with log(w e^x) (with large alpha).
+        if (x.hi < 1400.0) {
+            const double half = std::exp(-0.5 * x.hi);
+            e.weight = ((scaled * half) * half) * (1.0 - x.lo);
+            return e;
+        }
     }
     double log_scaled;
     if (direct) {
@@ -323,13 +333,20 @@ inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, WeightForm f
         log_scaled = ((kLogTwoPi + d.alpha * lx) + std::log(var)) - std::log(one_plus);
     }
     // log w in double-double, so that e^(log w) keeps its relative accuracy for any x.
-    const DD log_w = two_sum(log_scaled, -x.hi) + (-x.lo);
-    e.log_weight = log_w.hi;
-    if (log_scaled_out != nullptr) {
-        *log_scaled_out = log_scaled;
-    } else if (form == WeightForm::log) {
-        return e;
+    DD log_w = two_sum(log_scaled, -x.hi) + (-x.lo);
+    // Where log w is much smaller than log(w e^x) (x^alpha against e^x), and for the march's
+    // start, the rounding of log(w e^x) would dominate: it is taken again with alpha log x in
+    // double-double.
+    if (log_scaled_out != nullptr ||
+        std::fabs(log_scaled) > 4.0 * std::fmax(std::fabs(log_w.hi), 1.0)) {
+        const DD log_scaled_dd =
+            ((scaled_by(detail::kHalfLog2PiDD, 2.0) + detail::log(x) * d.alpha) + std::log(var)) -
+            std::log(one_plus);
+        log_w = log_scaled_dd - x;
+        if (log_scaled_out != nullptr) *log_scaled_out = log_scaled_dd;
     }
+    e.log_weight = log_w.hi;
+    if (log_scaled_out == nullptr && form == WeightForm::log) return e;
     e.scaled = direct ? scaled : std::exp(log_scaled);
     e.weight = std::exp(log_w.hi) * (1.0 + log_w.lo);
     if (!(e.weight > 0x1p-1022)) e.weight = std::exp(log_w.hi);

@@ -18,7 +18,6 @@
 
 #include "common/checks.hpp"
 #include "common/fill.hpp"
-#include "common/taylor.hpp"
 #include "common/dd_math.hpp"
 #include "laguerre/kernel.hpp"
 #include "laguerre/recurrence.hpp"
@@ -30,9 +29,14 @@ namespace {
 
 using detail::kLn2DD;
 
-// The expansion is used where the phase counted from the nearer end is at least this (and at
-// least alpha^2 from x = 0, where its terms grow with alpha^2 / phase^2).
+// The expansion is used where the phase counted from the nearer end is at least this, and from
+// x = 0 at least min(alpha^2, kReachPerAlpha alpha): its terms there grow with alpha^2 / phase^2,
+// and its error falls below a hundredth of an ulp from a phase of about 7 alpha on.
 constexpr double kReach = 40.0;
+constexpr double kReachPerAlpha = 7.0;
+// Up to this alpha that reach serves at every order (checked against mpmath). Above it the
+// expansion keeps the reach alpha^2 from x = 0 and is not used where alpha^2 > nu / 8.
+constexpr double kLinearReachAlpha = 50.0;
 // Tables hold at most this many zeros per end.
 constexpr std::uint64_t kMaxTable = std::uint64_t{1} << 22;
 // The march takes at most this many Taylor steps.
@@ -48,37 +52,131 @@ void normalise(DD& y0, DD& y1, long& exponent) {
     exponent += e;
 }
 
+// 1 / ((j + 1)(j + 2)) in double-double for j < kMaxOrder, the Taylor recurrence's divisors.
+constexpr int kMaxOrder = 400;
+struct Divisors {
+    DD inverse[kMaxOrder];
+    Divisors() {
+        for (int j = 0; j < kMaxOrder; ++j) {
+            const double dj = static_cast<double>(j);
+            inverse[j] = dd(1.0) / ((dj + 1.0) * (dj + 2.0));
+        }
+    }
+};
+
 // Taylor coefficients d_j = y^(j)(x0) h^j / j! of the solution of
 //   x^2 y'' + ((1 - alpha^2)/4 + nu x/4 - x^2/4) y = 0
-// about x0 > 0 with step h, from y(x0) and y'(x0).
-void taylor(std::vector<DD>& d, DD x0, double h, DD y0, DD y1, DD one_minus_a2, DD nu) {
+// about x0 > 0 with step h, from y(x0) and y'(x0). Once the last four coefficients lie below
+// 2^-60 of the largest, the rest are summed in double: their rounding is then below 2^-113 of
+// the largest. Returns the index of the first coefficient made in double (d.size() if none).
+std::size_t taylor(std::vector<DD>& d, DD x0, double h, DD y0, DD y1, DD one_minus_a2, DD nu) {
+    static const Divisors divisors;
     d.clear();
     d.push_back(y0);
     d.push_back(y1 * h);
     const DD c0 = one_minus_a2 * 0.25 + (x0 * (nu - x0)) * 0.25;
     const DD c1 = nu * 0.25 - x0 * 0.5;
     const DD h2 = two_prod(h, h);
-    const DD a1 = (x0 * h) * 2.0;
-    const DD b0 = c0 * h2;
-    const DD c1h3 = (c1 * h2) * h;
-    const DD c2h4 = (h2 * h2) * -0.25;
     const DD inv = dd(1.0) / (x0 * x0);
+    // The recurrence's coefficients, divided by x0^2 once.
+    const DD a1 = ((x0 * h) * 2.0) * inv;
+    const DD b0 = (c0 * h2) * inv;
+    const DD b2 = h2 * inv;
+    const DD c1h3 = ((c1 * h2) * h) * inv;
+    const DD c2h4 = ((h2 * h2) * -0.25) * inv;
     constexpr double kTol = 1e-26;
-    constexpr int kMaxOrder = 400;
+    constexpr double kDoubleTail = 0x1p-60;
     double largest = std::fmax(std::fabs(y0.hi), std::fabs(d[1].hi));
+    bool tail = false;
+    std::size_t first_tail = 0;
     for (int j = 0; j < kMaxOrder; ++j) {
         const double dj = static_cast<double>(j);
-        DD sum = (a1 * ((dj + 1.0) * dj)) * d[j + 1] + (b0 + h2 * (dj * (dj - 1.0))) * d[j];
-        if (j >= 1) sum = sum + c1h3 * d[j - 1];
-        if (j >= 2) sum = sum + c2h4 * d[j - 2];
-        const DD next = -(sum * inv) / ((dj + 1.0) * (dj + 2.0));
+        DD next;
+        if (tail) {
+            const double sum = (((a1.hi * ((dj + 1.0) * dj)) * d[j + 1].hi +
+                                 (b0.hi + b2.hi * (dj * (dj - 1.0))) * d[j].hi) +
+                                c1h3.hi * d[j - 1].hi) +
+                               c2h4.hi * d[j - 2].hi;
+            next = dd(-(sum * divisors.inverse[j].hi));
+            if (first_tail == 0) first_tail = d.size();
+        } else {
+            DD sum = (a1 * ((dj + 1.0) * dj)) * d[j + 1] + (b0 + b2 * (dj * (dj - 1.0))) * d[j];
+            if (j >= 1) sum = sum + c1h3 * d[j - 1];
+            if (j >= 2) sum = sum + c2h4 * d[j - 2];
+            next = -(sum * divisors.inverse[j]);
+        }
         d.push_back(next);
         largest = std::fmax(largest, std::fabs(next.hi));
         if (j >= 6 && std::fabs(next.hi) <= kTol * largest &&
             std::fabs(d[j + 1].hi) <= kTol * largest && std::fabs(d[j].hi) <= kTol * largest) {
             break;
         }
+        const double small = kDoubleTail * largest;
+        tail = j >= 2 && std::fabs(next.hi) <= small && std::fabs(d[j + 1].hi) <= small &&
+               std::fabs(d[j].hi) <= small && std::fabs(d[j - 1].hi) <= small;
     }
+    return first_tail == 0 ? d.size() : first_tail;
+}
+
+// sum_j d_j t^j, the terms from `tail` on (each below 2^-60 of the largest) in double.
+DD series_value(const std::vector<DD>& d, std::size_t tail, DD t) {
+    double top = 0.0;
+    for (std::size_t i = d.size(); i-- > tail;) top = top * t.hi + d[i].hi;
+    DD p = dd(top);
+    for (std::size_t i = tail; i-- > 0;) p = p * t + d[i];
+    return p;
+}
+
+// d/dt of the same.
+DD series_slope(const std::vector<DD>& d, std::size_t tail, DD t) {
+    double top = 0.0;
+    for (std::size_t i = d.size(); i-- > tail;) top = top * t.hi + d[i].hi * static_cast<double>(i);
+    DD p = dd(top);
+    for (std::size_t i = tail; i-- > 1;) p = p * t + d[i] * static_cast<double>(i);
+    return p;
+}
+
+// The zero in (0, 1] of the series where it changes sign from p0 (at 0) to p1 (at 1): Newton's
+// method in double inside a shrinking bracket, to about 1e-13 of the step, then Newton steps on
+// the double-double value with the slope in double (its error only slows the convergence: each
+// step multiplies the error by about 1e-13 or less) until the step is below 1e-31 of t.
+DD series_zero(const std::vector<DD>& d, std::size_t tail, DD p0, DD p1) {
+    double lo = 0.0;
+    double hi = 1.0;
+    // Rising through the zero when it starts below 0 (or, starting at 0, ends above it).
+    const bool rising = p0.hi != 0.0 ? p0.hi < 0.0 : p1.hi > 0.0;
+    double guess = p0.hi / (p0.hi - p1.hi);
+    if (!(guess > 0.0 && guess < 1.0)) guess = 0.5;
+    for (int it = 0; it < 100; ++it) {
+        double p = d.back().hi;
+        double dp = 0.0;
+        for (std::size_t i = d.size() - 1; i-- > 0;) {
+            dp = dp * guess + p;
+            p = p * guess + d[i].hi;
+        }
+        if ((p < 0.0) == rising) {
+            lo = guess;
+        } else {
+            hi = guess;
+        }
+        double next = guess - p / dp;
+        if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+        const double change = next - guess;
+        guess = next;
+        if (std::fabs(change) <= 1e-13 * guess || hi - lo <= 1e-13 * guess) break;
+    }
+    DD t = dd(guess);
+    for (int it = 0; it < 4; ++it) {
+        const DD p = series_value(d, tail, t);
+        if (p.hi == 0.0) break;
+        double slope = 0.0;
+        for (std::size_t i = d.size(); i-- > 1;) slope = slope * t.hi + d[i].hi * static_cast<double>(i);
+        const double step = p.hi / slope;
+        if (!(std::fabs(step) < 1e-10 * t.hi)) break;
+        t = t - step;
+        if (std::fabs(step) <= 1e-31 * t.hi) break;
+    }
+    return t;
 }
 
 struct Zero {
@@ -119,18 +217,17 @@ void march(const LaguerreData& data, DD x0, DD y0, DD y1, long exponent, Found f
         const double q = (data.nu_d / (4.0 * x) + one_minus_a2.hi / (4.0 * (x * x))) - 0.25;
         const double omega = std::fmax(std::sqrt(std::fabs(q)), airy);
         const double step = std::fmin(x / 3.0, 2.0 / omega);
-        taylor(d, x0, step, y0, y1, one_minus_a2, data.nu);
-        DD p1{0.0, 0.0};
-        for (std::size_t i = d.size(); i-- > 0;) p1 = p1 + d[i];
-        const DD q1 = poly_deriv(d, dd(1.0)) / step;
+        const std::size_t tail = taylor(d, x0, step, y0, y1, one_minus_a2, data.nu);
+        const DD p1 = series_value(d, tail, dd(1.0));
+        const DD q1 = series_slope(d, tail, dd(1.0)) / step;
         const bool start_zero = y0.hi == 0.0;
         const bool crosses = p1.hi == 0.0 || (start_zero ? (p1.hi < 0.0) != (y1.hi < 0.0)
                                                          : (p1.hi < 0.0) != (y0.hi < 0.0));
         if (crosses) {
             const DD p0 = start_zero ? dd(y1.hi > 0.0 ? 0x1p-1000 : -0x1p-1000) : y0;
-            const DD t = poly_root(d, p0, p1);
+            const DD t = series_zero(d, tail, p0, p1);
             const DD z = x0 + t * step;
-            const DD slope = poly_deriv(d, t) / step;
+            const DD slope = series_slope(d, tail, t) / step;
             if (!found(z, slope, exponent)) return;
         }
         x0 = x0 + dd(step);
@@ -198,11 +295,11 @@ std::vector<Entry> right_zeros(const LaguerreData& data, std::uint64_t start, st
     std::vector<Entry> out;
     if (count == 0) return out;
     DD xs;
-    double ls0 = 0.0;
+    DD ls0;
     expansion_node(data, start, WeightForm::log, &xs, &ls0);
     const DD log_xs = detail::log(xs);
     march(data, xs, dd(0.0), dd(1.0), 0, [&](DD z, DD dy, long exponent) {
-        const DD ls = dd(ls0) + (detail::log(z) - log_xs) * data.alpha - log_abs(dy, exponent) * 2.0;
+        const DD ls = ls0 + (detail::log(z) - log_xs) * data.alpha - log_abs(dy, exponent) * 2.0;
         out.push_back(make_entry(z, ls));
         return out.size() < count;
     });
@@ -232,7 +329,9 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
         }
         return;
     }
-    if (n <= kMaxRecurrenceOrder || (a2 > 0.125 * nu_d && n <= kMaxRecurrenceOrderLargeAlpha)) {
+    const bool linear_reach = alpha <= kLinearReachAlpha;
+    const bool beyond_expansion = !linear_reach && a2 > 0.125 * nu_d;
+    if (n <= kMaxRecurrenceOrder || (beyond_expansion && n <= kMaxRecurrenceOrderLargeAlpha)) {
         left = recurrence_zeros(*this);
         if (!left.empty()) return;
     }
@@ -249,11 +348,12 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
     // The first-order shift is at most about 2 poly_bound[0] / phase^2 of the angle.
     shift_limit = 2e10 * poly_bound[0];
     // Zeros within the reach of an end are tabulated; all of them when few are left between.
-    const double reach_left = std::fmax(kReach, a2);
+    const double reach_left =
+        std::fmax(kReach, linear_reach ? std::fmin(a2, kReachPerAlpha * alpha) : a2);
     const double kl = std::floor(reach_left / kPiDD.hi - 0.5 * alpha + 0.25);
     const double kr = std::floor(kReach / kPiDD.hi + 0.25);
     const double nn = static_cast<double>(n);
-    if (kl + kr + 2.0 >= nn || a2 > 0.125 * nu_d) {
+    if (kl + kr + 2.0 >= nn || beyond_expansion) {
         if (nn > static_cast<double>(kMaxTable)) {
             throw std::domain_error("alpha=" + detail::repr(alpha) + " is too large for n=" +
                                     std::to_string(n) + ": the rule would need more than 2^22 "

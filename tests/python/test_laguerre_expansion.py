@@ -1,13 +1,17 @@
 """The Gauss-Laguerre phase expansion (core/laguerre): its coefficient files (the expansion's and
 the fitted starts') up to date with their generators, and the expansion itself against mpmath: at exact zeros of L_n^alpha the phase
 theta(r) = (nu/2)(r/(1 + r^2) + atan r) + sum_m nu^(1-2m) F_m(r) equals (k + alpha/2 - 1/4) pi
-and pi x^alpha / theta'(x) equals the scaled weight w e^x."""
+and pi x^alpha / theta'(x) equals the scaled weight w e^x; and every node of rules with large
+alpha that take most zeros from it."""
 
+import math
 import subprocess
 import sys
 from pathlib import Path
 
 import pytest
+
+import lenqua
 
 mpmath = pytest.importorskip("mpmath")
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -68,3 +72,22 @@ def test_phase_and_weight_at_exact_zeros(n, alpha, k):
         # theta'(x) = theta'(r) dr/dx, dr/dx = (1 + r^2)^2 / (2 r nu).
         dtheta_x = dtheta * (1 + r * r) ** 2 / (2 * r * nu)
         assert abs(mpmath.pi * x**a / dtheta_x / scaled - 1) < 1e-15
+
+
+# Rules above the recurrence's orders with large alpha: the zeros within a phase of 7 alpha of
+# x = 0 and the last 12 come from the march, the others from the expansion.
+@pytest.mark.slow
+@pytest.mark.parametrize(("n", "alpha"), [(301, 30.0), (1000, 50.0)])
+def test_every_node_with_large_alpha_against_mpmath(n, alpha):
+    rule = lenqua.Laguerre(n, alpha)
+    x, w = rule.roots()
+    _, scaled = rule.roots(weights="scaled")
+    _, log_w = rule.roots(weights="log")
+    with mpmath.workdps(ref.DPS):
+        exact = ref.refine_many(n, alpha, [float(v) for v in x])
+        for i, (xe, we, se, le) in enumerate(exact):
+            assert abs(mpmath.mpf(float(x[i])) - xe) <= 0.51 * math.ulp(float(xe)), (i, float(x[i]).hex())
+            if we > sys.float_info.min:
+                assert abs(mpmath.mpf(float(w[i])) / we - 1) <= 2e-15, (i, float(w[i]), we)
+            assert abs(mpmath.mpf(float(scaled[i])) / se - 1) <= 1e-15, (i, float(scaled[i]), se)
+            assert abs(mpmath.mpf(float(log_w[i])) - le) <= 1e-15 * max(abs(le), 1), (i, float(log_w[i]), le)

@@ -17,10 +17,10 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import laguerre_reference as ref  # noqa: E402
 
 ORDERS = [1, 2, 3, 5, 10, 20, 50, 100]
-# The largest order the recurrence serves (some 3 s of mpmath per alpha), and an order above
-# it that it serves when alpha^2 > nu / 8.
+# The largest order the recurrence serves (some 3 s of mpmath per alpha), and orders above it
+# that it serves when alpha > 50 and alpha^2 > nu / 8.
 LARGEST = 300
-LARGE_ALPHA = [(700, 30.0), (1000, 100.0)]
+LARGE_ALPHA = [(700, 60.0), (1000, 100.0)]
 ALPHAS = [-0.9, -0.5, 0.5, 2.5, 10.0, 30.0]
 NEAR_MINUS_ONE = [(5, -0.999), (100, -0.999), (5, -1.0 + 2.0**-30), (50, -1.0 + 2.0**-30)]
 TINY = sys.float_info.min
