@@ -318,10 +318,11 @@ inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, WeightForm f
             return e;
         }
         // e^-x in two normal halves (the argument halved exactly), not from log w, whose
-        // rounding grows with log(w e^x) (with large alpha).
+        // rounding grows with log(w e^x) (with large alpha); only the last product may round
+        // into the subnormals.
         if (x.hi < 1400.0) {
             const double half = std::exp(-0.5 * x.hi);
-            e.weight = ((scaled * half) * half) * (1.0 - x.lo);
+            e.weight = ((scaled * (1.0 - x.lo)) * half) * half;
             return e;
         }
     }

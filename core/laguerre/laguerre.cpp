@@ -31,9 +31,10 @@ using detail::kLn2DD;
 
 // The expansion is used where the phase counted from the nearer end is at least this, and from
 // x = 0 at least min(alpha^2, kReachPerAlpha alpha): its terms there grow with alpha^2 / phase^2,
-// and its error falls below a hundredth of an ulp from a phase of about 7 alpha on.
+// and from a phase of about 8 alpha on its truncation error (within 0.01 ulp of the zero) is
+// below the rounding of its corrections in double.
 constexpr double kReach = 40.0;
-constexpr double kReachPerAlpha = 7.0;
+constexpr double kReachPerAlpha = 8.0;
 // Up to this alpha that reach serves at every order (checked against mpmath). Above it the
 // expansion keeps the reach alpha^2 from x = 0 and is not used where alpha^2 > nu / 8.
 constexpr double kLinearReachAlpha = 50.0;
@@ -170,7 +171,9 @@ DD series_zero(const std::vector<DD>& d, std::size_t tail, DD p0, DD p1) {
         const DD p = series_value(d, tail, t);
         if (p.hi == 0.0) break;
         double slope = 0.0;
-        for (std::size_t i = d.size(); i-- > 1;) slope = slope * t.hi + d[i].hi * static_cast<double>(i);
+        for (std::size_t i = d.size(); i-- > 1;) {
+            slope = slope * t.hi + d[i].hi * static_cast<double>(i);
+        }
         const double step = p.hi / slope;
         if (!(std::fabs(step) < 1e-10 * t.hi)) break;
         t = t - step;

@@ -74,8 +74,9 @@ def test_phase_and_weight_at_exact_zeros(n, alpha, k):
         assert abs(mpmath.pi * x**a / dtheta_x / scaled - 1) < 1e-15
 
 
-# Rules above the recurrence's orders with large alpha: the zeros within a phase of 7 alpha of
-# x = 0 and the last 12 come from the march, the others from the expansion.
+# Rules above the recurrence's orders with large alpha: the zeros within a phase of 8 alpha of
+# x = 0 and the last 12 come from the march, the others from the expansion, whose corrections,
+# summed in double, leave some 0.02 ulp in the zero before it is rounded.
 @pytest.mark.slow
 @pytest.mark.parametrize(("n", "alpha"), [(301, 30.0), (1000, 50.0)])
 def test_every_node_with_large_alpha_against_mpmath(n, alpha):
@@ -86,8 +87,10 @@ def test_every_node_with_large_alpha_against_mpmath(n, alpha):
     with mpmath.workdps(ref.DPS):
         exact = ref.refine_many(n, alpha, [float(v) for v in x])
         for i, (xe, we, se, le) in enumerate(exact):
-            assert abs(mpmath.mpf(float(x[i])) - xe) <= 0.51 * math.ulp(float(xe)), (i, float(x[i]).hex())
+            ulp = math.ulp(float(xe))
+            assert abs(mpmath.mpf(float(x[i])) - xe) <= 0.55 * ulp, (i, float(x[i]).hex())
             if we > sys.float_info.min:
                 assert abs(mpmath.mpf(float(w[i])) / we - 1) <= 2e-15, (i, float(w[i]), we)
             assert abs(mpmath.mpf(float(scaled[i])) / se - 1) <= 1e-15, (i, float(scaled[i]), se)
-            assert abs(mpmath.mpf(float(log_w[i])) - le) <= 1e-15 * max(abs(le), 1), (i, float(log_w[i]), le)
+            error = abs(mpmath.mpf(float(log_w[i])) - le) / max(abs(le), 1)
+            assert error <= 1e-15, (i, float(log_w[i]), le)
