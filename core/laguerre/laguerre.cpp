@@ -38,6 +38,11 @@ constexpr double kReachPerAlpha = 8.0;
 // Up to this alpha that reach serves at every order (checked against mpmath). Above it the
 // expansion keeps the reach alpha^2 from x = 0 and is not used where alpha^2 > nu / 8.
 constexpr double kLinearReachAlpha = 50.0;
+// The routes' costs on one core, in microseconds: the recurrence per n^2, the march per zero
+// and the expansion per node (benchmarks/laguerre_small.cpp).
+constexpr double kRecurrenceCost = 3.9e-3;
+constexpr double kMarchCost = 5.5;
+constexpr double kExpansionCost = 0.3;
 // Tables hold at most this many zeros per end.
 constexpr std::uint64_t kMaxTable = std::uint64_t{1} << 22;
 // The march takes at most this many Taylor steps.
@@ -334,7 +339,19 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
     }
     const bool linear_reach = alpha <= kLinearReachAlpha;
     const bool beyond_expansion = !linear_reach && a2 > 0.125 * nu_d;
-    if (n <= kMaxRecurrenceOrder || (beyond_expansion && n <= kMaxRecurrenceOrderLargeAlpha)) {
+    // Zeros within the reach of an end are tabulated; all of them when few are left between.
+    const double reach_left =
+        std::fmax(kReach, linear_reach ? std::fmin(a2, kReachPerAlpha * alpha) : a2);
+    const double kl = std::floor(reach_left / kPiDD.hi - 0.5 * alpha + 0.25);
+    const double kr = std::floor(kReach / kPiDD.hi + 0.25);
+    const double nn = static_cast<double>(n);
+    // With many tabulated zeros (large alpha) the recurrence still costs less a little above
+    // kMaxRecurrenceOrder.
+    const bool recurrence_cheaper =
+        linear_reach && n <= kMaxRecurrenceOrderLargeAlpha &&
+        kRecurrenceCost * (nn * nn) < kMarchCost * (kl + kr) + kExpansionCost * nn;
+    if (n <= kMaxRecurrenceOrder || recurrence_cheaper ||
+        (beyond_expansion && n <= kMaxRecurrenceOrderLargeAlpha)) {
         left = recurrence_zeros(*this);
         if (!left.empty()) return;
     }
@@ -350,12 +367,6 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
     }
     // The first-order shift is at most about 2 poly_bound[0] / phase^2 of the angle.
     shift_limit = 2e10 * poly_bound[0];
-    // Zeros within the reach of an end are tabulated; all of them when few are left between.
-    const double reach_left =
-        std::fmax(kReach, linear_reach ? std::fmin(a2, kReachPerAlpha * alpha) : a2);
-    const double kl = std::floor(reach_left / kPiDD.hi - 0.5 * alpha + 0.25);
-    const double kr = std::floor(kReach / kPiDD.hi + 0.25);
-    const double nn = static_cast<double>(n);
     if (kl + kr + 2.0 >= nn || beyond_expansion) {
         if (nn > static_cast<double>(kMaxTable)) {
             throw std::domain_error("alpha=" + detail::repr(alpha) + " is too large for n=" +

@@ -78,7 +78,7 @@ def test_phase_and_weight_at_exact_zeros(n, alpha, k):
 # x = 0 and the last 12 come from the march, the others from the expansion, whose corrections,
 # summed in double, leave some 0.02 ulp in the zero before it is rounded.
 @pytest.mark.slow
-@pytest.mark.parametrize(("n", "alpha"), [(301, 30.0), (1000, 50.0)])
+@pytest.mark.parametrize(("n", "alpha"), [(400, 30.0), (1000, 50.0)])
 def test_every_node_with_large_alpha_against_mpmath(n, alpha):
     rule = lenqua.Laguerre(n, alpha)
     x, w = rule.roots()
