@@ -74,6 +74,11 @@ struct LaguerreData {
     // The start takes the corrections' first-order shift where the phase squared lies below this
     // (beyond, the shift is below 1e-10 of the angle and the first Halley step takes it).
     double shift_limit = 0.0;
+    // P_1(0) = alpha^2/2 - 1/8 in double-double; the left branch adds its term P_1(0) / (r nu)
+    // in double-double where the phase squared lies below lead_limit (0 unless
+    // alpha > kExactLeadAlpha).
+    DD lead;
+    double lead_limit = 0.0;
     std::vector<Entry> left;   // slots 0 ... left.size() - 1
     std::vector<Entry> right;  // slots n - right.size() ... n - 1
 
@@ -91,7 +96,16 @@ constexpr double kNegligible = 1e-21;
 struct Correction {
     double value;
     double deriv;
+    double rest;  // left_correction: value less its largest term, P_1(0) / (r nu)
 };
+
+// Above this alpha the largest term of the corrections from x = 0, P_1(0) / (r nu), about
+// P_1(0) / phase, is taken in double-double: rounded to a double it would leave up to some
+// 0.02 ulp in the zero (at alpha = 10 to 50), enough to round some nodes the wrong way. Its
+// rounding moves the zero by about 2^-52 P_1(0) / phase^2, relative: below 6e-20 (some 5e-4 ulp)
+// where the phase squared exceeds kExactLeadReach P_1(0), where it stays in double.
+constexpr double kExactLeadAlpha = 4.0;
+constexpr double kExactLeadReach = 4000.0;
 
 // Term m is skipped, and the sum ends, once its bound poly_bound[m] w^(2m+1) is below negligible.
 inline Correction left_correction(const LaguerreData& d, double r, double inv_r,
@@ -102,22 +116,27 @@ inline Correction left_correction(const LaguerreData& d, double r, double inv_r,
     double pw = w;
     double v = 0.0;
     double dv = 0.0;
+    double rest = 0.0;
     for (int m = 0; m < kPhaseTerms; ++m) {
         if (m > 0 && pw * d.poly_bound[m] < negligible) break;
         const int deg = 4 * m + 2;  // P_(m+1) has degree 4m + 2 in s
         const double* c = d.poly[m];
         double p = c[deg];
         double dp = 0.0;
-        for (int j = deg - 1; j >= 0; --j) {
+        for (int j = deg - 1; j >= 1; --j) {
             dp = dp * s + p;
             p = p * s + c[j];
         }
+        dp = dp * s + p;
+        const double above_constant = p * s;
+        p = above_constant + c[0];
         const double e = static_cast<double>(2 * m + 1);  // 2(m+1) - 1
+        rest = rest + pw * (m == 0 ? above_constant : p);
         v = v + pw * p;
         dv = dv + pw * ((2.0 * s) * dp - e * p);
         pw = pw * w2;
     }
-    return {v, dv * inv_r};
+    return {v, dv * inv_r, rest};
 }
 
 inline Correction right_correction(const LaguerreData& d, double u, double inv_u,
@@ -144,7 +163,7 @@ inline Correction right_correction(const LaguerreData& d, double u, double inv_u
         dv = dv + pw * ((2.0 * s) * dq - (3.0 * e) * q);
         pw = pw * w2;
     }
-    return {v, dv * inv_u};
+    return {v, dv * inv_u, v};
 }
 
 // sin and cos of a in [0, pi/4] within 3e-9 relative (Taylor polynomials in a^2; the first
@@ -216,7 +235,12 @@ inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, WeightForm f
             const double r = (sh.hi * sh.hi) * inv;
             const Correction cr =
                 left_correction(d, r, (ch.hi * ch.hi) * inv, kNegligible * target_left.hi);
-            const DD value = scaled_by(d.nu * (dd(b) + scaled_by(sh * ch, 2.0)), 0.25) + cr.value;
+            DD value = scaled_by(d.nu * (dd(b) + scaled_by(sh * ch, 2.0)), 0.25);
+            if (target_left.hi * target_left.hi < d.lead_limit) {
+                value = value + (d.lead * (dd(1.0) / ((sh / ch) * d.nu)) + cr.rest);
+            } else {
+                value = value + cr.value;
+            }
             const DD res = value - target_left;
             const double q = 1.0 + r * r;
             const double opc = 2.0 * (ch.hi * ch.hi);

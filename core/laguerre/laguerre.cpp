@@ -31,8 +31,8 @@ using detail::kLn2DD;
 
 // The expansion is used where the phase counted from the nearer end is at least this, and from
 // x = 0 at least min(alpha^2, kReachPerAlpha alpha): its terms there grow with alpha^2 / phase^2,
-// and from a phase of about 8 alpha on its truncation error (within 0.01 ulp of the zero) is
-// below the rounding of its corrections in double.
+// and from a phase of about 8 alpha on its truncation error is a small fraction of an ulp
+// (docs/family_accuracy.md).
 constexpr double kReach = 40.0;
 constexpr double kReachPerAlpha = 8.0;
 // Up to this alpha that reach serves at every order (checked against mpmath). Above it the
@@ -367,6 +367,8 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
     }
     // The first-order shift is at most about 2 poly_bound[0] / phase^2 of the angle.
     shift_limit = 2e10 * poly_bound[0];
+    lead = two_prod(alpha, alpha) * 0.5 - 0.125;
+    if (alpha > kExactLeadAlpha) lead_limit = kExactLeadReach * lead.hi;
     if (kl + kr + 2.0 >= nn || beyond_expansion) {
         if (nn > static_cast<double>(kMaxTable)) {
             throw std::domain_error("alpha=" + detail::repr(alpha) + " is too large for n=" +
