@@ -337,6 +337,12 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
         }
         return;
     }
+    if (n == 1) {
+        // The one-point rule in closed form: x = alpha + 1 and w = Gamma(alpha + 1).
+        const DD x1 = two_sum(alpha, 1.0);
+        left.push_back(make_entry(x1, detail::lgamma(x1) + x1));
+        return;
+    }
     const bool linear_reach = alpha <= kLinearReachAlpha;
     const bool beyond_expansion = !linear_reach && a2 > 0.125 * nu_d;
     // Zeros within the reach of an end are tabulated; all of them when few are left between.
