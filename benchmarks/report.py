@@ -443,7 +443,8 @@ def setup_section(results: dict) -> list[str]:
         "## Setting up a rule object",
         "",
         "The constructor alone (`timeit`, median of 7 repeats, the fastest repeat in brackets, one "
-        "thread): the per-rule work of Jacobi and Gegenbauer rules, after which each node costs a "
+        "thread): the per-rule work of Jacobi, Gegenbauer, Hermite and Laguerre rules, after which "
+        "each node costs a "
         f"constant amount of work. Target: at most {seconds(SETUP_TARGET)} for exponents up to 30 "
         "at any n. A bold time misses it.",
         "",

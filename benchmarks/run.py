@@ -14,7 +14,8 @@ Sections:
     small     small calls from Python
     scipy     every roots_* function that scipy.special also has, beside SciPy's same call, at
               1 to 10^4 nodes: fastest and median calls
-    setup     the set-up of Jacobi and Gegenbauer rule objects (the constructor alone) against n
+    setup     the set-up of Jacobi, Gegenbauer, Hermite and Laguerre rule objects (the
+              constructor alone) against n
     memory    peak resident memory above the interpreter's baseline, one subprocess per case
     family    every rule's whole rule at 10^6 nodes beside roots_legendre; Jacobi against SciPy
     accuracy  errors against mpmath references (see accuracy.py)
@@ -504,13 +505,16 @@ def scipy_calls() -> dict:
     return rows
 
 
-# The setup section: rule objects whose constructor does all the per-rule work, for parameters
-# on both sides of sqrt(30) (where the zeros next to an end stop coming from its series) and up
-# to 30, at orders on both sides of 100 (where the whole rule stops being tabulated).
+# The setup section: rule objects whose constructor does all the per-rule work: Jacobi and
+# Gegenbauer for parameters on both sides of sqrt(30) (where the zeros next to an end stop coming
+# from its series) and up to 30, the Hermite rules, and Laguerre for alpha from 0 to 30, at
+# orders on both sides of 100 (where the whole rule stops being tabulated).
 SETUP_CASES = [
     ("Jacobi", (0.3, -0.4)), ("Jacobi", (-0.999, 0.5)), ("Jacobi", (5.0, 5.0)),
     ("Jacobi", (5.5, 0.0)), ("Jacobi", (10.0, 10.0)), ("Jacobi", (30.0, 0.1)),
     ("Gegenbauer", (1.5,)), ("Gegenbauer", (30.0,)),
+    ("Hermite", ()), ("HermiteE", ()),
+    ("Laguerre", (0.0,)), ("Laguerre", (0.5,)), ("Laguerre", (30.0,)),
 ]
 SETUP_ORDERS = [5, 20, 100, 101, 1000, 10**4, 10**6, 10**9]
 
