@@ -57,7 +57,8 @@ def header(results: dict) -> list[str]:
         f"Last measured by `tools/bench` on {m['date']}: {m['cpu']}, {cores}, Linux "
         f"{m['kernel']}{thp}; CPython "
         f"{m['python']}, NumPy {m['numpy']}, SciPy {m['scipy']}. Every comparison within a section "
-        "comes from one run on one machine; sections may come from different runs (the table at "
+        "comes from one run on one machine; sections may come from different runs, and runs of "
+        "other days on other machines, each on two cores (the table at "
         "the end gives each section's date). The machine is shared with other jobs, so times are "
         "medians of several runs, and the load average at the start and end of each section is "
         "listed at the end.",
