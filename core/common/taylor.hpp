@@ -25,9 +25,10 @@ inline DD poly_deriv(const std::vector<DD>& d, DD t) {
     return p;
 }
 
-// The zero in (0, 1] of the Taylor polynomial where it changes sign from p0 (at 0) to p1 (at 1):
-// Newton's method kept inside a shrinking bracket, in double and then in double-double.
-inline DD poly_root(const std::vector<DD>& d, DD p0, DD p1) {
+// The zero in (0, 1] of the polynomial with coefficients d where it changes sign from p0 (at 0)
+// to p1 (at 1), in double: Newton's method on the coefficients' high parts, kept inside a
+// shrinking bracket, to about 1e-13 of the root. The start of a double-double refinement.
+inline double bracketed_root(const std::vector<DD>& d, DD p0, DD p1) {
     double lo = 0.0;
     double hi = 1.0;
     // Rising through the zero when it starts below 0 (or, starting at 0, ends above it).
@@ -52,11 +53,19 @@ inline DD poly_root(const std::vector<DD>& d, DD p0, DD p1) {
         guess = next;
         if (std::fabs(change) <= 1e-13 * guess || hi - lo <= 1e-13 * guess) break;
     }
+    return guess;
+}
+
+// The zero in (0, 1] of the Taylor polynomial where it changes sign from p0 (at 0) to p1 (at 1):
+// Newton's method kept inside a shrinking bracket, in double and then in double-double.
+inline DD poly_root(const std::vector<DD>& d, DD p0, DD p1) {
+    const bool rising = p0.hi != 0.0 ? p0.hi < 0.0 : p1.hi > 0.0;
+    const double guess = bracketed_root(d, p0, p1);
     // From the double root, Newton's method converges in two or three steps. Once at the root, a
     // step is rounding noise of the double-double polynomial (some 1e-32 of the unit step), which
     // may point outside the bracket: that ends the iteration rather than a bisection.
-    lo = 0.0;
-    hi = 1.0;
+    double lo = 0.0;
+    double hi = 1.0;
     DD t = dd(guess);
     for (int it = 0; it < 200; ++it) {
         const DD p = poly(d, t);

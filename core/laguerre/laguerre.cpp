@@ -19,6 +19,7 @@
 #include "common/checks.hpp"
 #include "common/fill.hpp"
 #include "common/dd_math.hpp"
+#include "common/taylor.hpp"
 #include "laguerre/kernel.hpp"
 #include "laguerre/recurrence.hpp"
 #include "laguerre/tables.inc"
@@ -147,30 +148,7 @@ DD series_slope(const std::vector<DD>& d, std::size_t tail, DD t) {
 // the double-double value with the slope in double (its error only slows the convergence: each
 // step multiplies the error by about 1e-13 or less) until the step is below 1e-31 of t.
 DD series_zero(const std::vector<DD>& d, std::size_t tail, DD p0, DD p1) {
-    double lo = 0.0;
-    double hi = 1.0;
-    // Rising through the zero when it starts below 0 (or, starting at 0, ends above it).
-    const bool rising = p0.hi != 0.0 ? p0.hi < 0.0 : p1.hi > 0.0;
-    double guess = p0.hi / (p0.hi - p1.hi);
-    if (!(guess > 0.0 && guess < 1.0)) guess = 0.5;
-    for (int it = 0; it < 100; ++it) {
-        double p = d.back().hi;
-        double dp = 0.0;
-        for (std::size_t i = d.size() - 1; i-- > 0;) {
-            dp = dp * guess + p;
-            p = p * guess + d[i].hi;
-        }
-        if ((p < 0.0) == rising) {
-            lo = guess;
-        } else {
-            hi = guess;
-        }
-        double next = guess - p / dp;
-        if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-        const double change = next - guess;
-        guess = next;
-        if (std::fabs(change) <= 1e-13 * guess || hi - lo <= 1e-13 * guess) break;
-    }
+    const double guess = detail::bracketed_root(d, p0, p1);
     DD t = dd(guess);
     for (int it = 0; it < 4; ++it) {
         const DD p = series_value(d, tail, t);
