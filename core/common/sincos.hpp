@@ -37,6 +37,22 @@ constexpr double kCosTail[4] = {1.0 / 40320.0, -1.0 / 720.0, 1.0 / 24.0, -1.0 / 
     return static_cast<std::uint64_t>(j);
 }
 
+// The table row j of a, its offset e = a.hi - j/64 (exact) and the tails at b = e + a.lo:
+// ts = sin b - e and tc = cos b - 1 (which has the term -e a.lo, far above 2e-20 of the result).
+struct TableOffset {
+    std::uint64_t j;
+    double e, ts, tc;
+};
+
+[[gnu::always_inline]] inline TableOffset table_offset(DD a) {
+    double at;
+    const std::uint64_t j = table_row(a.hi, at);
+    const double e = a.hi - at / kSinCosStep;
+    const double b = e + a.lo;
+    const double b2 = b * b;
+    return {j, e, a.lo + (b * b2) * horner(kSinTail, b2), b2 * horner(kCosTail, b2)};
+}
+
 // sin and cos of a = a.hi + a.lo, 0 <= a <= 0.88: within 2e-20 relative for double arguments
 // (against mpmath at 20,000 of them); from double-double ones every Chebyshev node of orders 1 to
 // 500 comes out correctly rounded (benchmarks/chebyshev_accuracy.py).
@@ -44,16 +60,10 @@ constexpr double kCosTail[4] = {1.0 / 40320.0, -1.0 / 720.0, 1.0 / 24.0, -1.0 / 
 // nearest a_j = j/64, with e = a.hi - a_j exact (S and C times it exact too) and everything
 // below the high parts (below 1e-4 of the result) summed in double.
 [[gnu::always_inline]] inline void sin_cos_dd(DD a, DD& s, DD& c) {
-    double at;
-    const std::uint64_t j = table_row(a.hi, at);
-    const double e = a.hi - at / kSinCosStep;
-    // The tails at b = e + a.lo: cos b - 1 has the term -e a.lo, far above 2e-20 of the result.
-    const double b = e + a.lo;
-    const double b2 = b * b;
-    const double ts = a.lo + (b * b2) * horner(kSinTail, b2);  // sin b - e
-    const double tc = b2 * horner(kCosTail, b2);               // cos b - 1
-    const double row[4] = {kSinCosTable[j][0], kSinCosTable[j][1], kSinCosTable[j][2],
-                           kSinCosTable[j][3]};  // sin hi, sin lo, cos hi, cos lo
+    const TableOffset o = table_offset(a);
+    const double e = o.e, ts = o.ts, tc = o.tc;
+    const double row[4] = {kSinCosTable[o.j][0], kSinCosTable[o.j][1], kSinCosTable[o.j][2],
+                           kSinCosTable[o.j][3]};  // sin hi, sin lo, cos hi, cos lo
     const DD ce = two_prod(row[2], e);
     const DD s1 = two_sum(row[0], ce.hi);
     s = quick_two_sum(s1.hi, s1.lo + ((ce.lo + row[1]) + ((row[3] * e + row[2] * ts) + row[0] * tc)));
@@ -68,13 +78,9 @@ inline void sin_cos_dd(double a, DD& s, DD& c) { sin_cos_dd(DD{a, 0.0}, s, c); }
 // one of the two: f(a_j + e) = P + Q e + (Q (sin e - e) + P (cos e - 1)) with P, Q = S, C for the
 // sine and C, -S for the cosine, about half the work of both.
 [[gnu::always_inline]] inline DD sin_or_cos_dd(DD a, bool want_cos) {
-    double at;
-    const std::uint64_t j = table_row(a.hi, at);
-    const double e = a.hi - at / kSinCosStep;
-    const double b = e + a.lo;
-    const double b2 = b * b;
-    const double ts = a.lo + (b * b2) * horner(kSinTail, b2);
-    const double tc = b2 * horner(kCosTail, b2);
+    const TableOffset o = table_offset(a);
+    const std::uint64_t j = o.j;
+    const double e = o.e, ts = o.ts, tc = o.tc;
     const double sin_hi = kSinCosTable[j][0], sin_lo = kSinCosTable[j][1];
     const double cos_hi = kSinCosTable[j][2], cos_lo = kSinCosTable[j][3];
     const double sign = want_cos ? -1.0 : 1.0;

@@ -45,7 +45,7 @@ constexpr double kStartX = 100.0;
 // Nodes below this have plain weights above about 1e-324 (x^2 < 746).
 constexpr double kPlainFrom = 27.32;
 constexpr DD kPiDD{3.141592653589793, 1.2246467991473532e-16};
-constexpr DD kHalfPiDD{1.5707963267948966, 6.123233995736766e-17};
+constexpr DD kHalfPiDD{detail::kHalfPi, 0.5 * detail::kPiLow};
 // The largest argument that the tabulated double-double sine takes.
 constexpr double kSinCosDirect = 0.88;
 constexpr DD kQuarterPiDD{0.7853981633974483, 3.061616997868383e-17};

@@ -478,7 +478,7 @@ static void set_near(End& e, DD rho, std::uint64_t want, Scaled weight_const) {
     // Terms up to where they fall below 2^-110 of the largest at the largest v in use.
     const double reach = kNearReach + 4.0;
     const double v_max = 0.25 * (reach * reach);
-    e.near_coef[0] = dd(1.0);
+    e.near.coef[0] = dd(1.0);
     double power = 1.0;
     double largest = 1.0;
     int terms = 1;
@@ -487,22 +487,22 @@ static void set_near(End& e, DD rho, std::uint64_t want, Scaled weight_const) {
         const double dj = static_cast<double>(j);
         const DD q = (h + dj) * inv_rho;
         const DD ratio = ((q - 1.0) * (q + 1.0)) / (two_sum(a, dj + 1.0) * (dj + 1.0));
-        e.near_coef[j + 1] = e.near_coef[j] * ratio;
+        e.near.coef[j + 1] = e.near.coef[j] * ratio;
         terms = j + 2;
         power = power * v_max;
-        const double size = std::fabs(e.near_coef[j + 1].hi) * power;
+        const double size = std::fabs(e.near.coef[j + 1].hi) * power;
         largest = std::fmax(largest, size);
         if (size < 0x1p-110 * largest) break;
     }
-    e.near_terms = terms;
+    e.near.terms = terms;
     std::uint64_t count = 0;
     while (count < want &&
            (static_cast<double>(count + 1) + (0.5 * a - 0.25)) * detail::kPi <= kNearReach + 1.0) {
         ++count;
     }
-    e.near_count = count;
-    e.near_scale = weight_const.mant;
-    e.near_exponent = weight_const.exponent;
+    e.near.count = count;
+    e.near.scale = weight_const.mant;
+    e.near.exponent = weight_const.exponent;
 }
 
 JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
@@ -635,11 +635,7 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
         if (!plus_end && alpha == beta) {
             const std::uint64_t copied = std::min<std::uint64_t>(want, plus.table.size());
             minus.table.assign(plus.table.begin(), plus.table.begin() + static_cast<long>(copied));
-            minus.near_count = plus.near_count;
-            minus.near_terms = plus.near_terms;
-            std::copy(std::begin(plus.near_coef), std::end(plus.near_coef), minus.near_coef);
-            minus.near_scale = plus.near_scale;
-            minus.near_exponent = plus.near_exponent;
+            minus.near = plus.near;
             continue;
         }
         const double a = e->a;

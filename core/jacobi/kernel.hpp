@@ -65,6 +65,17 @@ struct NodeFromEnd {
     double weight;
 };
 
+// Nodes k = 1 ... count next to an end (none when the end has a table) from the hypergeometric
+// series F(v) = P_n^(a,b)(x) / P_n^(a,b)(1) = sum_j coef[j] v^j, v = rho^2 (1 - x)/2, and their
+// weights from scale * 2^exponent / (v (1 - v / rho^2) rho^2 F'(v)^2).
+struct NearSeries {
+    std::uint64_t count = 0;
+    int terms = 0;
+    DD coef[kNearTerms];
+    DD scale;
+    long exponent = 0;
+};
+
 // Everything one end of the interval needs: the exponents (a at this end, b at the other), the
 // table of the zeros closest to it, and the coefficients of the expansion.
 struct End {
@@ -75,14 +86,7 @@ struct End {
     double coef[kCoefCount]{};   // C_(m,l) / (2^m (2 rho + 1)_m), row m at m (m + 1) / 2
     double apow = 0.0;           // a + 1/2
     double bpow = 0.0;           // b + 1/2
-    // Nodes k = 1 ... near_count (none when the end has a table) from the hypergeometric series
-    // F(v) = P_n^(a,b)(x) / P_n^(a,b)(1) = sum_j near_coef[j] v^j, v = rho^2 (1 - x)/2, and their
-    // weights from near_scale * 2^near_exponent / (v (1 - v / rho^2) rho^2 F'(v)^2).
-    std::uint64_t near_count = 0;
-    int near_terms = 0;
-    DD near_coef[kNearTerms];
-    DD near_scale;
-    long near_exponent = 0;
+    NearSeries near;
 };
 
 struct JacobiData {
@@ -255,21 +259,21 @@ constexpr double kAsinSeries[] = {
 
 // F(v) and F'(v) by Horner's rule over the first `terms` coefficients, in double.
 inline void near_value(const End& e, double v, int terms, double& f, double& df) {
-    f = e.near_coef[terms - 1].hi;
+    f = e.near.coef[terms - 1].hi;
     df = 0.0;
     for (int j = terms - 2; j >= 0; --j) {
         df = df * v + f;
-        f = f * v + e.near_coef[j].hi;
+        f = f * v + e.near.coef[j].hi;
     }
 }
 
 // The same in double-double.
 inline void near_value(const End& e, DD v, int terms, DD& f, DD& df) {
-    f = e.near_coef[terms - 1];
+    f = e.near.coef[terms - 1];
     df = dd(0.0);
     for (int j = terms - 2; j >= 0; --j) {
         df = df * v + f;
-        f = f * v + e.near_coef[j];
+        f = f * v + e.near.coef[j];
     }
 }
 
@@ -278,16 +282,16 @@ inline void near_value(const End& e, DD v, int terms, DD& f, DD& df) {
 inline int near_terms_at(const End& e, double v) {
     double power = 1.0;
     double largest = 1.0;
-    for (int j = 1; j < e.near_terms; ++j) {
+    for (int j = 1; j < e.near.terms; ++j) {
         power = power * v;
-        const double size = std::fabs(e.near_coef[j].hi) * power;
+        const double size = std::fabs(e.near.coef[j].hi) * power;
         largest = std::fmax(largest, size);
         if (size < 0x1p-110 * largest) return j;
     }
-    return e.near_terms;
+    return e.near.terms;
 }
 
-// Node k <= e.near_count from its end: a zero of F(v), each v = rho^2 sin^2(theta/2) below about
+// Node k <= e.near.count from its end: a zero of F(v), each v = rho^2 sin^2(theta/2) below about
 // 256. The first zero by Newton's method from v = 0, which converges from below to the smallest
 // zero of a polynomial whose zeros are all real and positive; the others by Newton's method in
 // 2 sqrt(v) (about rho theta) from McMahon's approximation of the Bessel zero j_(a,k), whose
@@ -298,9 +302,9 @@ inline NodeFromEnd near_node(const End& e, const JacobiData& d, std::uint64_t k)
     double f, df;
     if (k == 1) {
         for (int it = 0; it < 60; ++it) {
-            near_value(e, v, e.near_terms, f, df);
+            near_value(e, v, e.near.terms, f, df);
             const double step = f / df;
-            v = v + step * -1.0;
+            v = v - step;
             if (!(std::fabs(step) > 0x1p-40 * v)) break;
         }
     } else {
@@ -319,7 +323,7 @@ inline NodeFromEnd near_node(const End& e, const JacobiData& d, std::uint64_t k)
         double last = HUGE_VAL;
         for (int it = 0; it < 40; ++it) {
             v = 0.25 * (z * z);
-            near_value(e, v, e.near_terms, f, df);
+            near_value(e, v, e.near.terms, f, df);
             double step = f / ((0.5 * z) * df);
             step = std::fmax(-1.0, std::fmin(1.0, step));
             z = z - step;
@@ -351,15 +355,15 @@ inline NodeFromEnd near_node(const End& e, const JacobiData& d, std::uint64_t k)
     const double asin_tail = (r.hi * r2) * detail::horner(kAsinSeries, r2);
     const double theta = 2.0 * (r.hi + (r.lo + asin_tail));
     const DD denom = ((vd * rest) * d.rho2) * (dfd * dfd);
-    const DD ratio = e.near_scale / denom;
-    const double w = e.near_exponent > 4000    ? HUGE_VAL
-                     : e.near_exponent < -4000 ? 0.0
-                                               : std::ldexp(ratio.hi, static_cast<int>(e.near_exponent));
+    const DD ratio = e.near.scale / denom;
+    const double w = e.near.exponent > 4000    ? HUGE_VAL
+                     : e.near.exponent < -4000 ? 0.0
+                                               : std::ldexp(ratio.hi, static_cast<int>(e.near.exponent));
     return {theta, x, w};
 }
 
 inline NodeFromEnd end_node(const End& e, const JacobiData& d, std::uint64_t k) {
-    if (k <= e.near_count) return near_node(e, d, k);
+    if (k <= e.near.count) return near_node(e, d, k);
     if (k <= e.table.size()) return e.table[k - 1];
     return expansion_node(e, d, k);
 }
