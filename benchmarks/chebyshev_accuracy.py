@@ -65,6 +65,10 @@ def main():
             e = errors(kind, n, ks)
             node, weight = max(node, e[0]), max(weight, e[1])
         print(f"| {kind} | {node:.4f} | {weight:.3g} |")
+    # A node whose exact value lies within about 6e-21 of a midpoint between two doubles, which
+    # the double-double evaluation (within about 2e-20) may round either way.
+    n, slot = 10**6 + 1, 967713
+    print(f"\nV, n = {n}, slot {slot}: {errors('V', n, [n - slot])[0]:.5f} ulp")
 
 
 if __name__ == "__main__":
