@@ -21,6 +21,7 @@
 #include "common/dd_math.hpp"
 #include "common/taylor.hpp"
 #include "laguerre/kernel.hpp"
+#include "laguerre/one_point.hpp"
 #include "laguerre/recurrence.hpp"
 #include "laguerre/tables.inc"
 
@@ -181,6 +182,25 @@ Entry make_entry(DD x, DD log_scaled) {
     return e;
 }
 
+// e^(hi + lo) from e = exp(hi) with one rounding, e + e lo rather than e (1 + lo); inf stays inf
+// (inf lo would be NaN for lo < 0).
+double exp_with_tail(DD v) {
+    const double e = std::exp(v.hi);
+    return std::isinf(e) ? e : e + e * v.lo;
+}
+
+// The one-point rule's entry at x = alpha + 1 (a double-double). w = Gamma(x) is at least 0.88,
+// far from the subnormals.
+Entry one_point_entry(DD x) {
+    const DD log_w = log_gamma_one_point(x);
+    Entry e;
+    e.x = x.hi;
+    e.log_weight = log_w.hi;
+    e.weight = exp_with_tail(log_w);
+    e.scaled = exp_with_tail(log_w + x);
+    return e;
+}
+
 // The zeros of y from x0 (y(x0) = y0, y'(x0) = y1, given times 2^exponent) upwards, by Taylor
 // steps of the differential equation in double-double: each step at most a third of the way to
 // the singular point x = 0 and at most 2 radians of the solution's phase (the Airy scale
@@ -317,8 +337,7 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
     }
     if (n == 1) {
         // The one-point rule in closed form: x = alpha + 1 and w = Gamma(alpha + 1).
-        const DD x1 = two_sum(alpha, 1.0);
-        left.push_back(make_entry(x1, detail::lgamma(x1) + x1));
+        left.push_back(one_point_entry(two_sum(alpha, 1.0)));
         return;
     }
     const bool linear_reach = alpha <= kLinearReachAlpha;
