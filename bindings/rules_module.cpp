@@ -353,12 +353,14 @@ struct WholeRule {
         } else {
             std::optional<R> rule;
             {
-                py::gil_scoped_release unlocked;
+                // The one-point rules' set-up is a closed form: less work than releasing the lock.
+                std::optional<py::gil_scoped_release> unlocked;
+                if (n > 1) unlocked.emplace();
                 rule.emplace(std::apply([n](P... p) { return make(n, p...); }, parameters));
                 rule->piece_into(0, n, xs, ws);
                 mass = rule->mass();
             }
-            if (n <= kCachedOrders) kept[n] = Kept{parameters, *rule};
+            if (n <= kCachedOrders) kept[n] = Kept{parameters, std::move(*rule)};
         }
         const int with_mass = PyObject_IsTrue(mu);
         if (with_mass < 0) return nullptr;
