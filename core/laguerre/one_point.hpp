@@ -1,5 +1,5 @@
 // The one-point Gauss-Laguerre rule's weight: log Gamma(x) in double-double for x = alpha + 1 in
-// (0, 172), to about 2e-20 absolute (the weight's relative error), with a tenth of the work of
+// (0, 172), to about 2e-20 absolute (the weight's relative error), with a fifth of the work of
 // detail::lgamma, which carries 1e-31 for arguments up to 2^36. Plain double operations only, in
 // a fixed order, so that the bits do not depend on the C library. Internal to the core.
 #pragma once
@@ -52,8 +52,8 @@ constexpr detail::DD kLogTable[33] = {
     {0.6931471805599453, 2.3190468138462996e-17},
 };
 
-// log(a) for a positive normal double-double, to about 1e-22 absolute: a = 2^e m with m in
-// [1, 2), c = 1 + j/32 the nearest table point (|m - c| <= 1/64), and
+// log(a) for a double-double with 2^-1022 <= a.hi < 2^1023, to about 1e-22 absolute:
+// a = 2^e m with m in [1, 2), c = 1 + j/32 the nearest table point (|m - c| <= 1/64), and
 // log m = log c + 2 atanh(u), u = (m - c) / (m + c), |u| <= 1/128; the terms after 2u in double
 // (their sum is below 3.2e-7 and its rounding below 1e-22), to u^11 (the next is below 2^-80).
 inline detail::DD log_normal(detail::DD a) {
@@ -61,7 +61,8 @@ inline detail::DD log_normal(detail::DD a) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &a.hi, sizeof bits);
     const int e = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
-    const std::uint64_t m_bits = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1023} << 52);
+    constexpr std::uint64_t kMantissa = (std::uint64_t{1} << 52) - 1;
+    const std::uint64_t m_bits = (bits & kMantissa) | (std::uint64_t{1023} << 52);
     const std::uint64_t scale_bits = static_cast<std::uint64_t>(1023 - e) << 52;
     double m_hi = 0.0;
     double scale = 0.0;
@@ -70,7 +71,6 @@ inline detail::DD log_normal(detail::DD a) {
     const double m_lo = a.lo * scale;
     const int j = static_cast<int>((m_hi - 1.0) * 32.0 + 0.5);
     const double c = 1.0 + static_cast<double>(j) * 0x1p-5;
-    // m_hi - c is exact (they are within a factor 2 of each other).
     // The table's value and e log 2 do not wait for the quotient.
     const DD base = kLogTable[j] + detail::kLn2DD * static_cast<double>(e);
     // m_hi - c is exact (they are within a factor 2 of each other).
@@ -89,14 +89,15 @@ inline detail::DD log_normal(detail::DD a) {
     return (base + DD{2.0 * u.hi, 2.0 * u.lo}) + tail;
 }
 
-// Stirling's series is used from this argument on: there its terms fall below 1e-23 by the 20th.
+// Stirling's series is used from this argument on: there its 21st term, the first left out, is
+// below 5e-23.
 constexpr double kStirlingFrom = 8.0;
 
 // log Gamma(x) for x (a double-double) in (0, 172), to about 2e-20 absolute: for x below
 // kStirlingFrom, log Gamma(x + m) - log(x (x + 1) ... (x + m - 1)) with x + m in
 // [kStirlingFrom, kStirlingFrom + 1]; then (x - 1/2) log x - x + log(2 pi)/2 +
 // sum_k B_2k / (2k (2k - 1) x^(2k - 1)), the first term of the sum in double-double (it is up to
-// 0.0104), the others in double until one is below 1e-23.
+// 0.0104), the others in double until one is below 1e-23 or the table ends.
 inline detail::DD log_gamma_one_point(detail::DD x) {
     using detail::DD;
     const int m = x.hi < kStirlingFrom ? static_cast<int>(kStirlingFrom - x.hi) + 1 : 0;

@@ -48,7 +48,8 @@ def _check(alpha):
         exact_w = mpmath.exp(exact_log)
         exact_scaled = mpmath.exp(exact_log + exact_x)
         assert abs(w / exact_w - 1) <= 2.2e-16, (alpha, float(w).hex())
-        assert abs(log_w - exact_log) <= 1.2e-16 * max(1, abs(exact_log)), (alpha, float(log_w).hex())
+        log_tolerance = 1.2e-16 * max(1, abs(exact_log))
+        assert abs(log_w - exact_log) <= log_tolerance, (alpha, float(log_w).hex())
         if exact_scaled > HUGE * (1 + 2.0**-53):
             assert scaled == math.inf, alpha
         elif exact_scaled < HUGE * (1 - 2.0**-52):
