@@ -353,9 +353,7 @@ struct WholeRule {
         } else {
             std::optional<R> rule;
             {
-                // The one-point rules' set-up is a closed form: less work than releasing the lock.
-                std::optional<py::gil_scoped_release> unlocked;
-                if (n > 1) unlocked.emplace();
+                py::gil_scoped_release unlocked;
                 rule.emplace(std::apply([n](P... p) { return make(n, p...); }, parameters));
                 rule->piece_into(0, n, xs, ws);
                 mass = rule->mass();
