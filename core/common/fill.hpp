@@ -78,6 +78,33 @@ struct SlotsTeamFrom<Kernel, std::void_t<decltype(Kernel::kSlotsTeamFrom)>> {
     static constexpr std::uint64_t value = Kernel::kSlotsTeamFrom;
 };
 
+// A kernel whose cost per node depends on the rule (Jacobi: O(n) per node at small orders) may
+// give its own threshold at run time, `std::uint64_t team_from() const`, which then takes the
+// place of the two above for its slots and its angles.
+template <class Kernel, class = void>
+struct HasTeamFrom : std::false_type {};
+template <class Kernel>
+struct HasTeamFrom<Kernel, std::void_t<decltype(std::declval<const Kernel&>().team_from())>>
+    : std::true_type {};
+
+template <class Kernel>
+std::uint64_t slots_team_from(const Kernel& k) {
+    if constexpr (HasTeamFrom<Kernel>::value) {
+        return k.team_from();
+    } else {
+        return SlotsTeamFrom<Kernel>::value;
+    }
+}
+
+template <class Kernel>
+std::uint64_t angles_team_from(const Kernel& k) {
+    if constexpr (HasTeamFrom<Kernel>::value) {
+        return k.team_from();
+    } else {
+        return AnglesTeamFrom<Kernel>::value;
+    }
+}
+
 // The threads a team may have: the runtime's default, but 1 in a process forked from another
 // after lenqua was loaded (GCC's OpenMP runtime does not survive fork: a team started in the
 // child waits for the parent's threads forever), and under a finite address-space limit no more
@@ -134,11 +161,12 @@ void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t st
                      double* ws) {
     check_piece(kernel.size(), start, stop);
     const Kernel k = kernel;
+    const std::uint64_t team_from = slots_team_from(k);
     const auto direct = [=](std::uint64_t from, std::uint64_t to) {
         const std::uint64_t count = to - from;
         double* const x = xs + (from - start);
         double* const w = ws + (from - start);
-        const bool team = count >= SlotsTeamFrom<Kernel>::value;
+        const bool team = count >= team_from;
         parallel_for(count, team, [=](std::int64_t c) LENQUA_LOOP_BODY {
             const Node p = k.slot(from + static_cast<std::uint64_t>(c));
             x[c] = p.x;
@@ -155,7 +183,7 @@ void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t st
         if (b > n / 2) b = n / 2;
         if (a < b) {
             const std::uint64_t pairs = b - a;
-            const bool team = pairs >= SlotsTeamFrom<Kernel>::value;
+            const bool team = pairs >= team_from;
             parallel_for(pairs, team, [=](std::int64_t c) LENQUA_LOOP_BODY {
                 const std::uint64_t s = a + static_cast<std::uint64_t>(c);
                 const Node p = k.slot(s);
@@ -181,7 +209,7 @@ void fill_angles_into(const Kernel& kernel, std::uint64_t start, std::uint64_t s
     check_piece(kernel.size(), start, stop);
     const std::uint64_t count = stop - start;
     const Kernel k = kernel;
-    parallel_for(count, count >= AnglesTeamFrom<Kernel>::value, [=](std::int64_t c) {
+    parallel_for(count, count >= angles_team_from(k), [=](std::int64_t c) {
         const QuadPair p = k.pair(start + 1 + static_cast<std::uint64_t>(c));
         ts[c] = p.theta;
         ws[c] = p.weight;

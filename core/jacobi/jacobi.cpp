@@ -33,13 +33,16 @@ constexpr double kMaxParameter = 1e15;
 constexpr std::uint64_t kMaxTable = std::uint64_t{1} << 23;
 // The march takes at most this many Taylor steps per end, which bounds a rule's set-up time.
 constexpr std::uint64_t kMaxSteps = std::uint64_t{1} << 25;
-// Tables come from the recurrence (O(n) per zero) up to the first order, or up to the second
-// when they hold the whole rule; from the march above (whose cost grows with the zeros it
-// passes, not with n). The crossovers are measured, not derived.
-constexpr std::uint64_t kMaxRecurrenceOrder = 600;
-constexpr std::uint64_t kMaxWholeRecurrenceOrder = 2048;
-// Every node is tabulated up to this order: the recurrence gives them to the last bit.
+// The zeros next to the ends come from the recurrence, node by node (O(n) per zero, nothing at
+// set-up but its coefficients), up to this order; above it from the tables of the march (whose
+// set-up grows with the zeros it passes, not with n). The crossover is measured, not derived.
+constexpr std::uint64_t kMaxRecurrenceOrder = 2048;
+// Every node comes from the recurrence up to this order: it gives them to the last bit.
 constexpr std::uint64_t kMaxTabulatedOrder = 100;
+// A rule whose nodes come from the recurrence fills on a thread team from kTeamWork / n nodes
+// (at least kMinTeam), about where the nodes' work outweighs starting the team (measured).
+constexpr std::uint64_t kTeamWork = 2000;
+constexpr std::uint64_t kMinTeam = 4;
 // Parameters above kLargeParameter are taken up to order kMaxLargeParameterOrder, where the
 // recurrence makes the whole rule in a few milliseconds; above it the tables would take seconds
 // to minutes, so the constructor refuses before any work.
@@ -194,269 +197,6 @@ static std::vector<NodeFromEnd> march(std::uint64_t n, double a, double b, std::
         y1 = q1;
         normalise(y0, y1, exponent);
         if (!(s0.hi < 2.0)) throw std::runtime_error("Jacobi rule: march passed x = -1");
-    }
-    return zeros;
-}
-
-// The zeros of P_n^(a,b) nearest x = +1 from the three-term recurrence of the monic Jacobi
-// polynomials p_(j+1) = (x - c_j) p_j - d_j p_(j-1), carried as q_j = 2^j p_j (the powers of two
-// are exact and keep q_j of order one on [-1, 1]). Each zero is found by Newton's method in
-// double, kept inside a bracket by the Sturm count (the sign changes of q_0 ... q_n are the
-// zeros above x), then corrected by one Newton step whose residual q_n(x) is computed in
-// double-double, which leaves an error far below a unit in the last place. The weight needs
-// only q_(n-1) at the zero: at a zero (1 - x^2) p_n'(x) = d_n (2n + a + b + 1) p_(n-1)(x), and
-// the Christoffel-Darboux form w = h_(n-1) / (p_(n-1) p_n') with h_(n-1) = mass d_1 ... d_(n-1)
-// becomes w = mass 4^(n-1) d_1 ... d_(n-1) (1 - x^2) / (d_n (2n + a + b + 1) q_(n-1)^2).
-// O(n) per evaluation: the route for small orders, where it beats the march by far.
-namespace {
-
-struct Recurrence {
-    std::vector<DD> c2;  // 2 c_j
-    std::vector<DD> e;   // 4 d_j
-    std::vector<double> c2d, ed;
-    DD dn;               // d_n
-    int n;
-
-    // Each coefficient with one division, and d_j symmetric in a and b (double-double products
-    // commute bit for bit), so that the recurrence of (b, a) is this one with c_j negated.
-    Recurrence(int n_, double a, double b) : n(n_) {
-        c2.resize(n);
-        e.resize(n);
-        c2d.resize(n);
-        ed.resize(n);
-        const DD ab = two_sum(a, b);
-        const DD diff = two_sum(b, -a);
-        for (int j = 0; j <= n; ++j) {
-            const double dj = static_cast<double>(j);
-            const DD s = ab + 2.0 * dj;  // 2j + a + b
-            DD dj_value;
-            if (j == 0) {
-                dj_value = dd(0.0);
-            } else if (j == 1) {
-                // 4 (1 + a)(1 + b) / ((2 + a + b)^2 (3 + a + b))
-                const DD s2 = ab + 2.0;
-                dj_value = ((two_sum(a, 1.0) * two_sum(b, 1.0)) * 4.0) / ((s2 * s2) * (ab + 3.0));
-            } else {
-                // 4 j (j + a)(j + b)(j + a + b) / ((2j + a + b)^2 (2j + a + b + 1)(2j + a + b - 1))
-                const DD num = (two_sum(a, dj) * two_sum(b, dj)) * ((ab + dj) * (4.0 * dj));
-                dj_value = num / ((s * s) * ((s + 1.0) * (s - 1.0)));
-            }
-            if (j == n) {
-                dn = dj_value;
-                break;
-            }
-            // c_j = (b^2 - a^2) / ((2j + a + b)(2j + a + b + 2)) = (b - a)(b + a) / ...
-            const DD cj = j == 0 ? diff / (ab + 2.0) : (diff * ab) / (s * (s + 2.0));
-            c2[j] = cj * 2.0;
-            e[j] = dj_value * 4.0;
-            c2d[j] = c2[j].hi;
-            ed[j] = e[j].hi;
-        }
-    }
-
-    // The recurrence of P_n^(b,a), whose zeros are those of P_n^(a,b) negated.
-    Recurrence mirrored() const {
-        Recurrence m = *this;
-        for (int j = 0; j < n; ++j) {
-            m.c2[j] = -c2[j];
-            m.c2d[j] = -c2d[j];
-        }
-        return m;
-    }
-
-    // q_n(x), q_n'(x) (a common power of two apart) and the number of zeros above x, in double.
-    struct Sturm {
-        double q, dq;
-        int above;
-    };
-
-    Sturm sturm(double x) const {
-        const double x2 = 2.0 * x;
-        double q0 = 0.0, q1 = 1.0, r0 = 0.0, r1 = 0.0;
-        int changes = 0;
-        for (int j = 0; j < n; ++j) {
-            const double xc = x2 - c2d[j];
-            const double q2 = xc * q1 - ed[j] * q0;
-            const double r2 = (xc * r1 + 2.0 * q1) - ed[j] * r0;
-            if (q2 == 0.0 || ((q2 < 0.0) != (q1 < 0.0))) ++changes;
-            q0 = q1;
-            q1 = q2;
-            r0 = r1;
-            r1 = r2;
-            const double big = std::fabs(q1) + std::fabs(r1);
-            if (!(big < 0x1p600 && big > 0x1p-600)) {
-                const double scale = big < 1.0 ? 0x1p600 : 0x1p-600;
-                q0 = q0 * scale;
-                q1 = q1 * scale;
-                r0 = r0 * scale;
-                r1 = r1 * scale;
-            }
-        }
-        return {q1, r1, changes};
-    }
-
-    // q_n and q_(n-1) in double-double, their derivatives in double, all times 2^-exponent.
-    struct Precise {
-        DD q, prev;
-        double dq, dprev;
-        long exponent;
-    };
-
-    Precise precise(double x) const {
-        const double x2 = 2.0 * x;
-        DD q0{0.0, 0.0}, q1{1.0, 0.0};
-        double r0 = 0.0, r1 = 0.0;
-        long exponent = 0;
-        for (int j = 0; j < n; ++j) {
-            DD xc = two_sum(x2, -c2[j].hi);
-            xc = two_sum(xc.hi, xc.lo - c2[j].lo);
-            // xc q1 - e q0: the two leading products and their difference exact, every other
-            // term (each below 2^-50 of them) summed in double, normalised once.
-            const DD p1 = two_prod(xc.hi, q1.hi);
-            const DD p2 = two_prod(e[j].hi, q0.hi);
-            const DD d = two_sum(p1.hi, -p2.hi);
-            const double low = (p1.lo - p2.lo) + ((xc.hi * q1.lo + xc.lo * q1.hi) -
-                                                  (e[j].hi * q0.lo + e[j].lo * q0.hi));
-            const DD q2 = quick_two_sum(d.hi, d.lo + low);
-            const double r2 = (xc.hi * r1 + 2.0 * q1.hi) - ed[j] * r0;
-            q0 = q1;
-            q1 = q2;
-            r0 = r1;
-            r1 = r2;
-            const double big = std::fabs(q1.hi) + std::fabs(r1);
-            if (!(big < 0x1p600 && big > 0x1p-600)) {
-                const int shift = big < 1.0 ? 600 : -600;
-                q0 = ldexp(q0, shift);
-                q1 = ldexp(q1, shift);
-                r0 = std::ldexp(r0, shift);
-                r1 = std::ldexp(r1, shift);
-                exponent -= shift;
-            }
-        }
-        return {q1, q0, r1, r0, exponent};
-    }
-};
-
-}  // namespace
-
-// The `count` largest zeros of P_n^(a,b) (fewer when one reaches rho * theta >= reach), each
-// with its angle and weight, as seen from x = +1.
-static std::vector<NodeFromEnd> recurrence_zeros(const Recurrence& r, double a, double b,
-                                             std::uint64_t count, double reach, double rho,
-                                             DD log_mass) {
-    const int n = r.n;
-    // mass 4^(n-1) d_1 ... d_(n-1) / (d_n (2n + a + b + 1)) as a mantissa and a binary exponent.
-    DD h{1.0, 0.0};
-    long h_exp = 0;
-    for (int j = 1; j < n; ++j) {
-        h = h * r.e[j];
-        int ex = 0;
-        std::frexp(h.hi, &ex);
-        h = ldexp(h, -ex);
-        h_exp += ex;
-    }
-    const Scaled mass = exp_scaled(log_mass);
-    h = (h * mass.mant) / (r.dn * (two_sum(a, b) + (2.0 * static_cast<double>(n) + 1.0)));
-    h_exp += mass.exponent;
-
-    std::vector<NodeFromEnd> zeros;
-    zeros.reserve(count);
-    double upper = 1.0;   // zeros 1 ... k - 1 lie at or above it, zero k below
-    double theta_prev = 0.0, theta_prev2 = 0.0, theta_prev3 = 0.0;
-    const double spacing = detail::kPi / rho;
-    // Zeros lie at least about 1 / n^2 apart, and Newton's error after a step h is about
-    // n^2 h^2: a step below `tolerance` leaves an error that the double-double step takes below
-    // 1e-22; a double-double step above `redo` is repeated.
-    const double size = static_cast<double>(n + 1);
-    const double tolerance = 0x1p-18 / (size * std::sqrt(size));
-    constexpr double redo = 0x1p-40;
-    for (std::uint64_t k = 1; k <= count; ++k) {
-        const int want = static_cast<int>(k);
-        double lo = -1.0;
-        double hi = upper;
-        // Start from the angles of the zeros before, extrapolated (quadratically from the
-        // fourth on); the first from the leading term of the expansion.
-        double theta_guess;
-        if (k == 1) {
-            theta_guess = (0.75 + 0.5 * a) * spacing;
-        } else if (k == 2) {
-            theta_guess = theta_prev + spacing;
-        } else if (k == 3) {
-            theta_guess = theta_prev + (theta_prev - theta_prev2);
-        } else {
-            theta_guess = 3.0 * (theta_prev - theta_prev2) + theta_prev3;
-        }
-        double x = theta_guess < detail::kPi ? std::cos(theta_guess) : -1.0;
-        if (!(x > lo && x < hi)) x = 0.5 * (lo + hi);
-        double last_step = HUGE_VAL;
-        for (int it = 0; it < 200; ++it) {
-            const Recurrence::Sturm v = r.sturm(x);
-            if (v.above >= want) {
-                lo = x;
-            } else {
-                hi = x;
-            }
-            // An exact zero is zero k only when k zeros lie at or above it (the count takes a
-            // zero value as a change of sign); another zero only narrows the bracket.
-            if (v.q == 0.0) {
-                if (v.above == want) break;
-                const double mid = 0.5 * (lo + hi);
-                if (!(mid > lo && mid < hi)) break;
-                x = mid;
-                continue;
-            }
-            const double step = v.q / v.dq;
-            // Near x, with zero k or k + 1 above or zero k - 1 below: the sign of the slope at a
-            // zero alternates, (-1)^(k-1) at zero k, and tells which one Newton's method found.
-            if (std::fabs(step) <= tolerance && (v.above == want - 1 || v.above == want) &&
-                (v.dq > 0.0) == (want % 2 == 1)) {
-                x = x - step;
-                break;
-            }
-            // Bisection when Newton's step leaves the bracket or fails to halve (far outside
-            // the zeros it shrinks by only about 1/n).
-            double next = x - step;
-            if (!(next > lo && next < hi) || std::fabs(step) > 0.5 * last_step) {
-                next = 0.5 * (lo + hi);
-            }
-            if (!(next > lo && next < hi)) break;
-            last_step = std::fabs(step);
-            x = next;
-        }
-        // The double-double step squares the error left; a second one guards the rare start
-        // that stopped at the bracket.
-        Recurrence::Precise v = r.precise(x);
-        double delta = v.dq != 0.0 ? -(v.q.hi / v.dq) : 0.0;
-        for (int it = 0; it < 3 && std::fabs(delta) > redo; ++it) {
-            x = x + delta;
-            v = r.precise(x);
-            delta = v.dq != 0.0 ? -(v.q.hi / v.dq) : 0.0;
-        }
-        const DD xs = two_sum(x, delta);
-        DD prev = v.prev + delta * v.dprev;
-        int prev_exp = 0;
-        std::frexp(prev.hi, &prev_exp);
-        prev = ldexp(prev, -prev_exp);
-        const DD s = dd(1.0) - xs;
-        const DD t = dd(1.0) + xs;
-        const double theta = 2.0 * std::atan2(std::sqrt(s.hi), std::sqrt(t.hi));
-        if (theta * rho >= reach) break;
-        const DD ratio = (h * (s * t)) / (prev * prev);
-        const long ex = h_exp - 2 * (v.exponent + prev_exp);
-        const double w = ex > 4000    ? HUGE_VAL
-                         : ex < -4000 ? 0.0
-                                      : std::ldexp(ratio.hi, static_cast<int>(ex));
-        // Zeros found in order, each below the one before: anything else is a fault, never an
-        // answer.
-        if (!(k == 1 ? xs.hi <= 1.0 : xs.hi < upper) || !(xs.hi >= -1.0)) {
-            throw std::runtime_error("Jacobi rule: the recurrence did not separate zero " +
-                                     std::to_string(k) + " of n=" + std::to_string(n));
-        }
-        zeros.push_back({theta, xs.hi, w});
-        theta_prev3 = theta_prev2;
-        theta_prev2 = theta_prev;
-        theta_prev = theta;
-        upper = x;
     }
     return zeros;
 }
@@ -621,9 +361,10 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
         }
     }
 
-    // The tables of each end: by the recurrence where its O(n) work per zero is small, else by
-    // the march. Both ends see the same problem when alpha = beta: the - end copies the + end's.
-    std::unique_ptr<Recurrence> recurrence;
+    // The zeros near each end: node by node from the recurrence where its O(n) work per zero is
+    // small, else tabulated by the march. Both ends see the same problem when alpha = beta: the
+    // - end copies the + end's.
+    std::shared_ptr<const Recurrence> recurrence;
     bool near_balances = false;
     DD near_l0, near_l1;
     for (End* e : {&plus, &minus}) {
@@ -636,6 +377,9 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
             const std::uint64_t copied = std::min<std::uint64_t>(want, plus.table.size());
             minus.table.assign(plus.table.begin(), plus.table.begin() + static_cast<long>(copied));
             minus.near = plus.near;
+            minus.recurrence = plus.recurrence;
+            minus.recurrence_count = std::min(want, plus.recurrence_count);
+            minus.phase = plus.phase;
             continue;
         }
         const double a = e->a;
@@ -676,18 +420,35 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
                 "alpha=" + detail::repr(alpha) + ", beta=" + detail::repr(beta) + " are too large for n=" +
                 std::to_string(n) + ": this order needs more than 2^23 tabulated zeros per end");
         }
-        std::vector<NodeFromEnd> zeros;
-        if (n <= kMaxRecurrenceOrder || (!expansion && n <= kMaxWholeRecurrenceOrder)) {
-            // The - end's recurrence is the + end's mirrored, bit for bit the one of (beta, alpha).
+        if (n <= kMaxRecurrenceOrder) {
+            // Node by node from the recurrence. The - end's recurrence is the + end's mirrored,
+            // bit for bit the one of (beta, alpha).
             if (plus_end || !recurrence) {
-                recurrence = std::make_unique<Recurrence>(static_cast<int>(n), a, b);
+                const Scaled m = exp_scaled(log_mass);
+                recurrence = std::make_shared<const Recurrence>(static_cast<int>(n), a, b, m.mant,
+                                                                m.exponent);
             } else {
-                recurrence = std::make_unique<Recurrence>(recurrence->mirrored());
+                recurrence = std::make_shared<const Recurrence>(recurrence->mirrored());
             }
-            zeros = recurrence_zeros(*recurrence, a, b, want, reach, rho_d, log_mass);
-        } else {
-            zeros = march(n, a, b, want, reach, rho, weight_constant());
+            e->recurrence = recurrence;
+            e->phase = Phase(rho_d, a, b);
+            std::uint64_t count = own;
+            if (expansion) {
+                // The zeros with rho theta < reach, by the Sturm count at the edge.
+                const double edge = reach / rho_d;
+                if (edge < detail::kPi) {
+                    const auto above = static_cast<std::uint64_t>(recurrence->sturm(std::cos(edge)).above);
+                    count = std::min(count, above);
+                }
+            }
+            e->recurrence_count = count;
+            if (plus_end && middle) {
+                middle_weight = expansion ? expansion_node(plus, *this, split_plus + 1).weight
+                                          : recurrence_node(*recurrence, e->phase, split_plus + 1).weight;
+            }
+            continue;
         }
+        std::vector<NodeFromEnd> zeros = march(n, a, b, want, reach, rho, weight_constant());
         if (!expansion && zeros.size() != want) {
             throw std::runtime_error("Jacobi rule: the set-up found " +
                                      std::to_string(zeros.size()) + " zeros, expected " +
@@ -702,7 +463,11 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
         }
         e->table = std::move(zeros);
     }
-    if (middle && !expansion) plus.table.pop_back();
+    if (middle && !expansion && !plus.recurrence) plus.table.pop_back();
+    // Every node from the recurrence costs O(n): a team pays off from about kTeamWork / n nodes.
+    if (!expansion && (plus.recurrence || minus.recurrence)) {
+        team_from = std::max<std::uint64_t>(kMinTeam, std::min<std::uint64_t>(kTeamFrom, kTeamWork / n));
+    }
 }
 
 }  // namespace jacobi

@@ -42,6 +42,7 @@
 #include "common/constants.hpp"
 #include "common/fill.hpp"
 #include "jacobi/dd.hpp"
+#include "jacobi/recurrence.hpp"
 #include "lenqua/rule.hpp"
 
 namespace lenqua::jacobi {
@@ -57,13 +58,6 @@ constexpr int kCoefCount = kMaxTerms * (kMaxTerms + 1) / 2;
 
 // Terms kept at most of the hypergeometric series near an end: enough for rho * theta <= 32.
 constexpr int kNearTerms = 100;
-
-// A node seen from its own end: theta measured from that end, x = cos(theta) and the weight.
-struct NodeFromEnd {
-    double theta;
-    double x;
-    double weight;
-};
 
 // Nodes k = 1 ... count next to an end (none when the end has a table) from the hypergeometric
 // series F(v) = P_n^(a,b)(x) / P_n^(a,b)(1) = sum_j coef[j] v^j, v = rho^2 (1 - x)/2, and their
@@ -87,6 +81,10 @@ struct End {
     double apow = 0.0;           // a + 1/2
     double bpow = 0.0;           // b + 1/2
     NearSeries near;
+    // Zeros k = 1 ... recurrence_count from the recurrence, each on its own (recurrence.hpp).
+    std::uint64_t recurrence_count = 0;
+    std::shared_ptr<const Recurrence> recurrence;
+    Phase phase;
 };
 
 struct JacobiData {
@@ -100,6 +98,7 @@ struct JacobiData {
     bool middle = false;            // alpha = beta, n odd: node (n + 1) / 2 is x = 0
     double middle_weight = 0.0;
     bool expansion = false;         // whether any node comes from the expansion
+    std::uint64_t team_from = kTeamFrom;  // nodes from which a fill runs on a thread team
     DD rho;
     DD rho2;                        // rho^2
     DD pi_over_rho;
@@ -364,6 +363,7 @@ inline NodeFromEnd near_node(const End& e, const JacobiData& d, std::uint64_t k)
 
 inline NodeFromEnd end_node(const End& e, const JacobiData& d, std::uint64_t k) {
     if (k <= e.near.count) return near_node(e, d, k);
+    if (k <= e.recurrence_count) return recurrence_node(*e.recurrence, e.phase, k);
     if (k <= e.table.size()) return e.table[k - 1];
     return expansion_node(e, d, k);
 }
@@ -372,6 +372,7 @@ struct Kernel {
     std::shared_ptr<const JacobiData> data;
 
     std::uint64_t size() const { return data->n; }
+    std::uint64_t team_from() const { return data->team_from; }
 
     QuadPair pair(std::uint64_t k) const {
         const JacobiData& d = *data;

@@ -1,0 +1,345 @@
+// The zeros of P_n^(a,b) from the three-term recurrence, each on its own: the route of the rules
+// of small orders and of the zeros next to an end with a large exponent, at O(n) per zero.
+// Internal to the core.
+//
+// The monic Jacobi polynomials satisfy p_(j+1) = (x - c_j) p_j - d_j p_(j-1); they are carried as
+// q_j = 2^j p_j (the powers of two are exact and keep q_j of order one on [-1, 1]). Zero k (the
+// k-th largest) starts from the Liouville-Green phase below, then Newton's method in double runs
+// inside a bracket proven by the Sturm count (the sign changes of q_0 ... q_n are the zeros above
+// x, so the count alone says on which side of zero k a point lies), and one Newton step whose
+// residual q_n(x) is computed in double-double leaves an error far below a unit in the last
+// place. The weight needs only q_(n-1) at the zero: at a zero
+// (1 - x^2) p_n'(x) = d_n (2n + a + b + 1) p_(n-1)(x), and the Christoffel-Darboux form
+// w = h_(n-1) / (p_(n-1) p_n') with h_(n-1) = mass d_1 ... d_(n-1) becomes
+// w = mass 4^(n-1) d_1 ... d_(n-1) (1 - x^2) / (d_n (2n + a + b + 1) q_(n-1)^2).
+//
+// The start: u(theta) = sin^(a+1/2)(theta/2) cos^(b+1/2)(theta/2) P_n^(a,b)(cos theta) solves
+// u'' + Q u = 0 with, after Langer's change of a^2 - 1/4 to a^2 (and of b's term alike),
+// Q = rho^2 - a^2 / (4 sin^2(theta/2)) - b^2 / (4 cos^2(theta/2)). Its phase from the turning
+// point next to the end, Phi(theta) = integral of sqrt(Q), has a closed form in y = sin^2(theta/2)
+// (three arcsines), and zero k lies near Phi = (k - 1/4 + min(a, 0)) pi, within about a hundredth
+// of the spacing of the zeros for every a and b (the phase over the whole interval is exactly
+// (n + 1/2) pi, the quantisation that defines rho). A few Newton steps on Phi solve it in double.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "common/constants.hpp"
+#include "jacobi/dd.hpp"
+
+namespace lenqua::jacobi {
+
+// A node seen from its own end: theta measured from that end, x = cos(theta) and the weight.
+struct NodeFromEnd {
+    double theta;
+    double x;
+    double weight;
+};
+
+struct Recurrence {
+    std::vector<DD> c2;  // 2 c_j
+    std::vector<DD> e;   // 4 d_j
+    std::vector<double> c2d, ed;
+    DD dn;               // d_n
+    DD h;                // mass 4^(n-1) d_1 ... d_(n-1) / (d_n (2n + a + b + 1)) times 2^-h_exp
+    long h_exp = 0;
+    int n = 0;
+
+    // Each coefficient with one division, and d_j symmetric in a and b (double-double products
+    // commute bit for bit), so that the recurrence of (b, a) is this one with c_j negated.
+    // `mass` is the total mass as a mantissa times 2^mass_exp.
+    Recurrence(int n_, double a, double b, DD mass, long mass_exp) : n(n_) {
+        c2.resize(n);
+        e.resize(n);
+        c2d.resize(n);
+        ed.resize(n);
+        const DD ab = two_sum(a, b);
+        const DD diff = two_sum(b, -a);
+        for (int j = 0; j <= n; ++j) {
+            const double dj = static_cast<double>(j);
+            const DD s = ab + 2.0 * dj;  // 2j + a + b
+            DD dj_value;
+            if (j == 0) {
+                dj_value = dd(0.0);
+            } else if (j == 1) {
+                // 4 (1 + a)(1 + b) / ((2 + a + b)^2 (3 + a + b))
+                const DD s2 = ab + 2.0;
+                dj_value = ((two_sum(a, 1.0) * two_sum(b, 1.0)) * 4.0) / ((s2 * s2) * (ab + 3.0));
+            } else {
+                // 4 j (j + a)(j + b)(j + a + b) / ((2j + a + b)^2 (2j + a + b + 1)(2j + a + b - 1))
+                const DD num = (two_sum(a, dj) * two_sum(b, dj)) * ((ab + dj) * (4.0 * dj));
+                dj_value = num / ((s * s) * ((s + 1.0) * (s - 1.0)));
+            }
+            if (j == n) {
+                dn = dj_value;
+                break;
+            }
+            // c_j = (b^2 - a^2) / ((2j + a + b)(2j + a + b + 2)) = (b - a)(b + a) / ...
+            const DD cj = j == 0 ? diff / (ab + 2.0) : (diff * ab) / (s * (s + 2.0));
+            c2[j] = cj * 2.0;
+            e[j] = dj_value * 4.0;
+            c2d[j] = c2[j].hi;
+            ed[j] = e[j].hi;
+        }
+        // The product normalised to [1/2, 1) once its size leaves [2^-500, 2^500]: powers of two
+        // are exact, so this is the product normalised at every factor, bit for bit.
+        h = dd(1.0);
+        for (int j = 1; j < n; ++j) {
+            h = h * e[j];
+            const double size = std::fabs(h.hi);
+            if (!(size < 0x1p500 && size > 0x1p-500)) {
+                int ex = 0;
+                std::frexp(h.hi, &ex);
+                h = ldexp(h, -ex);
+                h_exp += ex;
+            }
+        }
+        {
+            int ex = 0;
+            std::frexp(h.hi, &ex);
+            h = ldexp(h, -ex);
+            h_exp += ex;
+        }
+        h = (h * mass) / (dn * (ab + (2.0 * static_cast<double>(n) + 1.0)));
+        h_exp += mass_exp;
+    }
+
+    // The recurrence of P_n^(b,a), whose zeros are those of P_n^(a,b) negated.
+    Recurrence mirrored() const {
+        Recurrence m = *this;
+        for (int j = 0; j < n; ++j) {
+            m.c2[j] = -c2[j];
+            m.c2d[j] = -c2d[j];
+        }
+        return m;
+    }
+
+    // q_n(x), q_n'(x) (a common power of two apart) and the number of zeros above x, in double.
+    struct Sturm {
+        double q, dq;
+        int above;
+    };
+
+    Sturm sturm(double x) const {
+        const double x2 = 2.0 * x;
+        double q0 = 0.0, q1 = 1.0, r0 = 0.0, r1 = 0.0;
+        int changes = 0;
+        for (int j = 0; j < n; ++j) {
+            const double xc = x2 - c2d[j];
+            const double q2 = xc * q1 - ed[j] * q0;
+            const double r2 = (xc * r1 + 2.0 * q1) - ed[j] * r0;
+            if (q2 == 0.0 || ((q2 < 0.0) != (q1 < 0.0))) ++changes;
+            q0 = q1;
+            q1 = q2;
+            r0 = r1;
+            r1 = r2;
+            const double big = std::fabs(q1) + std::fabs(r1);
+            if (!(big < 0x1p600 && big > 0x1p-600)) {
+                const double scale = big < 1.0 ? 0x1p600 : 0x1p-600;
+                q0 = q0 * scale;
+                q1 = q1 * scale;
+                r0 = r0 * scale;
+                r1 = r1 * scale;
+            }
+        }
+        return {q1, r1, changes};
+    }
+
+    // q_n and q_(n-1) in double-double, their derivatives in double, all times 2^-exponent.
+    struct Precise {
+        DD q, prev;
+        double dq, dprev;
+        long exponent;
+    };
+
+    Precise precise(double x) const {
+        const double x2 = 2.0 * x;
+        DD q0{0.0, 0.0}, q1{1.0, 0.0};
+        double r0 = 0.0, r1 = 0.0;
+        long exponent = 0;
+        for (int j = 0; j < n; ++j) {
+            DD xc = two_sum(x2, -c2[j].hi);
+            xc = two_sum(xc.hi, xc.lo - c2[j].lo);
+            // xc q1 - e q0: the two leading products and their difference exact, every other
+            // term (each below 2^-50 of them) summed in double, normalised once.
+            const DD p1 = two_prod(xc.hi, q1.hi);
+            const DD p2 = two_prod(e[j].hi, q0.hi);
+            const DD d = two_sum(p1.hi, -p2.hi);
+            const double low = (p1.lo - p2.lo) + ((xc.hi * q1.lo + xc.lo * q1.hi) -
+                                                  (e[j].hi * q0.lo + e[j].lo * q0.hi));
+            const DD q2 = quick_two_sum(d.hi, d.lo + low);
+            const double r2 = (xc.hi * r1 + 2.0 * q1.hi) - ed[j] * r0;
+            q0 = q1;
+            q1 = q2;
+            r0 = r1;
+            r1 = r2;
+            const double big = std::fabs(q1.hi) + std::fabs(r1);
+            if (!(big < 0x1p600 && big > 0x1p-600)) {
+                const int shift = big < 1.0 ? 600 : -600;
+                q0 = ldexp(q0, shift);
+                q1 = ldexp(q1, shift);
+                r0 = std::ldexp(r0, shift);
+                r1 = std::ldexp(r1, shift);
+                exponent -= shift;
+            }
+        }
+        return {q1, q0, r1, r0, exponent};
+    }
+};
+
+// The Liouville-Green phase of one end (exponent a there, b at the other), in y = sin^2(theta/2),
+// z = 1 - y: with A = |a|/2, B = |b|/2 and R(y) = -rho^2 y^2 + br y - A^2 (br = rho^2 + A^2 - B^2,
+// bz = rho^2 - A^2 + B^2, disc = br^2 - 4 rho^2 A^2),
+//   Phi = rho asin((2 rho^2 y - br) / sqrt(disc)) - A asin((br y - 2A^2) / (y sqrt(disc)))
+//         + B asin((bz z - 2B^2) / (z sqrt(disc))) - base,
+// base its value at the turning point y_t (the smaller zero of R), where Phi = 0.
+struct Phase {
+    double rho = 0.0;
+    double rho2 = 0.0;
+    double half_a = 0.0;
+    double half_b = 0.0;
+    double br = 0.0;
+    double bz = 0.0;
+    double root_disc = 0.0;
+    double base = 0.0;
+    double turn = 0.0;   // theta at the turning point
+    double a = 0.0;
+    double offset = 0.0; // min(a, 0) - 1/4: zero k near Phi = (k + offset) pi
+
+    double unclamped(double y, double z) const {
+        const auto arcsin = [](double t) { return std::asin(std::fmax(-1.0, std::fmin(1.0, t))); };
+        double v = rho * arcsin((2.0 * rho2 * y - br) / root_disc);
+        if (half_a > 0.0) v = v - half_a * arcsin((br * y - 2.0 * (half_a * half_a)) / (y * root_disc));
+        if (half_b > 0.0) v = v + half_b * arcsin((bz * z - 2.0 * (half_b * half_b)) / (z * root_disc));
+        return v;
+    }
+
+    Phase() = default;
+    Phase(double rho_, double a_, double b_) : rho(rho_), a(a_) {
+        rho2 = rho * rho;
+        half_a = 0.5 * std::fabs(a_);
+        half_b = 0.5 * std::fabs(b_);
+        const double a2 = half_a * half_a;
+        const double b2 = half_b * half_b;
+        br = (rho2 + a2) - b2;
+        bz = (rho2 - a2) + b2;
+        root_disc = std::sqrt(br * br - 4.0 * (rho2 * a2));
+        // The smaller zero of R as 2 A^2 / (br + sqrt(disc)), without cancellation.
+        const double yt = (2.0 * a2) / (br + root_disc);
+        turn = 2.0 * std::asin(std::sqrt(yt));
+        base = unclamped(yt, 1.0 - yt);
+        offset = std::fmin(a_, 0.0) - 0.25;
+    }
+
+    // The angle where Phi = (k + offset) pi, by Newton's method in theta (Phi' = sqrt(Q)) kept
+    // between the turning point and pi; to about 1e-4 of the spacing, well below the estimate's
+    // own error. Zeros before the turning point's phase (a < 0, k = 1) start from (a/2 + 3/4)
+    // pi / rho.
+    double start(std::uint64_t k) const {
+        const double target = (static_cast<double>(k) + offset) * detail::kPi;
+        if (!(target > 0.25 * detail::kPi)) return ((0.5 * a + 0.75) * detail::kPi) / rho;
+        double lo = turn;
+        double hi = detail::kPi;
+        double theta = ((static_cast<double>(k) + 0.5 * a) - 0.25) * detail::kPi / rho;
+        if (!(theta > lo && theta < hi)) theta = 0.5 * (lo + hi);
+        for (int it = 0; it < 30; ++it) {
+            const double s = std::sin(0.5 * theta);
+            const double c = std::cos(0.5 * theta);
+            const double y = s * s;
+            const double z = c * c;
+            const double f = (unclamped(y, z) - base) - target;
+            if (f > 0.0) {
+                hi = theta;
+            } else {
+                lo = theta;
+            }
+            const double q = (rho2 - (half_a * half_a) / y) - (half_b * half_b) / z;
+            double next = q > 0.0 ? theta - f / std::sqrt(q) : 0.5 * (lo + hi);
+            if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+            const double step = std::fabs(next - theta);
+            theta = next;
+            if (step * rho < 1e-4) break;
+        }
+        return theta;
+    }
+};
+
+// Zero k of P_n^(a,b) (k-th largest, as seen from the end of the recurrence r) with its angle
+// and weight.
+inline NodeFromEnd recurrence_node(const Recurrence& r, const Phase& phase, std::uint64_t k) {
+    const int n = r.n;
+    const int want = static_cast<int>(k);
+    // Zeros lie at least about 1 / n^2 apart, and Newton's error after a step h is about
+    // n^2 h^2: a step below `tolerance` leaves an error that the double-double step takes below
+    // 1e-22; a double-double step above `redo` is repeated.
+    const double size = static_cast<double>(n + 1);
+    const double tolerance = 0x1p-18 / (size * std::sqrt(size));
+    constexpr double redo = 0x1p-40;
+    double lo = -1.0;
+    double hi = 1.0;
+    const double theta_guess = phase.start(k);
+    double x = theta_guess < detail::kPi ? std::cos(theta_guess) : -1.0;
+    if (!(x > lo && x < hi)) x = x >= hi ? 1.0 - 0x1p-53 : 0.5 * (lo + hi);
+    double last_step = HUGE_VAL;
+    for (int it = 0; it < 200; ++it) {
+        const Recurrence::Sturm v = r.sturm(x);
+        if (v.above >= want) {
+            lo = x;
+        } else {
+            hi = x;
+        }
+        // An exact zero is zero k only when k zeros lie at or above it (the count takes a zero
+        // value as a change of sign); another zero only narrows the bracket.
+        if (v.q == 0.0) {
+            if (v.above == want) break;
+            const double mid = 0.5 * (lo + hi);
+            if (!(mid > lo && mid < hi)) break;
+            x = mid;
+            continue;
+        }
+        const double step = v.q / v.dq;
+        // Near x, with zero k or k + 1 above or zero k - 1 below: the sign of the slope at a
+        // zero alternates, (-1)^(k-1) at zero k, and tells which one Newton's method found.
+        if (std::fabs(step) <= tolerance && (v.above == want - 1 || v.above == want) &&
+            (v.dq > 0.0) == (want % 2 == 1)) {
+            x = x - step;
+            break;
+        }
+        // Bisection when Newton's step leaves the bracket or fails to halve (far outside the
+        // zeros it shrinks by only about 1/n).
+        double next = x - step;
+        if (!(next > lo && next < hi) || std::fabs(step) > 0.5 * last_step) {
+            next = 0.5 * (lo + hi);
+        }
+        if (!(next > lo && next < hi)) break;
+        last_step = std::fabs(step);
+        x = next;
+    }
+    // The double-double step squares the error left; a second one guards the rare start that
+    // stopped at the bracket.
+    Recurrence::Precise v = r.precise(x);
+    double delta = v.dq != 0.0 ? -(v.q.hi / v.dq) : 0.0;
+    for (int it = 0; it < 3 && std::fabs(delta) > redo; ++it) {
+        x = x + delta;
+        v = r.precise(x);
+        delta = v.dq != 0.0 ? -(v.q.hi / v.dq) : 0.0;
+    }
+    const DD xs = two_sum(x, delta);
+    DD prev = v.prev + delta * v.dprev;
+    int prev_exp = 0;
+    std::frexp(prev.hi, &prev_exp);
+    prev = ldexp(prev, -prev_exp);
+    const DD s = dd(1.0) - xs;
+    const DD t = dd(1.0) + xs;
+    const double theta = 2.0 * std::atan2(std::sqrt(s.hi), std::sqrt(t.hi));
+    const DD ratio = (r.h * (s * t)) / (prev * prev);
+    const long ex = r.h_exp - 2 * (v.exponent + prev_exp);
+    const double w = ex > 4000    ? HUGE_VAL
+                     : ex < -4000 ? 0.0
+                                  : std::ldexp(ratio.hi, static_cast<int>(ex));
+    return {theta, xs.hi, w};
+}
+
+}  // namespace lenqua::jacobi
