@@ -105,6 +105,16 @@ std::uint64_t angles_team_from(const Kernel& k) {
     }
 }
 
+// A kernel that computes two neighbouring slots faster together than apart may provide
+//     void slot_pair(std::uint64_t s, Node& first, Node& second) const;   slots s and s + 1
+// (bit for bit slot(s) and slot(s + 1)); the fill then takes the slots two at a time.
+template <class Kernel, class = void>
+struct HasSlotPair : std::false_type {};
+template <class Kernel>
+struct HasSlotPair<Kernel, std::void_t<decltype(std::declval<const Kernel&>().slot_pair(
+                               std::uint64_t{0}, std::declval<Node&>(), std::declval<Node&>()))>>
+    : std::true_type {};
+
 // The threads a team may have: the runtime's default, but 1 in a process forked from another
 // after lenqua was loaded (GCC's OpenMP runtime does not survive fork: a team started in the
 // child waits for the parent's threads forever), and under a finite address-space limit no more
@@ -167,6 +177,22 @@ void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t st
         double* const x = xs + (from - start);
         double* const w = ws + (from - start);
         const bool team = count >= team_from;
+        if constexpr (HasSlotPair<Kernel>::value) {
+            parallel_for(count / 2, team, [=](std::int64_t c) {
+                Node first, second;
+                k.slot_pair(from + 2 * static_cast<std::uint64_t>(c), first, second);
+                x[2 * c] = first.x;
+                w[2 * c] = first.weight;
+                x[2 * c + 1] = second.x;
+                w[2 * c + 1] = second.weight;
+            });
+            if (count % 2 == 1) {
+                const Node p = k.slot(to - 1);
+                x[count - 1] = p.x;
+                w[count - 1] = p.weight;
+            }
+            return;
+        }
         parallel_for(count, team, [=](std::int64_t c) LENQUA_LOOP_BODY {
             const Node p = k.slot(from + static_cast<std::uint64_t>(c));
             x[c] = p.x;

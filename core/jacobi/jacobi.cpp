@@ -1,6 +1,6 @@
 // Gauss-Jacobi and Gauss-Gegenbauer rules: the per-rule set-up (normalising constants, the split
-// between the two ends, the expansion's coefficients, the tables of the zeros near each end) and
-// the public classes over the generic fill.
+// between the two ends, the expansion's and the recurrence's coefficients, the tables of the
+// march) and the public classes over the generic fill.
 //
 // Every expression is written one rounded operation at a time, in a fixed order, and extended
 // precision is double-double from plain double operations, so that results are the same bits on

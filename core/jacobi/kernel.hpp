@@ -17,12 +17,13 @@
 //   amount of work per node; x is rounded once from double-double.
 // - The zeros closest to the end otherwise (those with rho * theta < Z(a), rho = n + (alpha +
 //   beta + 1)/2, Z(a) = max(30, a^2) for a <= 30, max(900, a^2/4) above), and every zero when n
-//   is too small for the expansion below (rho < 2 max(Z(alpha), Z(beta)) or n <= 100), are
-//   found once per rule and kept in a table: up to n = 600 (2048 when the table is the whole
-//   rule) by Newton's method on the three-term recurrence with a double-double correction
-//   (recurrence_zeros in jacobi.cpp), above it by integrating the differential equation of
-//   P_n^(a,b) from the end with Taylor series in double-double (march in jacobi.cpp).
-//   Tabulated nodes keep x rounded once from double-double.
+//   is too small for the expansion below (rho < 2 max(Z(alpha), Z(beta)) or n <= 100): up to
+//   n = 2048 node by node from the three-term recurrence (recurrence.hpp: a start from the
+//   Liouville-Green phase, Newton's method in a bracket proven by Sturm counts, a double-double
+//   last step; O(n) per node, nothing per rule but the recurrence's coefficients); above it found
+//   once per rule and kept in a table, by integrating the differential equation of P_n^(a,b)
+//   from the end with Taylor series in double-double (march in jacobi.cpp). Either way x is
+//   rounded once from double-double.
 // - The others by Newton's method on Darboux's expansion of P_n^(a,b)(cos theta) in powers of
 //   1/rho, with the angle written theta = t_k + u / rho, t_k = (k + a/2 - 1/4) pi / rho in
 //   double-double: the phase rho * theta is then (k - 1/2) pi + u exactly, so no phase of size n
@@ -401,6 +402,29 @@ struct Kernel {
             return {0.0 - p.x, p.weight};
         }
         return {0.0, d.middle_weight};
+    }
+
+    // Slots s and s + 1 (nodes k = n - s and k - 1): two zeros of one end's recurrence at once,
+    // interleaved, else one by one; bit for bit slot(s) and slot(s + 1) either way.
+    void slot_pair(std::uint64_t s, Node& first, Node& second) const {
+        const JacobiData& d = *data;
+        const std::uint64_t k = d.n - s;
+        NodeFromEnd a, b;
+        if (k <= d.split_plus && k - 1 > d.plus.near.count && k <= d.plus.recurrence_count) {
+            recurrence_nodes(*d.plus.recurrence, d.plus.phase, k, k - 1, a, b);
+            first = {a.x, a.weight};
+            second = {b.x, b.weight};
+            return;
+        }
+        if (s + 1 < d.split_minus && s + 1 > d.minus.near.count &&
+            s + 2 <= d.minus.recurrence_count) {
+            recurrence_nodes(*d.minus.recurrence, d.minus.phase, s + 1, s + 2, a, b);
+            first = {0.0 - a.x, a.weight};
+            second = {0.0 - b.x, b.weight};
+            return;
+        }
+        first = slot(s);
+        second = slot(s + 1);
     }
 };
 

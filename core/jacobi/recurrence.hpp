@@ -38,6 +38,87 @@ struct NodeFromEnd {
     double weight;
 };
 
+// Two doubles in one SSE2 register (GCC's vector extension): every operation is the IEEE
+// operation of each lane, so two lanes give each the bits of the scalar code.
+typedef double V2 __attribute__((vector_size(16)));
+typedef long V2L __attribute__((vector_size(16)));
+
+// two_sum, quick_two_sum and two_prod of arithmetic.hpp, lane by lane, the same operations.
+inline void v_two_sum(V2 a, V2 b, V2& s, V2& e) {
+    const V2 sum = a + b;
+    const V2 bb = sum - a;
+    e = (a - (sum - bb)) + (b - bb);
+    s = sum;
+}
+
+inline void v_quick_two_sum(V2 a, V2 b, V2& s, V2& e) {
+    const V2 sum = a + b;
+    e = b - (sum - a);
+    s = sum;
+}
+
+inline V2 v_abs(V2 a) { return a < V2{0.0, 0.0} ? -a : a; }
+
+inline void v_split(V2 a, V2& hi, V2& lo) {
+    const V2 t = V2{134217729.0, 134217729.0} * a;
+    hi = t - (t - a);
+    lo = a - hi;
+}
+
+inline void v_two_prod(V2 a, V2 b, V2& p, V2& e) {
+    const V2 prod = a * b;
+    V2 ah, al, bh, bl;
+    v_split(a, ah, al);
+    v_split(b, bh, bl);
+    e = ((ah * bh - prod) + ah * bl + al * bh) + al * bl;
+    p = prod;
+}
+
+struct Lanes4 {
+    V2 a, b, c, d;
+};
+
+// sturm's rescaling, lane by lane, out of the loop's way.
+__attribute__((noinline)) inline Lanes4 rescale_sturm(Lanes4 v) {
+    double q0[2] = {v.a[0], v.a[1]}, q1[2] = {v.b[0], v.b[1]}, r0[2] = {v.c[0], v.c[1]},
+           r1[2] = {v.d[0], v.d[1]};
+    for (int l = 0; l < 2; ++l) {
+        const double big = std::fabs(q1[l]) + std::fabs(r1[l]);
+        if (!(big < 0x1p600 && big > 0x1p-600)) {
+            const double scale = big < 1.0 ? 0x1p600 : 0x1p-600;
+            q0[l] = q0[l] * scale;
+            q1[l] = q1[l] * scale;
+            r0[l] = r0[l] * scale;
+            r1[l] = r1[l] * scale;
+        }
+    }
+    return {V2{q0[0], q0[1]}, V2{q1[0], q1[1]}, V2{r0[0], r0[1]}, V2{r1[0], r1[1]}};
+}
+
+struct Lanes6 {
+    V2 v[6];  // q0 (hi, lo), q1 (hi, lo), r0, r1
+};
+
+// precise's rescaling, lane by lane, out of the loop's way.
+__attribute__((noinline)) inline Lanes6 rescale_precise(Lanes6 f, long* exponent) {
+    double x[6][2];
+    for (int i = 0; i < 6; ++i) {
+        x[i][0] = f.v[i][0];
+        x[i][1] = f.v[i][1];
+    }
+    for (int l = 0; l < 2; ++l) {
+        const double big = std::fabs(x[2][l]) + std::fabs(x[5][l]);
+        if (!(big < 0x1p600 && big > 0x1p-600)) {
+            const int shift = big < 1.0 ? 600 : -600;
+            for (int i = 0; i < 6; ++i) x[i][l] = std::ldexp(x[i][l], shift);
+            exponent[l] -= shift;
+        }
+    }
+    Lanes6 out;
+    for (int i = 0; i < 6; ++i) out.v[i] = V2{x[i][0], x[i][1]};
+    return out;
+}
+
 struct Recurrence {
     std::vector<DD> c2;  // 2 c_j
     std::vector<DD> e;   // 4 d_j
@@ -147,6 +228,39 @@ struct Recurrence {
         return {q1, r1, changes};
     }
 
+    // sturm at two points, the two lanes of one SSE2 register: each lane the same operations,
+    // in the same order, as sturm's.
+    void sturm2(double xa, double xb, Sturm& va, Sturm& vb) const {
+        const V2 x2 = V2{2.0, 2.0} * V2{xa, xb};
+        V2 q0{0.0, 0.0}, q1{1.0, 1.0}, r0{0.0, 0.0}, r1{0.0, 0.0};
+        const V2 zero{0.0, 0.0};
+        const V2 two{2.0, 2.0};
+        V2L changes{0, 0};
+        for (int j = 0; j < n; ++j) {
+            const V2 c{c2d[j], c2d[j]};
+            const V2 ej{ed[j], ed[j]};
+            const V2 xc = x2 - c;
+            const V2 q2 = xc * q1 - ej * q0;
+            const V2 r2 = (xc * r1 + two * q1) - ej * r0;
+            changes -= (q2 == zero) | ((q2 < zero) != (q1 < zero));
+            q0 = q1;
+            q1 = q2;
+            r0 = r1;
+            r1 = r2;
+            const V2 big2 = v_abs(q1) + v_abs(r1);
+            const V2L inside = (big2 < V2{0x1p600, 0x1p600}) & (big2 > V2{0x1p-600, 0x1p-600});
+            if (__builtin_expect(!(inside[0] & inside[1]), 0)) {
+                const Lanes4 f = rescale_sturm({q0, q1, r0, r1});
+                q0 = f.a;
+                q1 = f.b;
+                r0 = f.c;
+                r1 = f.d;
+            }
+        }
+        va = {q1[0], r1[0], static_cast<int>(changes[0])};
+        vb = {q1[1], r1[1], static_cast<int>(changes[1])};
+    }
+
     // q_n and q_(n-1) in double-double, their derivatives in double, all times 2^-exponent.
     struct Precise {
         DD q, prev;
@@ -186,6 +300,53 @@ struct Recurrence {
             }
         }
         return {q1, q0, r1, r0, exponent};
+    }
+
+    // precise at two points in the two lanes, in the same way.
+    void precise2(double xa, double xb, Precise& va, Precise& vb) const {
+        const V2 x2 = V2{2.0, 2.0} * V2{xa, xb};
+        const V2 two{2.0, 2.0};
+        V2 q0h{0.0, 0.0}, q0l{0.0, 0.0}, q1h{1.0, 1.0}, q1l{0.0, 0.0};
+        V2 r0{0.0, 0.0}, r1{0.0, 0.0};
+        long exponent[2] = {0, 0};
+        for (int j = 0; j < n; ++j) {
+            const V2 ch{c2[j].hi, c2[j].hi};
+            const V2 cl{c2[j].lo, c2[j].lo};
+            const V2 eh{e[j].hi, e[j].hi};
+            const V2 el{e[j].lo, e[j].lo};
+            const V2 edj{ed[j], ed[j]};
+            V2 xch, xcl;
+            v_two_sum(x2, -ch, xch, xcl);
+            v_two_sum(xch, xcl - cl, xch, xcl);
+            V2 p1h, p1l, p2h, p2l, dh, dl;
+            v_two_prod(xch, q1h, p1h, p1l);
+            v_two_prod(eh, q0h, p2h, p2l);
+            v_two_sum(p1h, -p2h, dh, dl);
+            const V2 low = (p1l - p2l) + ((xch * q1l + xcl * q1h) - (eh * q0l + el * q0h));
+            V2 q2h, q2l;
+            v_quick_two_sum(dh, dl + low, q2h, q2l);
+            const V2 r2 = (xch * r1 + two * q1h) - edj * r0;
+            q0h = q1h;
+            q0l = q1l;
+            q1h = q2h;
+            q1l = q2l;
+            r0 = r1;
+            r1 = r2;
+            const V2 big2 = v_abs(q1h) + v_abs(r1);
+            const V2L inside = (big2 < V2{0x1p600, 0x1p600}) & (big2 > V2{0x1p-600, 0x1p-600});
+            if (__builtin_expect(!(inside[0] & inside[1]), 0)) {
+                Lanes6 f{q0h, q0l, q1h, q1l, r0, r1};
+                f = rescale_precise(f, exponent);
+                q0h = f.v[0];
+                q0l = f.v[1];
+                q1h = f.v[2];
+                q1l = f.v[3];
+                r0 = f.v[4];
+                r1 = f.v[5];
+            }
+        }
+        va = {{q1h[0], q1l[0]}, {q0h[0], q0l[0]}, r1[0], r0[0], exponent[0]};
+        vb = {{q1h[1], q1l[1]}, {q0h[1], q0l[1]}, r1[1], r0[1], exponent[1]};
     }
 };
 
@@ -266,25 +427,30 @@ struct Phase {
     }
 };
 
-// Zero k of P_n^(a,b) (k-th largest, as seen from the end of the recurrence r) with its angle
-// and weight.
-inline NodeFromEnd recurrence_node(const Recurrence& r, const Phase& phase, std::uint64_t k) {
-    const int n = r.n;
-    const int want = static_cast<int>(k);
-    // Zeros lie at least about 1 / n^2 apart, and Newton's error after a step h is about
-    // n^2 h^2: a step below `tolerance` leaves an error that the double-double step takes below
-    // 1e-22; a double-double step above `redo` is repeated.
-    const double size = static_cast<double>(n + 1);
-    const double tolerance = 0x1p-18 / (size * std::sqrt(size));
-    constexpr double redo = 0x1p-40;
+// Newton's method in double for zero k, inside the bracket (lo, hi) that the Sturm counts prove.
+// Zeros lie at least about 1 / n^2 apart, and Newton's error after a step h is about n^2 h^2: a
+// step below `tolerance` leaves an error that the double-double step takes below 1e-22.
+struct Search {
+    double x;
     double lo = -1.0;
     double hi = 1.0;
-    const double theta_guess = phase.start(k);
-    double x = theta_guess < detail::kPi ? std::cos(theta_guess) : -1.0;
-    if (!(x > lo && x < hi)) x = x >= hi ? 1.0 - 0x1p-53 : 0.5 * (lo + hi);
     double last_step = HUGE_VAL;
-    for (int it = 0; it < 200; ++it) {
-        const Recurrence::Sturm v = r.sturm(x);
+    double tolerance;
+    int want;
+    int iterations = 0;
+    bool done = false;
+
+    Search(const Recurrence& r, const Phase& phase, std::uint64_t k) : want(static_cast<int>(k)) {
+        const double size = static_cast<double>(r.n + 1);
+        tolerance = 0x1p-18 / (size * std::sqrt(size));
+        const double theta_guess = phase.start(k);
+        x = theta_guess < detail::kPi ? std::cos(theta_guess) : -1.0;
+        if (!(x > lo && x < hi)) x = x >= hi ? 1.0 - 0x1p-53 : 0.5 * (lo + hi);
+    }
+
+    // One step from the recurrence's value at x.
+    void step(const Recurrence::Sturm& v) {
+        if (++iterations >= 200) done = true;
         if (v.above >= want) {
             lo = x;
         } else {
@@ -293,39 +459,52 @@ inline NodeFromEnd recurrence_node(const Recurrence& r, const Phase& phase, std:
         // An exact zero is zero k only when k zeros lie at or above it (the count takes a zero
         // value as a change of sign); another zero only narrows the bracket.
         if (v.q == 0.0) {
-            if (v.above == want) break;
+            if (v.above == want) {
+                done = true;
+                return;
+            }
             const double mid = 0.5 * (lo + hi);
-            if (!(mid > lo && mid < hi)) break;
+            if (!(mid > lo && mid < hi)) {
+                done = true;
+                return;
+            }
             x = mid;
-            continue;
+            return;
         }
-        const double step = v.q / v.dq;
+        const double newton = v.q / v.dq;
         // Near x, with zero k or k + 1 above or zero k - 1 below: the sign of the slope at a
         // zero alternates, (-1)^(k-1) at zero k, and tells which one Newton's method found.
-        if (std::fabs(step) <= tolerance && (v.above == want - 1 || v.above == want) &&
+        if (std::fabs(newton) <= tolerance && (v.above == want - 1 || v.above == want) &&
             (v.dq > 0.0) == (want % 2 == 1)) {
-            x = x - step;
-            break;
+            x = x - newton;
+            done = true;
+            return;
         }
         // Bisection when Newton's step leaves the bracket or fails to halve (far outside the
         // zeros it shrinks by only about 1/n).
-        double next = x - step;
-        if (!(next > lo && next < hi) || std::fabs(step) > 0.5 * last_step) {
+        double next = x - newton;
+        if (!(next > lo && next < hi) || std::fabs(newton) > 0.5 * last_step) {
             next = 0.5 * (lo + hi);
         }
-        if (!(next > lo && next < hi)) break;
-        last_step = std::fabs(step);
+        if (!(next > lo && next < hi)) {
+            done = true;
+            return;
+        }
+        last_step = std::fabs(newton);
         x = next;
     }
-    // The double-double step squares the error left; a second one guards the rare start that
-    // stopped at the bracket.
-    Recurrence::Precise v = r.precise(x);
-    double delta = v.dq != 0.0 ? -(v.q.hi / v.dq) : 0.0;
-    for (int it = 0; it < 3 && std::fabs(delta) > redo; ++it) {
-        x = x + delta;
-        v = r.precise(x);
-        delta = v.dq != 0.0 ? -(v.q.hi / v.dq) : 0.0;
-    }
+};
+
+// A double-double step above `redo` is repeated (the rare start that stopped at the bracket).
+constexpr double kRedo = 0x1p-40;
+
+inline double newton_delta(const Recurrence::Precise& v) {
+    return v.dq != 0.0 ? -(v.q.hi / v.dq) : 0.0;
+}
+
+// The node from the last double-double evaluation v at x and its step delta.
+inline NodeFromEnd finish(const Recurrence& r, double x, const Recurrence::Precise& v,
+                          double delta) {
     const DD xs = two_sum(x, delta);
     DD prev = v.prev + delta * v.dprev;
     int prev_exp = 0;
@@ -340,6 +519,46 @@ inline NodeFromEnd recurrence_node(const Recurrence& r, const Phase& phase, std:
                      : ex < -4000 ? 0.0
                                   : std::ldexp(ratio.hi, static_cast<int>(ex));
     return {theta, xs.hi, w};
+}
+
+// The double-double steps from x: the first squares the error left.
+inline NodeFromEnd polish(const Recurrence& r, double x, Recurrence::Precise v) {
+    double delta = newton_delta(v);
+    for (int it = 0; it < 3 && std::fabs(delta) > kRedo; ++it) {
+        x = x + delta;
+        v = r.precise(x);
+        delta = newton_delta(v);
+    }
+    return finish(r, x, v, delta);
+}
+
+// Zero k of P_n^(a,b) (k-th largest, as seen from the end of the recurrence r) with its angle
+// and weight.
+inline NodeFromEnd recurrence_node(const Recurrence& r, const Phase& phase, std::uint64_t k) {
+    Search search(r, phase, k);
+    while (!search.done) search.step(r.sturm(search.x));
+    return polish(r, search.x, r.precise(search.x));
+}
+
+// Zeros k and j of the same recurrence at once, bit for bit recurrence_node of each: the two
+// evaluations interleave, so that the recurrence runs at the processor's throughput rather
+// than at the latency of its chain of operations.
+inline void recurrence_nodes(const Recurrence& r, const Phase& phase, std::uint64_t k,
+                             std::uint64_t j, NodeFromEnd& node_k, NodeFromEnd& node_j) {
+    Search a(r, phase, k);
+    Search b(r, phase, j);
+    while (!a.done && !b.done) {
+        Recurrence::Sturm va, vb;
+        r.sturm2(a.x, b.x, va, vb);
+        a.step(va);
+        b.step(vb);
+    }
+    while (!a.done) a.step(r.sturm(a.x));
+    while (!b.done) b.step(r.sturm(b.x));
+    Recurrence::Precise pa, pb;
+    r.precise2(a.x, b.x, pa, pb);
+    node_k = polish(r, a.x, pa);
+    node_j = polish(r, b.x, pb);
 }
 
 }  // namespace lenqua::jacobi
