@@ -41,7 +41,7 @@ constexpr std::uint64_t kMaxRecurrenceOrder = 2048;
 constexpr std::uint64_t kMaxTabulatedOrder = 100;
 // A rule whose nodes come from the recurrence fills on a thread team from kTeamWork / n nodes
 // (at least kMinTeam), about where the nodes' work outweighs starting the team (measured).
-constexpr std::uint64_t kTeamWork = 2000;
+constexpr std::uint64_t kTeamWork = 200;
 constexpr std::uint64_t kMinTeam = 4;
 // Parameters above kLargeParameter are taken up to order kMaxLargeParameterOrder, where the
 // recurrence makes the whole rule in a few milliseconds; above it the tables would take seconds
