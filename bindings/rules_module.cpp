@@ -21,6 +21,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <lenqua/lenqua.hpp>
 #include <lenqua/rule_list.hpp>
@@ -298,9 +299,13 @@ struct WholeRule {
     using Parameters = std::tuple<P...>;
     static constexpr Py_ssize_t kArguments = sizeof...(P) + 2;
 
+    // A kept rule is its values, not the rule object: some rules compute each node anew (in
+    // O(n) work for small orders), and a copy of 2n doubles costs less than any node.
     struct Kept {
         Parameters parameters;
-        R rule;
+        std::vector<double> x;
+        std::vector<double> w;
+        double mass;
     };
 
     template <R (*make)(std::uint64_t, P...)>
@@ -335,30 +340,25 @@ struct WholeRule {
         double* const xs = data_of(x.ptr());
         double* const ws = data_of(w.ptr());
         double mass = 0.0;
-        // Read and written with the interpreter lock held, and no Python code runs from the
-        // look-up to the end of a fill that keeps the lock. A fill that releases it works on a
-        // copy of the rule (R shares its immutable tables), since another thread may replace
-        // the kept one meanwhile.
+        // Read and written with the interpreter lock held: no Python code runs between the
+        // look-up and the copy, and a rule is made (lock released) before it replaces the kept
+        // one of its order.
         static std::array<std::optional<Kept>, kCachedOrders + 1> kept;
         if (n <= kCachedOrders && kept[n] && matches(kept[n]->parameters, parameters)) {
-            if (n < lenqua::kTeamFrom) {
-                kept[n]->rule.piece_into(0, n, xs, ws);
-                mass = kept[n]->rule.mass();
-            } else {
-                const R rule = kept[n]->rule;
+            std::memcpy(xs, kept[n]->x.data(), n * sizeof(double));
+            std::memcpy(ws, kept[n]->w.data(), n * sizeof(double));
+            mass = kept[n]->mass;
+        } else {
+            {
                 py::gil_scoped_release unlocked;
+                const R rule = std::apply([n](P... p) { return make(n, p...); }, parameters);
                 rule.piece_into(0, n, xs, ws);
                 mass = rule.mass();
             }
-        } else {
-            std::optional<R> rule;
-            {
-                py::gil_scoped_release unlocked;
-                rule.emplace(std::apply([n](P... p) { return make(n, p...); }, parameters));
-                rule->piece_into(0, n, xs, ws);
-                mass = rule->mass();
+            if (n <= kCachedOrders) {
+                kept[n] = Kept{parameters, std::vector<double>(xs, xs + n),
+                               std::vector<double>(ws, ws + n), mass};
             }
-            if (n <= kCachedOrders) kept[n] = Kept{parameters, std::move(*rule)};
         }
         const int with_mass = PyObject_IsTrue(mu);
         if (with_mass < 0) return nullptr;
