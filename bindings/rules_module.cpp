@@ -438,6 +438,8 @@ PYBIND11_MODULE(_rules, m) {
     m.attr("TEAM_FROM") = lenqua::kTeamFrom;
     m.attr("CHEBYSHEV_T_ANGLES_TEAM_FROM") = lenqua::kChebyshevTAnglesTeamFrom;
     m.attr("CHEBYSHEV_TEAM_FROM") = lenqua::kChebyshevTeamFrom;
+    m.attr("CHEBYSHEV_WIDE_TEAM_FROM") = lenqua::kChebyshevWideTeamFrom;
+    m.attr("CHEBYSHEV_T_WIDE_TEAM_FROM") = lenqua::kChebyshevTWideTeamFrom;
     m.attr("BRUTE_TEAM_FROM") = lenqua::kBruteTeamFrom;
 
 #define LENQUA_BIND(c_name, Class, form, declared, passed, description)                        \

@@ -15,8 +15,9 @@
 // Each node, weight and angle is then that value rounded once, so within about half a unit in
 // the last place of the exact one, relative, for every order (every x is the cosine of its own
 // angle): the first kind's weight is pi/n rounded once. T and U compute the far half from the
-// near half (x_{n+1-k} = -x_k, the same weight, bit for bit); V from W. Each pair costs a
-// constant amount of work for every n up to 2^64 - 1.
+// near half (x_{n+1-k} = -x_k, the same weight, bit for bit); V from W. In a whole rule of T of
+// even order or U of odd order two pairs share each reduced angle (quarter), one computation.
+// Each pair costs a constant amount of work for every n up to 2^64 - 1.
 #pragma once
 
 #include <cstddef>
@@ -55,6 +56,11 @@ inline DD angle_of(DD unit, Index m) {
 
 using Kind = ChebyshevKind;
 
+// Two slots that come from one computation (Kernel::quarter).
+struct QuarterNodes {
+    Node low, high;
+};
+
 // The angle step pi / (n + b): b = 0 for T, 1 for U, 1/2 for V and W.
 template <Kind K>
 inline DD angle_step(std::uint64_t n) {
@@ -78,8 +84,15 @@ struct Kernel {
     static constexpr std::uint64_t kAnglesTeamFrom =
         K == Kind::T ? kChebyshevTAnglesTeamFrom : kTeamFrom;
     static constexpr std::uint64_t kSlotsTeamFrom = kChebyshevTeamFrom;
+    static constexpr std::uint64_t kWideSlotsTeamFrom =
+        K == Kind::T ? kChebyshevTWideTeamFrom : kChebyshevWideTeamFrom;
     // T and U: slot n - 1 - s is slot s mirrored, bit for bit (the fill computes each pair once).
     static constexpr bool kMirrorSymmetric = K == Kind::T || K == Kind::U;
+    // Every operation is a plain rounded one: the fill may run it on wider vectors.
+    static constexpr bool kWideVectors = true;
+    // T of even order and U of odd order: the far pair of a quarter has its near partner's
+    // reduced angle (quarter_groups below).
+    static constexpr bool kQuarterShared = K == Kind::T || K == Kind::U;
 
     std::uint64_t n;
     DD step;
@@ -110,7 +123,42 @@ struct Kernel {
         return K == Kind::W ? fourth_kind(n - s) : symmetric(n - s);
     }
 
+    // With h = n / 2 pairs of slots, slot s < h is node i = s of the far half: theta = step/2 p
+    // with p = 2s + 1 (T) or 2s + 2 (U), and pi/2 - theta = step/2 (N - p). For T of even order
+    // (N = n) and U of odd order (N = n + 1), N - p is the p of slot h - 1 - s: the cosine of
+    // one reduced angle is the node of one slot, its sine that of the other. Slots s with
+    // 2p < N (below pi/4): (n + 1) / 4 of T, n / 4 of U; none for the other orders.
+    std::uint64_t quarter_groups() const {
+        if (K == Kind::T) return n % 2 == 0 ? (n + 1) / 4 : 0;
+        if (K == Kind::U) return n % 2 == 1 ? n / 4 : 0;
+        return 0;
+    }
+
+    // Slots s and h - 1 - s for s < quarter_groups(): bit for bit slot(s) and slot(h - 1 - s).
+    [[gnu::always_inline]] QuarterNodes quarter(std::uint64_t slot_index) const {
+        const I i = static_cast<I>(slot_index);
+        const DD h{0.5 * step.hi, 0.5 * step.lo};
+        const DD angle = multiple(h, 2 * i + (K == Kind::T ? 1 : 2));
+        if constexpr (K == Kind::T) {
+            DD s, c;
+            detail::sin_and_cos_dd(angle, s, c);
+            return {{-c.hi, step.hi}, {-s.hi, step.hi}};
+        } else {
+            DD rs, rc;
+            detail::sin_cos_dd(angle, rs, rc);
+            return {{-rc.hi, second_kind_weight(rs)}, {-rs.hi, second_kind_weight(rc)}};
+        }
+    }
+
 private:
+    // c sin^2 rounded once: the products exact in their high parts, the rest summed last.
+    [[gnu::always_inline]] double second_kind_weight(DD sin) const {
+        const DD s2 = detail::two_prod(sin.hi, sin.hi);
+        const double s2_low = s2.lo + 2.0 * (sin.hi * sin.lo);
+        const DD w = detail::two_prod(step.hi, s2.hi);
+        return w.hi + (w.lo + (step.hi * s2_low + step.lo * s2.hi));
+    }
+
     // unit m for a reduced index 1 <= m < 2^66, the same bits for every index type: below 2^26
     // the split of m is m and 0, so the terms of 0 drop out of the exact product.
     [[gnu::always_inline]] static DD multiple(DD unit, I m) {
@@ -157,11 +205,7 @@ private:
         const double c = (low ? rc : rs).hi;
         const DD sin = low ? rs : rc;
         const double x = (sign * c) * keep;
-        // c sin^2 rounded once: the products exact in their high parts, the rest summed last.
-        const DD s2 = detail::two_prod(sin.hi, sin.hi);
-        const double s2_low = s2.lo + 2.0 * (sin.hi * sin.lo);
-        const DD w = detail::two_prod(step.hi, s2.hi);
-        return {x, w.hi + (w.lo + (step.hi * s2_low + step.lo * s2.hi))};
+        return {x, second_kind_weight(sin)};
     }
 
     // W, node k: x = cos(theta), w = 2c sin^2(theta/2). With q = step / 4 and N = 2n + 1,

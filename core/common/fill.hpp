@@ -14,6 +14,8 @@
 //     static constexpr std::uint64_t kAnglesTeamFrom;   (see AnglesTeamFrom below)
 // and one whose slots do, kSlotsTeamFrom; one whose slot n - 1 - s is slot s mirrored may set
 //     static constexpr bool kMirrorSymmetric = true;    (see MirrorSymmetric below)
+// and then also kQuarterShared (QuarterShared below); one whose slots vectorise and give the same
+// bits on wider vectors may set kWideVectors (WideVectors below).
 // slot and pair do a constant amount of work and are inlined into the loop, so the compiler
 // evaluates the kernel's order-only terms once per thread. Results must not depend on which
 // thread computes a slot: each slot is a function of s alone.
@@ -68,6 +70,16 @@ struct MirrorSymmetric : std::false_type {};
 template <class Kernel>
 struct MirrorSymmetric<Kernel, std::enable_if_t<Kernel::kMirrorSymmetric>> : std::true_type {};
 
+// Whether a MirrorSymmetric kernel declares kQuarterShared = true: for the orders where its
+// quarter_groups() > 0, slots s and n / 2 - 1 - s of the lower half, s < quarter_groups(), come
+// from one computation, quarter(s) (two Nodes, low and high), bit for bit slot(s) and
+// slot(n / 2 - 1 - s) (the Chebyshev rules where both angles reduce to one: the cosine of one
+// is the sine of the other). The fill of a whole rule then makes four slots at a time.
+template <class Kernel, class = void>
+struct QuarterShared : std::false_type {};
+template <class Kernel>
+struct QuarterShared<Kernel, std::enable_if_t<Kernel::kQuarterShared>> : std::true_type {};
+
 // The same for a kernel's slots (and mirror pairs): kTeamFrom, or its own kSlotsTeamFrom.
 template <class Kernel, class = void>
 struct SlotsTeamFrom {
@@ -115,6 +127,27 @@ struct HasSlotPair<Kernel, std::void_t<decltype(std::declval<const Kernel&>().sl
                                std::uint64_t{0}, std::declval<Node&>(), std::declval<Node&>()))>>
     : std::true_type {};
 
+// Whether a kernel declares kWideVectors = true: its slots vectorise, so that the fill compiles
+// its loops also for wider vector instruction sets (see VectorIsa below) and runs the widest one
+// the processor has. Only a kernel whose results are the same bits on every such path may set
+// it: plain IEEE additions, multiplications and divisions, each rounded on its own (no fused
+// multiply-add: -ffp-contract=off, and the wider paths enable no FMA), no library calls.
+template <class Kernel, class = void>
+struct WideVectors : std::false_type {};
+template <class Kernel>
+struct WideVectors<Kernel, std::enable_if_t<Kernel::kWideVectors>> : std::true_type {};
+
+// The same on the wider vector paths, where each slot costs less and a team pays off later: the
+// kernel's own kWideSlotsTeamFrom, else its SlotsTeamFrom.
+template <class Kernel, class = void>
+struct WideSlotsTeamFrom {
+    static constexpr std::uint64_t value = SlotsTeamFrom<Kernel>::value;
+};
+template <class Kernel>
+struct WideSlotsTeamFrom<Kernel, std::void_t<decltype(Kernel::kWideSlotsTeamFrom)>> {
+    static constexpr std::uint64_t value = Kernel::kWideSlotsTeamFrom;
+};
+
 // The threads a team may have: the runtime's default, but 1 in a process forked from another
 // after lenqua was loaded (GCC's OpenMP runtime does not survive fork: a team started in the
 // child waits for the parent's threads forever), and under a finite address-space limit no more
@@ -142,6 +175,88 @@ void parallel_for(std::uint64_t count, bool worth_team, const Body& body) {
     for (std::int64_t i = 0; i < n; ++i) body(i);
 }
 
+// The instruction sets the loops of a WideVectors kernel are compiled for: the baseline of the
+// build (SSE2 on x86-64), and on x86-64 with GCC or Clang also AVX2 (without FMA) and AVX-512
+// (F, DQ, VL, BW; without FMA). Elsewhere only the baseline exists.
+enum class VectorIsa : int { baseline = 0, avx2 = 1, avx512 = 2 };
+
+// The widest of them this processor and its operating system support, detected once when the
+// library is loaded; the environment variable LENQUA_VECTOR_ISA (baseline, avx2 or avx512) set
+// at that time caps it (a value naming none of them, or a wider one than the processor has,
+// leaves the detected one). Every path gives the same bits.
+VectorIsa vector_isa() noexcept;
+
+// Whether this build and processor can run the loops compiled for isa.
+bool vector_isa_available(VectorIsa isa) noexcept;
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define LENQUA_WIDE_VECTORS 1
+// The wider paths: their vector widths, no FMA, so that every result is the baseline's.
+#define LENQUA_TARGET_AVX2 __attribute__((target("avx2")))
+#define LENQUA_TARGET_AVX512 __attribute__((target("avx2,avx512f,avx512dq,avx512vl,avx512bw")))
+#else
+#define LENQUA_WIDE_VECTORS 0
+#endif
+
+// A loop whose iterations write disjoint slots, which GCC's vectorizer may then take as
+// independent without checking its stores against each other at run time (the fill of four
+// slots per iteration has more pairs of stores than it would check). Clang's counterpart warns
+// wherever it does not vectorise, so Clang builds go without.
+#if defined(__GNUC__) && !defined(__clang__)
+#define LENQUA_INDEPENDENT _Pragma("GCC ivdep")
+#else
+#define LENQUA_INDEPENDENT
+#endif
+
+// body(i) for i = from ... to - 1 on the calling thread, compiled for one instruction set: the
+// body is inlined (LENQUA_LOOP_BODY) and vectorised with the loop for that set. Each index
+// writes slots of its own.
+template <class Body>
+void run_block(std::int64_t from, std::int64_t to, const Body& body) {
+    LENQUA_INDEPENDENT
+    for (std::int64_t i = from; i < to; ++i) body(i);
+}
+#if LENQUA_WIDE_VECTORS
+template <class Body>
+LENQUA_TARGET_AVX2 void run_block_avx2(std::int64_t from, std::int64_t to, const Body& body) {
+    LENQUA_INDEPENDENT
+    for (std::int64_t i = from; i < to; ++i) body(i);
+}
+template <class Body>
+LENQUA_TARGET_AVX512 void run_block_avx512(std::int64_t from, std::int64_t to, const Body& body) {
+    LENQUA_INDEPENDENT
+    for (std::int64_t i = from; i < to; ++i) body(i);
+}
+#endif
+
+template <class Body>
+void run_block_on(VectorIsa isa, std::int64_t from, std::int64_t to, const Body& body) {
+#if LENQUA_WIDE_VECTORS
+    if (isa == VectorIsa::avx512) return run_block_avx512(from, to, body);
+    if (isa == VectorIsa::avx2) return run_block_avx2(from, to, body);
+#endif
+    static_cast<void>(isa);
+    run_block(from, to, body);
+}
+
+// parallel_for with the loop compiled for isa: one OpenMP loop over the threads, each running
+// one contiguous block of the indices (sizes differing by one at most) on the path for isa.
+template <class Body>
+void parallel_for_on(VectorIsa isa, std::uint64_t count, bool worth_team, const Body& body) {
+    const auto n = static_cast<std::int64_t>(count);
+    const int threads = worth_team ? team_threads() : 1;
+    if (threads < 2) {
+        run_block_on(isa, 0, n, body);
+        return;
+    }
+    const std::int64_t share = n / threads, extra = n % threads;
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (int t = 0; t < threads; ++t) {
+        const std::int64_t from = share * t + (t < extra ? t : extra);
+        run_block_on(isa, from, from + share + (t < extra ? 1 : 0), body);
+    }
+}
+
 inline void check_piece(std::uint64_t n, std::uint64_t start, std::uint64_t stop) {
     if (start > stop || stop > n) {
         throw std::invalid_argument("start and stop must satisfy 0 <= start <= stop <= n (got n=" +
@@ -166,12 +281,23 @@ inline void check_slot(std::uint64_t n, std::uint64_t i) {
 
 // Slots start ... stop - 1 of the rule, nodes x ascending, into xs[0 ... stop - start - 1] and
 // their weights into ws[...]: buffers of stop - start doubles that the caller owns.
+// A WideVectors kernel's loops run on the path for isa (vector_isa() unless the caller names
+// one that vector_isa_available says it can run), any other kernel's on the baseline alone.
 template <class Kernel>
 void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t stop, double* xs,
-                     double* ws) {
+                     double* ws, VectorIsa isa) {
     check_piece(kernel.size(), start, stop);
     const Kernel k = kernel;
-    const std::uint64_t team_from = slots_team_from(k);
+    const std::uint64_t team_from =
+        isa == VectorIsa::baseline ? slots_team_from(k) : WideSlotsTeamFrom<Kernel>::value;
+    const auto parallel_for = [isa](std::uint64_t count, bool worth_team, const auto& body) {
+        if constexpr (WideVectors<Kernel>::value) {
+            parallel_for_on(isa, count, worth_team, body);
+        } else {
+            static_cast<void>(isa);
+            detail::parallel_for(count, worth_team, body);
+        }
+    };
     const auto direct = [=](std::uint64_t from, std::uint64_t to) {
         const std::uint64_t count = to - from;
         double* const x = xs + (from - start);
@@ -207,17 +333,42 @@ void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t st
         const std::uint64_t a = start > n - stop ? start : n - stop;
         std::uint64_t b = stop < n - start ? stop : n - start;
         if (b > n / 2) b = n / 2;
-        if (a < b) {
-            const std::uint64_t pairs = b - a;
-            const bool team = pairs >= team_from;
-            parallel_for(pairs, team, [=](std::int64_t c) LENQUA_LOOP_BODY {
-                const std::uint64_t s = a + static_cast<std::uint64_t>(c);
+        const auto mirrored = [=](std::uint64_t from, std::uint64_t to) {
+            parallel_for(to - from, to - from >= team_from, [=](std::int64_t c) LENQUA_LOOP_BODY {
+                const std::uint64_t s = from + static_cast<std::uint64_t>(c);
                 const Node p = k.slot(s);
                 xs[s - start] = p.x;
                 ws[s - start] = p.weight;
                 xs[n - 1 - s - start] = -p.x;
                 ws[n - 1 - s - start] = p.weight;
             });
+        };
+        if constexpr (QuarterShared<Kernel>::value) {
+            // The whole rule of an order whose kernel shares quarters: slots s and h - 1 - s
+            // (h = n / 2) computed together for s < g, with their mirrors; the pairs between
+            // them, then the middle slot of an odd order.
+            const std::uint64_t g = start == 0 && stop == n ? k.quarter_groups() : 0;
+            if (g > 0) {
+                const std::uint64_t h = n / 2;
+                parallel_for(g, g >= team_from, [=](std::int64_t c) LENQUA_LOOP_BODY {
+                    const std::uint64_t s = static_cast<std::uint64_t>(c);
+                    const auto [low, high] = k.quarter(s);
+                    xs[s] = low.x;
+                    ws[s] = low.weight;
+                    xs[n - 1 - s] = -low.x;
+                    ws[n - 1 - s] = low.weight;
+                    xs[h - 1 - s] = high.x;
+                    ws[h - 1 - s] = high.weight;
+                    xs[n - h + s] = -high.x;
+                    ws[n - h + s] = high.weight;
+                });
+                mirrored(g, h - g);
+                direct(h, n - h);
+                return;
+            }
+        }
+        if (a < b) {
+            mirrored(a, b);
             direct(start, a);
             direct(b, n - b);
             direct(n - a, stop);
@@ -225,6 +376,13 @@ void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t st
         }
     }
     direct(start, stop);
+}
+
+template <class Kernel>
+void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t stop, double* xs,
+                     double* ws) {
+    fill_slots_into(kernel, start, stop, xs, ws,
+                    WideVectors<Kernel>::value ? vector_isa() : VectorIsa::baseline);
 }
 
 // Nodes start + 1 ... stop by ascending angle into ts[...] and their weights into ws[...].

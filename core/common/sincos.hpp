@@ -74,22 +74,48 @@ struct TableOffset {
 
 inline void sin_cos_dd(double a, DD& s, DD& c) { sin_cos_dd(DD{a, 0.0}, s, c); }
 
+// The rows {P hi, P lo, Q hi, Q lo} of sin_or_cos_dd: the sine's (S, C) at j, then the cosine's
+// (C, -S) at kSinCosLast + 1 + j, from the table (negation is exact), so that the function loads
+// one row and selects nothing.
+struct SinOrCosRows {
+    double row[2 * (kSinCosLast + 1)][4];
+};
+constexpr SinOrCosRows sin_or_cos_rows() {
+    SinOrCosRows r{};
+    for (int j = 0; j <= kSinCosLast; ++j) {
+        const double* t = kSinCosTable[j];
+        double* sine = r.row[j];
+        double* cosine = r.row[kSinCosLast + 1 + j];
+        sine[0] = t[0], sine[1] = t[1], sine[2] = t[2], sine[3] = t[3];
+        cosine[0] = t[2], cosine[1] = t[3], cosine[2] = -t[0], cosine[3] = -t[1];
+    }
+    return r;
+}
+inline constexpr SinOrCosRows kSinOrCosRows = sin_or_cos_rows();
+
+// P + Q e + (Q (sin e - e) + P (cos e - 1)) from a row {P hi, P lo, Q hi, Q lo} of
+// kSinOrCosRows and the table offset of the angle.
+[[gnu::always_inline]] inline DD from_row(const double (&row)[4], const TableOffset& o) {
+    const double p = row[0], p_lo = row[1], q = row[2], q_lo = row[3];
+    const DD qe = two_prod(q, o.e);
+    const DD f = two_sum(p, qe.hi);
+    return quick_two_sum(f.hi, f.lo + ((qe.lo + p_lo) + ((q_lo * o.e + q * o.ts) + p * o.tc)));
+}
+
 // cos a if want_cos, else sin a, for the same a and within the same bound, for callers that need
 // one of the two: f(a_j + e) = P + Q e + (Q (sin e - e) + P (cos e - 1)) with P, Q = S, C for the
 // sine and C, -S for the cosine, about half the work of both.
 [[gnu::always_inline]] inline DD sin_or_cos_dd(DD a, bool want_cos) {
     const TableOffset o = table_offset(a);
-    const std::uint64_t j = o.j;
-    const double e = o.e, ts = o.ts, tc = o.tc;
-    const double sin_hi = kSinCosTable[j][0], sin_lo = kSinCosTable[j][1];
-    const double cos_hi = kSinCosTable[j][2], cos_lo = kSinCosTable[j][3];
-    const double sign = want_cos ? -1.0 : 1.0;
-    const double p = want_cos ? cos_hi : sin_hi, p_lo = want_cos ? cos_lo : sin_lo;
-    const double q = sign * (want_cos ? sin_hi : cos_hi);
-    const double q_lo = sign * (want_cos ? sin_lo : cos_lo);
-    const DD qe = two_prod(q, e);
-    const DD f = two_sum(p, qe.hi);
-    return quick_two_sum(f.hi, f.lo + ((qe.lo + p_lo) + ((q_lo * e + q * ts) + p * tc)));
+    return from_row(kSinOrCosRows.row[o.j + (want_cos ? kSinCosLast + 1 : 0)], o);
+}
+
+// sin_or_cos_dd(a, false) and sin_or_cos_dd(a, true) at once, bit for bit, the table offset
+// computed once (sin_cos_dd adds its terms in another order).
+[[gnu::always_inline]] inline void sin_and_cos_dd(DD a, DD& s, DD& c) {
+    const TableOffset o = table_offset(a);
+    s = from_row(kSinOrCosRows.row[o.j], o);
+    c = from_row(kSinOrCosRows.row[o.j + kSinCosLast + 1], o);
 }
 
 }  // namespace lenqua::detail

@@ -3,12 +3,14 @@
 // largest orders, and the masses. Properties shared with the other rules are in
 // test_family.cpp.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cstdint>
 #include <limits>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "chebyshev/kernel.hpp"
@@ -230,6 +232,93 @@ TEST(Chebyshev, IndexWidthsGiveTheSameBits) {
         expect_same_slots_for_every_width<ChebyshevKind::W>(n);
     }
 }
+
+// Every vector path of the fill (common/fill.hpp) that this processor runs gives the baseline's
+// bits, on one thread and on a team, for whole rules (of both parities and every order mod 4:
+// the four slots at a time of T and U) and pieces of every index width (mirror pairs included:
+// each piece reaches past the middle), and each slot is node(i) bit for bit.
+struct PathCase {
+    std::uint64_t n, start, stop;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << "n=" << c.n << " [" << c.start << ", " << c.stop << ")";
+}
+
+template <ChebyshevKind K>
+void fill_on(lenqua::detail::VectorIsa isa, const PathCase& c, double* x, double* w) {
+    lenqua::chebyshev::with_kernel<K>(c.n, [&](const auto& kernel) {
+        lenqua::detail::fill_slots_into(kernel, c.start, c.stop, x, w, isa);
+    });
+}
+
+void fill_on(ChebyshevKind kind, lenqua::detail::VectorIsa isa, const PathCase& c, double* x,
+             double* w) {
+    switch (kind) {
+        case ChebyshevKind::T: return fill_on<ChebyshevKind::T>(isa, c, x, w);
+        case ChebyshevKind::U: return fill_on<ChebyshevKind::U>(isa, c, x, w);
+        case ChebyshevKind::V: return fill_on<ChebyshevKind::V>(isa, c, x, w);
+        case ChebyshevKind::W: return fill_on<ChebyshevKind::W>(isa, c, x, w);
+    }
+}
+
+lenqua::Node node_of(ChebyshevKind kind, std::uint64_t n, std::uint64_t i) {
+    switch (kind) {
+        case ChebyshevKind::T: return lenqua::ChebyshevT(n).node(i);
+        case ChebyshevKind::U: return lenqua::ChebyshevU(n).node(i);
+        case ChebyshevKind::V: return lenqua::ChebyshevV(n).node(i);
+        case ChebyshevKind::W: return lenqua::ChebyshevW(n).node(i);
+    }
+    throw std::logic_error("unknown kind");
+}
+
+class VectorPaths : public ::testing::TestWithParam<std::tuple<ChebyshevKind, PathCase>> {};
+
+TEST_P(VectorPaths, SameBitsAsTheBaselineAndAsEachNode) {
+    using lenqua::detail::VectorIsa;
+    const auto& [kind, c] = GetParam();
+    const std::size_t count = c.stop - c.start;
+    std::vector<double> x0(count), w0(count);
+    omp_set_num_threads(1);
+    fill_on(kind, VectorIsa::baseline, c, x0.data(), w0.data());
+    for (std::size_t i = 0; i < count; ++i) {
+        const lenqua::Node p = node_of(kind, c.n, c.start + i);
+        ASSERT_EQ(Bits(x0[i]), Bits(p.x)) << "slot " << c.start + i;
+        ASSERT_EQ(Bits(w0[i]), Bits(p.weight)) << "slot " << c.start + i;
+    }
+    const int threads_before = omp_get_max_threads();
+    for (VectorIsa isa : {VectorIsa::baseline, VectorIsa::avx2, VectorIsa::avx512}) {
+        if (!lenqua::detail::vector_isa_available(isa)) continue;
+        for (int threads : {1, 2, 3}) {
+            omp_set_num_threads(threads);
+            std::vector<double> x(count), w(count);
+            fill_on(kind, isa, c, x.data(), w.data());
+            const std::string where = "path " + std::to_string(static_cast<int>(isa)) + ", " +
+                                      std::to_string(threads) + " threads";
+            EXPECT_EQ(as_bits(x), as_bits(x0)) << where;
+            EXPECT_EQ(as_bits(w), as_bits(w0)) << where;
+        }
+    }
+    omp_set_num_threads(threads_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KindsAndPieces, VectorPaths,
+    ::testing::Combine(
+        ::testing::Values(ChebyshevKind::T, ChebyshevKind::U, ChebyshevKind::V, ChebyshevKind::W),
+        ::testing::Values(PathCase{1, 0, 1}, PathCase{2, 0, 2}, PathCase{3, 0, 3},
+                          PathCase{4, 0, 4}, PathCase{5, 0, 5}, PathCase{6, 0, 6},
+                          PathCase{7, 0, 7}, PathCase{9, 0, 9}, PathCase{1000, 0, 1000},
+                          PathCase{1001, 0, 1001}, PathCase{1002, 0, 1002},
+                          PathCase{4099, 0, 4099}, PathCase{4100, 0, 4100},
+                          PathCase{5003, 0, 5003}, PathCase{5003, 17, 4000},
+                          PathCase{(std::uint64_t{1} << 24) + 1, (std::uint64_t{1} << 23) - 2500,
+                                   (std::uint64_t{1} << 23) + 2500},
+                          PathCase{(std::uint64_t{1} << 52) + 3, (std::uint64_t{1} << 51) - 2500,
+                                   (std::uint64_t{1} << 51) + 2500},
+                          PathCase{kLargest, 0, 3000},
+                          PathCase{kLargest, kLargest - 3000, kLargest},
+                          PathCase{kLargest, kLargest / 2 - 1500, kLargest / 2 + 1500})));
 
 TEST(Chebyshev, MassIsTheIntegralOfTheWeightFunction) {
     EXPECT_EQ(Bits(lenqua::ChebyshevT::mass()), Bits(kPi));

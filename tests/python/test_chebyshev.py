@@ -173,3 +173,40 @@ def test_sine_table_matches_generator():
     result = subprocess.run([sys.executable, str(generator), "--check"], capture_output=True,
                             text=True, check=False, timeout=300)
     assert result.returncode == 0, result.stderr
+
+
+# Whole rules and pieces (of every index width, mirror pairs included) whose bits must not depend
+# on the vector path the fill runs (LENQUA_VECTOR_ISA caps the one detected at load time).
+DIGEST_SCRIPT = """
+import hashlib, sys
+from lenqua import _rules
+digest = hashlib.sha256()
+for name in ("ChebyshevT", "ChebyshevU", "ChebyshevV", "ChebyshevW"):
+    rule_class = getattr(_rules, name)
+    for n in (1, 2, 7, 1000, 1001, 4097, 100_003):
+        for array in rule_class(n).piece(0, n):
+            digest.update(array.tobytes())
+    for n in (2**24 + 1, 2**52 + 3, 2**64 - 1):
+        for start in (0, n // 2 - 2000, n - 4000):
+            for array in rule_class(n).piece(start, start + 4000):
+                digest.update(array.tobytes())
+print(digest.hexdigest())
+"""
+
+
+def rules_digest(**environment):
+    import os
+    import subprocess
+    import sys
+
+    result = subprocess.run([sys.executable, "-P", "-c", DIGEST_SCRIPT], capture_output=True,
+                            text=True, check=True, timeout=120,
+                            env={**os.environ, **environment})
+    return result.stdout.strip()
+
+
+def test_every_vector_path_gives_the_same_bits():
+    default = rules_digest()
+    for path in ("baseline", "avx2", "avx512", "none-such"):
+        assert rules_digest(LENQUA_VECTOR_ISA=path) == default, path
+    assert rules_digest(LENQUA_VECTOR_ISA="baseline", OMP_NUM_THREADS="3") == default
