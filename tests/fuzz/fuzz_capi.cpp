@@ -506,8 +506,8 @@ void check_values(const Call& c, const Buffer& first, const Buffer& second, uint
 }
 
 // A weight-form call's values: the nodes bit for bit those of the node-form call, and the
-// weights those too (plain), positive and not NaN (scaled: +inf only where w e^x exceeds the
-// doubles) or finite (log).
+// weights those too (plain), positive and finite (scaled; Laguerre's not NaN, and 0 or +inf
+// where w e^x falls below or exceeds the doubles) or finite (log).
 void check_weight_forms(const Call& c, const Buffer& first, const Buffer& second, uint64_t count) {
     const double* u = first.values();
     const double* w = second.values();
@@ -523,8 +523,13 @@ void check_weight_forms(const Call& c, const Buffer& first, const Buffer& second
                 CHECK(same_bits(w[s], v[s]), c, LENQUA_OK, s);
                 break;
             case LENQUA_WEIGHTS_SCALED:
-                CHECK(w[s] > 0.0 && (std::isfinite(w[s]) || c.family->kind == Kind::kLaguerre), c,
-                      LENQUA_OK, s);
+                // Laguerre's w e^x is w itself next to x = 0, where it falls below the doubles
+                // for large alpha and n (log w about -800 at alpha = 20, n = 2^63).
+                if (c.family->kind == Kind::kLaguerre) {
+                    CHECK(w[s] >= 0.0, c, LENQUA_OK, s);
+                } else {
+                    CHECK(w[s] > 0.0 && std::isfinite(w[s]), c, LENQUA_OK, s);
+                }
                 break;
             default:
                 CHECK(std::isfinite(w[s]), c, LENQUA_OK, s);
