@@ -59,6 +59,9 @@ struct Entry {
     double log_weight = 0.0;  // log w
 };
 
+// The recurrence's coefficients of a small order (recurrence.cpp).
+struct Recurrence;
+
 struct LaguerreData {
     std::uint64_t n = 0;
     double alpha = 0.0;
@@ -81,6 +84,8 @@ struct LaguerreData {
     double lead_limit = 0.0;
     std::vector<Entry> left;   // slots 0 ... left.size() - 1
     std::vector<Entry> right;  // slots n - right.size() ... n - 1
+    // Set where every slot comes from the recurrence, node by node.
+    std::shared_ptr<const Recurrence> recurrence;
 
     LaguerreData(std::uint64_t n, double alpha);
 };
@@ -378,8 +383,12 @@ inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, WeightForm f
     return e;
 }
 
+// Slot s from the recurrence, every weight form (recurrence.cpp).
+Entry recurrence_entry(const LaguerreData& d, std::uint64_t s);
+
 // Slot s with (at least) its weight in `form`.
 inline Entry slot_entry(const LaguerreData& d, std::uint64_t s, WeightForm form) {
+    if (d.recurrence) return recurrence_entry(d, s);
     if (s < d.left.size()) return d.left[s];
     const std::uint64_t from_right = d.n - s;  // 1 ... n
     if (from_right <= d.right.size()) return d.right[d.right.size() - from_right];

@@ -6,8 +6,10 @@
 // every machine; the targets are built with -ffp-contract=off.
 #include "lenqua/laguerre.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -355,8 +357,8 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
         kRecurrenceCost * (nn * nn) < kMarchCost * (kl + kr) + kExpansionCost * nn;
     if (n <= kMaxRecurrenceOrder || recurrence_cheaper ||
         (beyond_expansion && n <= kMaxRecurrenceOrderLargeAlpha)) {
-        left = recurrence_zeros(*this);
-        if (!left.empty()) return;
+        recurrence = make_recurrence(*this);
+        return;
     }
     // The expansion's coefficients at this alpha: only rules that use the expansion or the march
     // need them (the march starts where the expansion gives a zero).
@@ -415,6 +417,40 @@ struct Kernel {
     }
 };
 
+// Slots the fill takes from the recurrence at a time: each block's zeros are refined side by
+// side, and the blocks share out among the threads.
+constexpr std::uint64_t kBlock = 16;
+
+// The fill of a rule whose slots come from the recurrence: blocks of slots, each slot the same
+// bits as alone.
+void fill_recurrence(const LaguerreData& d, std::uint64_t start, std::uint64_t stop, double* xs,
+                     double* ws, WeightForm form) {
+    detail::check_piece(d.n, start, stop);
+    const std::uint64_t blocks = (stop - start + kBlock - 1) / kBlock;
+    // An exception cannot leave a thread of the team: the first is kept and thrown after it.
+    std::exception_ptr failure;
+    detail::parallel_for(blocks, blocks >= 2, [&](std::int64_t b) {
+        const std::uint64_t from = start + static_cast<std::uint64_t>(b) * kBlock;
+        const std::uint64_t size = std::min(kBlock, stop - from);
+        Entry e[kBlock];
+        try {
+            recurrence_entries(d, *d.recurrence, from, size, e);
+        } catch (...) {
+#pragma omp critical(lenqua_laguerre_failure)
+            if (!failure) failure = std::current_exception();
+            return;
+        }
+        for (std::uint64_t i = 0; i < size; ++i) {
+            const std::uint64_t c = from - start + i;
+            xs[c] = e[i].x;
+            ws[c] = form == WeightForm::scaled ? e[i].scaled
+                    : form == WeightForm::log  ? e[i].log_weight
+                                               : e[i].weight;
+        }
+    });
+    if (failure) std::rethrow_exception(failure);
+}
+
 }  // namespace
 }  // namespace laguerre
 
@@ -430,11 +466,19 @@ Node Laguerre::node(std::uint64_t i, WeightForm form) const {
 }
 
 Rule Laguerre::piece(std::uint64_t start, std::uint64_t stop, WeightForm form) const {
-    return detail::fill_slots(laguerre::Kernel{data_, form}, start, stop);
+    if (!data_->recurrence) return detail::fill_slots(laguerre::Kernel{data_, form}, start, stop);
+    detail::check_piece(data_->n, start, stop);
+    Rule r{Array(stop - start), Array(stop - start)};
+    laguerre::fill_recurrence(*data_, start, stop, r.first.data(), r.second.data(), form);
+    return r;
 }
 
 void Laguerre::piece_into(std::uint64_t start, std::uint64_t stop, double* x, double* w,
                           WeightForm form) const {
+    if (data_->recurrence) {
+        laguerre::fill_recurrence(*data_, start, stop, x, w, form);
+        return;
+    }
     detail::fill_slots_into(laguerre::Kernel{data_, form}, start, stop, x, w);
 }
 

@@ -1,24 +1,28 @@
-// Every zero of a small-order Gauss-Laguerre rule from the three-term recurrence of the monic
-// polynomials (recurrence.cpp). Internal to the core.
+// The zeros of Gauss-Laguerre rules of small orders from the three-term recurrence of the monic
+// polynomials, each on its own (recurrence.cpp). Internal to the core.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "laguerre/kernel.hpp"
 
 namespace lenqua::laguerre {
 
-// Up to this order the set-up takes every zero from the recurrence (O(n) per evaluation);
-// above it the march and the expansion cost less.
+// Up to this order the zeros come from the recurrence (O(n) per zero, in the fill); above it the
+// march and the expansion cost less.
 constexpr std::uint64_t kMaxRecurrenceOrder = 300;
 // Where the march would take every zero (alpha above kLinearReachAlpha and alpha^2 > nu/8), the
-// recurrence costs less up to this.
+// recurrence costs less up to this: the set-up then takes every zero from it.
 constexpr std::uint64_t kMaxRecurrenceOrderLargeAlpha = 3000;
 
-// All n zeros of L_n^alpha ascending, each with its weight in every form, for 1 <= n <=
-// kMaxRecurrenceOrderLargeAlpha; empty when the zeros could not be separated (the caller then
-// marches).
-std::vector<Entry> recurrence_zeros(const LaguerreData& data);
+// The recurrence's coefficients and constants of one rule, 1 <= n <= kMaxRecurrenceOrderLargeAlpha
+// (O(n) work and memory).
+std::shared_ptr<const Recurrence> make_recurrence(const LaguerreData& data);
+
+// Slots first ... first + count - 1, each with its weight in every form, into out[0 ... count - 1]:
+// each the same bits whatever the slots asked for with it.
+void recurrence_entries(const LaguerreData& data, const Recurrence& co, std::uint64_t first,
+                        std::uint64_t count, Entry* out);
 
 }  // namespace lenqua::laguerre
