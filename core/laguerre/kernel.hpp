@@ -84,8 +84,11 @@ struct LaguerreData {
     double lead_limit = 0.0;
     std::vector<Entry> left;   // slots 0 ... left.size() - 1
     std::vector<Entry> right;  // slots n - right.size() ... n - 1
-    // Set where every slot comes from the recurrence, node by node.
+    // Set where slots come from the recurrence, node by node: slots 0 ... recurrence_left - 1
+    // and the last recurrence_right.
     std::shared_ptr<const Recurrence> recurrence;
+    std::uint64_t recurrence_left = 0;
+    std::uint64_t recurrence_right = 0;
 
     LaguerreData(std::uint64_t n, double alpha);
 };
@@ -388,7 +391,7 @@ Entry recurrence_entry(const LaguerreData& d, std::uint64_t s);
 
 // Slot s with (at least) its weight in `form`.
 inline Entry slot_entry(const LaguerreData& d, std::uint64_t s, WeightForm form) {
-    if (d.recurrence) return recurrence_entry(d, s);
+    if (s < d.recurrence_left || d.n - s <= d.recurrence_right) return recurrence_entry(d, s);
     if (s < d.left.size()) return d.left[s];
     const std::uint64_t from_right = d.n - s;  // 1 ... n
     if (from_right <= d.right.size()) return d.right[d.right.size() - from_right];

@@ -42,8 +42,9 @@ constexpr double kReachPerAlpha = 8.0;
 // Up to this alpha that reach serves at every order (checked against mpmath). Above it the
 // expansion keeps the reach alpha^2 from x = 0 and is not used where alpha^2 > nu / 8.
 constexpr double kLinearReachAlpha = 50.0;
-// The routes' costs on one core, in microseconds: the recurrence per n^2, the march per zero
-// and the expansion per node (benchmarks/laguerre_small.cpp).
+// The routes' costs on one core, in microseconds, when the set-up took every zero of the
+// recurrence: the recurrence per n^2, the march per zero and the expansion per node
+// (benchmarks/laguerre_small.cpp). They still draw the recurrence's bound for alpha <= 50.
 constexpr double kRecurrenceCost = 3.9e-3;
 constexpr double kMarchCost = 5.5;
 constexpr double kExpansionCost = 0.3;
@@ -350,14 +351,16 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
     const double kl = std::floor(reach_left / kPiDD.hi - 0.5 * alpha + 0.25);
     const double kr = std::floor(kReach / kPiDD.hi + 0.25);
     const double nn = static_cast<double>(n);
-    // With many tabulated zeros (large alpha) the recurrence still costs less a little above
-    // kMaxRecurrenceOrder.
+    // With many zeros next to x = 0 (large alpha) the recurrence also serves a little above
+    // kMaxRecurrenceOrder: where a model of the routes' costs on one core said it cost less
+    // when it took every zero in the set-up.
     const bool recurrence_cheaper =
         linear_reach && n <= kMaxRecurrenceOrderLargeAlpha &&
         kRecurrenceCost * (nn * nn) < kMarchCost * (kl + kr) + kExpansionCost * nn;
     if (n <= kMaxRecurrenceOrder || recurrence_cheaper ||
         (beyond_expansion && n <= kMaxRecurrenceOrderLargeAlpha)) {
         recurrence = make_recurrence(*this);
+        recurrence_left = n;
         return;
     }
     // The expansion's coefficients at this alpha: only rules that use the expansion or the march
@@ -393,6 +396,13 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
         throw std::domain_error("alpha=" + detail::repr(alpha) + " is too large for n=" +
                                 std::to_string(n) + ": the rule would need more than 2^22 "
                                 "tabulated zeros");
+    }
+    if (linear_reach && n <= kMaxEndRecurrenceOrder) {
+        // The zeros next to the ends from the recurrence, node by node, instead of the march.
+        recurrence = make_recurrence(*this);
+        recurrence_left = count_left;
+        recurrence_right = count_right;
+        return;
     }
     left = left_zeros(*this, count_left);
     right = right_zeros(*this, n - count_right - 1, count_right);
@@ -469,17 +479,25 @@ Rule Laguerre::piece(std::uint64_t start, std::uint64_t stop, WeightForm form) c
     if (!data_->recurrence) return detail::fill_slots(laguerre::Kernel{data_, form}, start, stop);
     detail::check_piece(data_->n, start, stop);
     Rule r{Array(stop - start), Array(stop - start)};
-    laguerre::fill_recurrence(*data_, start, stop, r.first.data(), r.second.data(), form);
+    piece_into(start, stop, r.first.data(), r.second.data(), form);
     return r;
 }
 
 void Laguerre::piece_into(std::uint64_t start, std::uint64_t stop, double* x, double* w,
                           WeightForm form) const {
-    if (data_->recurrence) {
-        laguerre::fill_recurrence(*data_, start, stop, x, w, form);
+    const laguerre::LaguerreData& d = *data_;
+    if (!d.recurrence) {
+        detail::fill_slots_into(laguerre::Kernel{data_, form}, start, stop, x, w);
         return;
     }
-    detail::fill_slots_into(laguerre::Kernel{data_, form}, start, stop, x, w);
+    detail::check_piece(d.n, start, stop);
+    // The recurrence's slots at each end, the expansion's between.
+    const std::uint64_t a = std::clamp(d.recurrence_left, start, stop);
+    const std::uint64_t b = std::clamp(d.n - d.recurrence_right, a, stop);
+    laguerre::fill_recurrence(d, start, a, x, w, form);
+    if (a < b) detail::fill_slots_into(laguerre::Kernel{data_, form}, a, b, x + (a - start),
+                                       w + (a - start));
+    laguerre::fill_recurrence(d, b, stop, x + (b - start), w + (b - start), form);
 }
 
 std::pair<std::uint64_t, std::uint64_t> Laguerre::significant(double threshold) const {

@@ -355,12 +355,16 @@ Recurrence::Recurrence(const LaguerreData& data) : n(static_cast<int>(data.n)) {
     const double e0 = std::floor(log_gamma.hi / kLn2DD.hi);
     hm = detail::exp(log_gamma - kLn2DD * e0);
     h_exp = static_cast<long>(e0);
+    // Each d_j is below 2^24, so eight factors keep hm below 2^200; scaling by powers of two is
+    // exact, so rescaling every kCheck factors gives the same bits as after each.
     for (int j = 1; j < n; ++j) {
         hm = hm * DD{dh[j], dl[j]};
-        int e = 0;
-        std::frexp(hm.hi, &e);
-        hm = detail::ldexp(hm, -e);
-        h_exp += e;
+        if (j % kCheck == 0 || j == n - 1) {
+            int e = 0;
+            std::frexp(hm.hi, &e);
+            hm = detail::ldexp(hm, -e);
+            h_exp += e;
+        }
     }
     const double nu = data.nu_d;
     al = alpha > 0.0 ? alpha : 0.0;

@@ -12,6 +12,9 @@ namespace lenqua::laguerre {
 // Up to this order the zeros come from the recurrence (O(n) per zero, in the fill); above it the
 // march and the expansion cost less.
 constexpr std::uint64_t kMaxRecurrenceOrder = 300;
+// Up to this order (and alpha <= 50) the zeros next to the ends, which the expansion does not
+// reach, come from the recurrence too, node by node; above it from the march in the set-up.
+constexpr std::uint64_t kMaxEndRecurrenceOrder = 1000;
 // Where the march would take every zero (alpha above kLinearReachAlpha and alpha^2 > nu/8), the
 // recurrence costs less up to this: the set-up then takes every zero from it.
 constexpr std::uint64_t kMaxRecurrenceOrderLargeAlpha = 3000;
