@@ -430,6 +430,9 @@ struct Kernel {
 // Slots the fill takes from the recurrence at a time: each block's zeros are refined side by
 // side, and the blocks share out among the threads.
 constexpr std::uint64_t kBlock = 16;
+// A thread team pays for its start from about this many steps of the recurrence (slots times n):
+// each slot costs O(n).
+constexpr std::uint64_t kRecurrenceTeamFrom = 1024;
 
 // The fill of a rule whose slots come from the recurrence: blocks of slots, each slot the same
 // bits as alone.
@@ -439,7 +442,8 @@ void fill_recurrence(const LaguerreData& d, std::uint64_t start, std::uint64_t s
     const std::uint64_t blocks = (stop - start + kBlock - 1) / kBlock;
     // An exception cannot leave a thread of the team: the first is kept and thrown after it.
     std::exception_ptr failure;
-    detail::parallel_for(blocks, blocks >= 2, [&](std::int64_t b) {
+    const bool team = blocks >= 2 && (stop - start) * d.n >= kRecurrenceTeamFrom;
+    detail::parallel_for(blocks, team, [&](std::int64_t b) {
         const std::uint64_t from = start + static_cast<std::uint64_t>(b) * kBlock;
         const std::uint64_t size = std::min(kBlock, stop - from);
         Entry e[kBlock];

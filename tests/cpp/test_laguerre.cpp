@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exact.hpp"
@@ -136,12 +138,14 @@ struct Params {
 
 void PrintTo(const Params& p, std::ostream* os) { *os << "n=" << p.n << " alpha=" << p.alpha; }
 
-// Every route: whole rules from the recurrence (n <= 500) and from the march (larger n, large
-// alpha), tables near the ends with the expansion between, and orders far beyond the doubles'
-// integers.
+// Every route: every zero from the recurrence, node by node (n <= 300, a little above for
+// alpha up to 50, up to 3000 for large alpha), the zeros next to the ends from it and the
+// expansion between (n <= 1000), tables near the ends from the march with the expansion between,
+// and orders far beyond the doubles' integers.
 const std::vector<Params> kRules = {
-    {1, 0.0},     {2, -0.5},     {5, 0.5},      {40, -0.99},  {100, 0.0},   {101, 0.0},
-    {150, 2.5},   {333, 40.0},   {500, -0.9},   {1000, -0.9}, {4097, 0.25}, {20000, 5.0},
+    {1, 0.0},     {2, -0.5},     {5, 0.5},      {40, -0.99},   {100, 0.0},  {101, 0.0},
+    {150, 2.5},   {333, 40.0},   {360, 30.0},   {500, -0.9},   {1000, -0.9}, {700, 60.0},
+    {4097, 0.25}, {20000, 5.0},
 };
 
 class Forms : public ::testing::TestWithParam<Params> {};
@@ -170,16 +174,18 @@ TEST_P(Forms, NodesPiecesAndWholeRulesAgree) {
                 ASSERT_EQ(Bits(whole.second[s]), Bits(many.second[s])) << s;
             }
         }
-        const std::uint64_t a = p.n / 3;
-        const std::uint64_t b = p.n - p.n / 4;
-        const lenqua::Rule piece = rule.piece(a, b, form);
-        std::vector<double> xs(b - a), ws(b - a);
-        rule.piece_into(a, b, xs.data(), ws.data(), form);
-        for (std::uint64_t s = a; s < b; ++s) {
-            ASSERT_EQ(Bits(piece.first[s - a]), Bits(whole.first[s]));
-            ASSERT_EQ(Bits(piece.second[s - a]), Bits(whole.second[s]));
-            ASSERT_EQ(Bits(xs[s - a]), Bits(whole.first[s]));
-            ASSERT_EQ(Bits(ws[s - a]), Bits(whole.second[s]));
+        // A piece in the middle and one across the ends' tables.
+        const std::uint64_t edge = std::min<std::uint64_t>(5, p.n / 2);
+        for (auto [a, b] : {std::pair{p.n / 3, p.n - p.n / 4}, std::pair{edge, p.n - edge}}) {
+            const lenqua::Rule piece = rule.piece(a, b, form);
+            std::vector<double> xs(b - a), ws(b - a);
+            rule.piece_into(a, b, xs.data(), ws.data(), form);
+            for (std::uint64_t s = a; s < b; ++s) {
+                ASSERT_EQ(Bits(piece.first[s - a]), Bits(whole.first[s]));
+                ASSERT_EQ(Bits(piece.second[s - a]), Bits(whole.second[s]));
+                ASSERT_EQ(Bits(xs[s - a]), Bits(whole.first[s]));
+                ASSERT_EQ(Bits(ws[s - a]), Bits(whole.second[s]));
+            }
         }
         for (std::uint64_t s = 0; s < p.n; s += 1 + p.n / 97) {
             const lenqua::Node node = rule.node(s, form);
