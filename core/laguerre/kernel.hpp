@@ -18,9 +18,10 @@
 //
 // The expansion holds where the phase counted from the nearer end exceeds a reach Z; the zeros
 // closer to an end come from a table made once per rule by integrating the differential
-// equation in double-double (laguerre.cpp). Every zero of small orders (and of larger ones
-// where alpha is too large for the expansion) comes from the three-term recurrence instead
-// (recurrence.cpp), and alpha = 0 up to n = 100 from proven tables.
+// equation in double-double (laguerre.cpp), or up to n = 1000 from the three-term recurrence,
+// node by node. Every zero of small orders (and of larger ones where alpha is too large for the
+// expansion) comes from the recurrence (recurrence.cpp), and alpha = 0 up to n = 100 from
+// proven tables.
 #pragma once
 
 #include <cmath>

@@ -27,9 +27,10 @@ namespace laguerre {
 struct LaguerreData;
 }
 
-// The n-point Gauss-Laguerre rule. The constructor does the per-rule work (tables of some dozen
-// zeros per end, more for large alpha; every zero for small orders or alpha > 50 with
-// alpha^2 > n/2), after which each node is a table look-up or a constant amount of work.
+// The n-point Gauss-Laguerre rule. The constructor does the per-rule work (above n = 1000, or
+// for alpha > 50, tables of some dozen zeros per end, more for large alpha), after which each
+// node is a table look-up or a constant amount of work; a node of small orders (n <= 300, and
+// n <= 3000 for alpha > 50 with alpha^2 > n/2) and one next to an end of n <= 1000 costs O(n).
 //   std::invalid_argument: alpha not finite or not > -1.
 //   std::overflow_error: Gamma(alpha + 1), the total weight, exceeds the largest double.
 //   std::domain_error: alpha so large against n that the tables would need more than 2^22
