@@ -59,6 +59,13 @@ inline void v_quick_two_sum(V2 a, V2 b, V2& s, V2& e) {
 
 inline V2 v_abs(V2 a) { return a < V2{0.0, 0.0} ? -a : a; }
 
+// Whether both lanes' |q| + |r| lie inside (2^-600, 2^600), where no rescaling is due.
+inline bool v_inside(V2 q, V2 r) {
+    const V2 big = v_abs(q) + v_abs(r);
+    const V2L inside = (big < V2{0x1p600, 0x1p600}) & (big > V2{0x1p-600, 0x1p-600});
+    return inside[0] & inside[1];
+}
+
 inline void v_split(V2 a, V2& hi, V2& lo) {
     const V2 t = V2{134217729.0, 134217729.0} * a;
     hi = t - (t - a);
@@ -247,9 +254,7 @@ struct Recurrence {
             q1 = q2;
             r0 = r1;
             r1 = r2;
-            const V2 big2 = v_abs(q1) + v_abs(r1);
-            const V2L inside = (big2 < V2{0x1p600, 0x1p600}) & (big2 > V2{0x1p-600, 0x1p-600});
-            if (__builtin_expect(!(inside[0] & inside[1]), 0)) {
+            if (__builtin_expect(!v_inside(q1, r1), 0)) {
                 const Lanes4 f = rescale_sturm({q0, q1, r0, r1});
                 q0 = f.a;
                 q1 = f.b;
@@ -332,9 +337,7 @@ struct Recurrence {
             q1l = q2l;
             r0 = r1;
             r1 = r2;
-            const V2 big2 = v_abs(q1h) + v_abs(r1);
-            const V2L inside = (big2 < V2{0x1p600, 0x1p600}) & (big2 > V2{0x1p-600, 0x1p-600});
-            if (__builtin_expect(!(inside[0] & inside[1]), 0)) {
+            if (__builtin_expect(!v_inside(q1h, r1), 0)) {
                 Lanes6 f{q0h, q0l, q1h, q1l, r0, r1};
                 f = rescale_precise(f, exponent);
                 q0h = f.v[0];
