@@ -134,6 +134,10 @@ struct Recurrence {
     DD h;                // mass 4^(n-1) d_1 ... d_(n-1) / (d_n (2n + a + b + 1)) times 2^-h_exp
     long h_exp = 0;
     int n = 0;
+    // The zeros' spacing over its usual bound 1/n^2, at most 1: large exponents crowd the zeros
+    // together (about 1 / sqrt(n (a + b)) apart when a = b, about 1 / a next to x = -1 when only
+    // a is large), and Newton's stopping step must shrink with them.
+    double spread = 1.0;
 
     // Each coefficient with one division, and d_j symmetric in a and b (double-double products
     // commute bit for bit), so that the recurrence of (b, a) is this one with c_j negated.
@@ -145,6 +149,8 @@ struct Recurrence {
         ed.resize(n);
         const DD ab = two_sum(a, b);
         const DD diff = two_sum(b, -a);
+        const double size = static_cast<double>(n + 1);
+        if (ab.hi > 0.0) spread = std::fmin(1.0, (64.0 * (size * size)) / (1.0 + ab.hi));
         for (int j = 0; j <= n; ++j) {
             const double dj = static_cast<double>(j);
             const DD s = ab + 2.0 * dj;  // 2j + a + b
@@ -431,8 +437,9 @@ struct Phase {
 };
 
 // Newton's method in double for zero k, inside the bracket (lo, hi) that the Sturm counts prove.
-// Zeros lie at least about 1 / n^2 apart, and Newton's error after a step h is about n^2 h^2: a
-// step below `tolerance` leaves an error that the double-double step takes below 1e-22.
+// Zeros lie at least about spread / n^2 apart, and Newton's error after a step h is about
+// n^2 h^2 / spread: a step below `tolerance` leaves an error that the double-double step takes
+// below 1e-22.
 struct Search {
     double x;
     double lo = -1.0;
@@ -445,7 +452,7 @@ struct Search {
 
     Search(const Recurrence& r, const Phase& phase, std::uint64_t k) : want(static_cast<int>(k)) {
         const double size = static_cast<double>(r.n + 1);
-        tolerance = 0x1p-18 / (size * std::sqrt(size));
+        tolerance = (0x1p-18 / (size * std::sqrt(size))) * r.spread;
         const double theta_guess = phase.start(k);
         x = theta_guess < detail::kPi ? std::cos(theta_guess) : -1.0;
         if (!(x > lo && x < hi)) x = x >= hi ? 1.0 - 0x1p-53 : 0.5 * (lo + hi);
@@ -477,7 +484,9 @@ struct Search {
         const double newton = v.q / v.dq;
         // Near x, with zero k or k + 1 above or zero k - 1 below: the sign of the slope at a
         // zero alternates, (-1)^(k-1) at zero k, and tells which one Newton's method found.
-        if (std::fabs(newton) <= tolerance && (v.above == want - 1 || v.above == want) &&
+        // A step of a few units in the last place of x is as small as it can get.
+        const double stop = std::fmax(tolerance, 0x1p-50 * std::fabs(x));
+        if (std::fabs(newton) <= stop && (v.above == want - 1 || v.above == want) &&
             (v.dq > 0.0) == (want % 2 == 1)) {
             x = x - newton;
             done = true;

@@ -159,6 +159,40 @@ def test_monomials_to_degree_2n_minus_1(n, a, b):
         assert abs(sum(terms) - exact) <= 1e-13 * max(abs(exact), size / 8), (j, sum(terms), exact)
 
 
+def golub_welsch(n, a, b):
+    """The rule from the eigenvalues and eigenvectors of the Jacobi matrix of the monic
+    recurrence, at 60 digits: a reference independent of Newton's method, which holds for the
+    crowded zeros of huge exponents too."""
+    with mpmath.workdps(60):
+        A, B = mpmath.mpf(a), mpmath.mpf(b)
+        J = mpmath.zeros(n)
+        for j in range(n):
+            J[j, j] = (B - A) / (A + B + 2) if j == 0 else (B * B - A * A) / (
+                (2 * j + A + B) * (2 * j + A + B + 2))
+        for j in range(1, n):
+            s = 2 * j + A + B
+            J[j - 1, j] = J[j, j - 1] = mpmath.sqrt(
+                4 * j * (j + A) * (j + B) * (j + A + B) / (s * s * (s + 1) * (s - 1)))
+        E, Q = mpmath.eigsy(J)
+        mass = 2 ** (A + B + 1) * mpmath.gamma(A + 1) * mpmath.gamma(B + 1) / mpmath.gamma(A + B + 2)
+        return sorted((E[i], mass * Q[0, i] ** 2) for i in range(n))
+
+
+# Huge exponents crowd the zeros far closer together than 1/n^2 (about 1e-7 apart at 1e13):
+# Newton's method once stopped there with the outer nodes a few per cent off.
+@pytest.mark.parametrize("n, a, b", [(2, 1e13, 1e13), (5, 1e13, 1e13), (5, 1e15, 1e15),
+                                     (20, 1e13, 1e13), (40, 1e10, 1e10), (8, -0.5, 900.0),
+                                     (8, 700.0, 0.5)])
+def test_huge_exponents(n, a, b):
+    x, w = _rules.Jacobi(n, a, b).piece(0, n)
+    for (X, W), xi, wi in zip(golub_welsch(n, a, b), x, w):
+        if abs(X) > 1e-30:
+            assert abs(float((xi - X) / X)) <= 4.5e-16, (xi, X)
+        else:
+            assert xi == 0.0
+        assert abs(float(wi / W - 1)) <= 2e-15, (wi, W)
+
+
 def test_gegenbauer_is_jacobi():
     g = _rules.Gegenbauer(101, 1.25)
     j = _rules.Jacobi(101, 0.75, 0.75)
