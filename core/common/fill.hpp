@@ -15,7 +15,9 @@
 // and one whose slots do, kSlotsTeamFrom; one whose slot n - 1 - s is slot s mirrored may set
 //     static constexpr bool kMirrorSymmetric = true;    (see MirrorSymmetric below)
 // and then also kQuarterShared (QuarterShared below); one whose slots vectorise and give the same
-// bits on wider vectors may set kWideVectors (WideVectors below).
+// bits on wider vectors may set kWideVectors (WideVectors below); one that computes neighbouring
+// slots faster together may provide kSlotBlock and slots(s, count, out) (SlotBlock below), and
+// one whose cost per node depends on the rule its own team_from() (HasTeamFrom below).
 // slot and pair do a constant amount of work and are inlined into the loop, so the compiler
 // evaluates the kernel's order-only terms once per thread. Results must not depend on which
 // thread computes a slot: each slot is a function of s alone.
@@ -27,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -117,15 +120,16 @@ std::uint64_t angles_team_from(const Kernel& k) {
     }
 }
 
-// A kernel that computes two neighbouring slots faster together than apart may provide
-//     void slot_pair(std::uint64_t s, Node& first, Node& second) const;   slots s and s + 1
-// (bit for bit slot(s) and slot(s + 1)); the fill then takes the slots two at a time.
+// A kernel that computes neighbouring slots faster together than apart may provide
+//     static constexpr std::uint64_t kSlotBlock;                          at most this many at once
+//     void slots(std::uint64_t s, std::uint64_t count, Node* out) const;  slots s ... s + count - 1
+// (each bit for bit slot(s + i)); the fill then takes the slots kSlotBlock at a time. Its slots
+// may throw: the first exception of the team is kept and thrown after the loop.
 template <class Kernel, class = void>
-struct HasSlotPair : std::false_type {};
+struct SlotBlock : std::integral_constant<std::uint64_t, 0> {};
 template <class Kernel>
-struct HasSlotPair<Kernel, std::void_t<decltype(std::declval<const Kernel&>().slot_pair(
-                               std::uint64_t{0}, std::declval<Node&>(), std::declval<Node&>()))>>
-    : std::true_type {};
+struct SlotBlock<Kernel, std::void_t<decltype(Kernel::kSlotBlock)>>
+    : std::integral_constant<std::uint64_t, Kernel::kSlotBlock> {};
 
 // Whether a kernel declares kWideVectors = true: its slots vectorise, so that the fill compiles
 // its loops also for wider vector instruction sets (see VectorIsa below) and runs the widest one
@@ -162,17 +166,23 @@ int team_threads() noexcept;
 
 // body(i) for i = 0 ... count - 1: one OpenMP loop with the static schedule and team_threads()
 // threads, or a plain loop on the calling thread when a team does not pay off or cannot
-// run. Each index is independent of the others, so the results never depend on which.
+// run. Each index is independent of the others, so the results never depend on which. `dealt`
+// deals the indices to the threads one at a time in turn, for loops whose iterations' costs vary
+// along the index (blocks of a rule whose slots next to its ends cost more than those between):
+// each thread's share then mixes the two.
 template <class Body>
-void parallel_for(std::uint64_t count, bool worth_team, const Body& body) {
+void parallel_for(std::uint64_t count, bool worth_team, const Body& body, bool dealt = false) {
     const auto n = static_cast<std::int64_t>(count);
     const int threads = worth_team ? team_threads() : 1;
     if (threads < 2) {
         for (std::int64_t i = 0; i < n; ++i) body(i);
-        return;
-    }
+    } else if (dealt) {
+#pragma omp parallel for schedule(static, 1) num_threads(threads)
+        for (std::int64_t i = 0; i < n; ++i) body(i);
+    } else {
 #pragma omp parallel for schedule(static) num_threads(threads)
-    for (std::int64_t i = 0; i < n; ++i) body(i);
+        for (std::int64_t i = 0; i < n; ++i) body(i);
+    }
 }
 
 // The instruction sets the loops of a WideVectors kernel are compiled for: the baseline of the
@@ -303,20 +313,27 @@ void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t st
         double* const x = xs + (from - start);
         double* const w = ws + (from - start);
         const bool team = count >= team_from;
-        if constexpr (HasSlotPair<Kernel>::value) {
-            parallel_for(count / 2, team, [=](std::int64_t c) {
-                Node first, second;
-                k.slot_pair(from + 2 * static_cast<std::uint64_t>(c), first, second);
-                x[2 * c] = first.x;
-                w[2 * c] = first.weight;
-                x[2 * c + 1] = second.x;
-                w[2 * c + 1] = second.weight;
-            });
-            if (count % 2 == 1) {
-                const Node p = k.slot(to - 1);
-                x[count - 1] = p.x;
-                w[count - 1] = p.weight;
-            }
+        if constexpr (SlotBlock<Kernel>::value > 0) {
+            constexpr std::uint64_t kBlock = SlotBlock<Kernel>::value;
+            std::exception_ptr failure;
+            const auto block = [=, &failure](std::int64_t b) {
+                const std::uint64_t first = static_cast<std::uint64_t>(b) * kBlock;
+                const std::uint64_t size = count - first < kBlock ? count - first : kBlock;
+                Node out[kBlock];
+                try {
+                    k.slots(from + first, size, out);
+                } catch (...) {
+#pragma omp critical(lenqua_fill_failure)
+                    if (!failure) failure = std::current_exception();
+                    return;
+                }
+                for (std::uint64_t i = 0; i < size; ++i) {
+                    x[first + i] = out[i].x;
+                    w[first + i] = out[i].weight;
+                }
+            };
+            detail::parallel_for((count + kBlock - 1) / kBlock, team, block, true);
+            if (failure) std::rethrow_exception(failure);
             return;
         }
         parallel_for(count, team, [=](std::int64_t c) LENQUA_LOOP_BODY {

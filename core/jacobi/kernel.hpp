@@ -406,25 +406,30 @@ struct Kernel {
 
     // Slots s and s + 1 (nodes k = n - s and k - 1): two zeros of one end's recurrence at once,
     // interleaved, else one by one; bit for bit slot(s) and slot(s + 1) either way.
-    void slot_pair(std::uint64_t s, Node& first, Node& second) const {
+    static constexpr std::uint64_t kSlotBlock = 2;
+    void slots(std::uint64_t s, std::uint64_t count, Node* out) const {
+        if (count < 2) {
+            out[0] = slot(s);
+            return;
+        }
         const JacobiData& d = *data;
         const std::uint64_t k = d.n - s;
         NodeFromEnd a, b;
         if (k <= d.split_plus && k - 1 > d.plus.near.count && k <= d.plus.recurrence_count) {
             recurrence_nodes(*d.plus.recurrence, d.plus.phase, k, k - 1, a, b);
-            first = {a.x, a.weight};
-            second = {b.x, b.weight};
+            out[0] = {a.x, a.weight};
+            out[1] = {b.x, b.weight};
             return;
         }
         if (s + 1 < d.split_minus && s + 1 > d.minus.near.count &&
             s + 2 <= d.minus.recurrence_count) {
             recurrence_nodes(*d.minus.recurrence, d.minus.phase, s + 1, s + 2, a, b);
-            first = {0.0 - a.x, a.weight};
-            second = {0.0 - b.x, b.weight};
+            out[0] = {0.0 - a.x, a.weight};
+            out[1] = {0.0 - b.x, b.weight};
             return;
         }
-        first = slot(s);
-        second = slot(s + 1);
+        out[0] = slot(s);
+        out[1] = slot(s + 1);
     }
 };
 

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <exception>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -410,60 +409,59 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
 
 namespace {
 
+// A thread team pays for its start from about this many steps of the recurrence (slots times n):
+// each of its slots costs O(n).
+constexpr std::uint64_t kRecurrenceTeamFrom = 1024;
+
 // The kernel of the generic fill: slot s with its weight in one form.
 struct Kernel {
     std::shared_ptr<const LaguerreData> data;
     WeightForm form;
 
+    // Slots the fill takes at a time: the recurrence's zeros among them are refined side by side.
+    static constexpr std::uint64_t kSlotBlock = 16;
+
     std::uint64_t size() const { return data->n; }
 
-    Node slot(std::uint64_t s) const {
-        const Entry e = slot_entry(*data, s, form);
+    // A team from two blocks and kRecurrenceTeamFrom steps when slots come from the recurrence.
+    std::uint64_t team_from() const {
+        if (!data->recurrence) return kTeamFrom;
+        return std::max(kSlotBlock + 1, (kRecurrenceTeamFrom + data->n - 1) / data->n);
+    }
+
+    Node node_of(const Entry& e) const {
         switch (form) {
             case WeightForm::scaled: return {e.x, e.scaled};
             case WeightForm::log: return {e.x, e.log_weight};
             default: return {e.x, e.weight};
         }
     }
+
+    Node slot(std::uint64_t s) const { return node_of(slot_entry(*data, s, form)); }
+
+    // Slots s ... s + count - 1: each run of the recurrence's slots at once (the same bits as
+    // alone), the others one by one.
+    void slots(std::uint64_t s, std::uint64_t count, Node* out) const {
+        const LaguerreData& d = *data;
+        for (std::uint64_t i = 0; i < count;) {
+            const std::uint64_t t = s + i;
+            std::uint64_t run = 0;
+            if (t < d.recurrence_left) {
+                run = std::min(count - i, d.recurrence_left - t);
+            } else if (d.n - t <= d.recurrence_right) {
+                run = count - i;
+            }
+            if (run == 0) {
+                out[i++] = slot(t);
+                continue;
+            }
+            Entry e[kSlotBlock];
+            recurrence_entries(d, *d.recurrence, t, run, e);
+            for (std::uint64_t j = 0; j < run; ++j) out[i + j] = node_of(e[j]);
+            i += run;
+        }
+    }
 };
-
-// Slots the fill takes from the recurrence at a time: each block's zeros are refined side by
-// side, and the blocks share out among the threads.
-constexpr std::uint64_t kBlock = 16;
-// A thread team pays for its start from about this many steps of the recurrence (slots times n):
-// each slot costs O(n).
-constexpr std::uint64_t kRecurrenceTeamFrom = 1024;
-
-// The fill of a rule whose slots come from the recurrence: blocks of slots, each slot the same
-// bits as alone.
-void fill_recurrence(const LaguerreData& d, std::uint64_t start, std::uint64_t stop, double* xs,
-                     double* ws, WeightForm form) {
-    detail::check_piece(d.n, start, stop);
-    const std::uint64_t blocks = (stop - start + kBlock - 1) / kBlock;
-    // An exception cannot leave a thread of the team: the first is kept and thrown after it.
-    std::exception_ptr failure;
-    const bool team = blocks >= 2 && (stop - start) * d.n >= kRecurrenceTeamFrom;
-    detail::parallel_for(blocks, team, [&](std::int64_t b) {
-        const std::uint64_t from = start + static_cast<std::uint64_t>(b) * kBlock;
-        const std::uint64_t size = std::min(kBlock, stop - from);
-        Entry e[kBlock];
-        try {
-            recurrence_entries(d, *d.recurrence, from, size, e);
-        } catch (...) {
-#pragma omp critical(lenqua_laguerre_failure)
-            if (!failure) failure = std::current_exception();
-            return;
-        }
-        for (std::uint64_t i = 0; i < size; ++i) {
-            const std::uint64_t c = from - start + i;
-            xs[c] = e[i].x;
-            ws[c] = form == WeightForm::scaled ? e[i].scaled
-                    : form == WeightForm::log  ? e[i].log_weight
-                                               : e[i].weight;
-        }
-    });
-    if (failure) std::rethrow_exception(failure);
-}
 
 }  // namespace
 }  // namespace laguerre
@@ -480,28 +478,12 @@ Node Laguerre::node(std::uint64_t i, WeightForm form) const {
 }
 
 Rule Laguerre::piece(std::uint64_t start, std::uint64_t stop, WeightForm form) const {
-    if (!data_->recurrence) return detail::fill_slots(laguerre::Kernel{data_, form}, start, stop);
-    detail::check_piece(data_->n, start, stop);
-    Rule r{Array(stop - start), Array(stop - start)};
-    piece_into(start, stop, r.first.data(), r.second.data(), form);
-    return r;
+    return detail::fill_slots(laguerre::Kernel{data_, form}, start, stop);
 }
 
 void Laguerre::piece_into(std::uint64_t start, std::uint64_t stop, double* x, double* w,
                           WeightForm form) const {
-    const laguerre::LaguerreData& d = *data_;
-    if (!d.recurrence) {
-        detail::fill_slots_into(laguerre::Kernel{data_, form}, start, stop, x, w);
-        return;
-    }
-    detail::check_piece(d.n, start, stop);
-    // The recurrence's slots at each end, the expansion's between.
-    const std::uint64_t a = std::clamp(d.recurrence_left, start, stop);
-    const std::uint64_t b = std::clamp(d.n - d.recurrence_right, a, stop);
-    laguerre::fill_recurrence(d, start, a, x, w, form);
-    if (a < b) detail::fill_slots_into(laguerre::Kernel{data_, form}, a, b, x + (a - start),
-                                       w + (a - start));
-    laguerre::fill_recurrence(d, b, stop, x + (b - start), w + (b - start), form);
+    detail::fill_slots_into(laguerre::Kernel{data_, form}, start, stop, x, w);
 }
 
 std::pair<std::uint64_t, std::uint64_t> Laguerre::significant(double threshold) const {
