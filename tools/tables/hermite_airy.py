@@ -32,6 +32,7 @@ from mpmath import mpf
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import hermite_asymptotic  # noqa: E402
+from proven import differences, write_file  # noqa: E402
 
 OUTPUT = Path(__file__).resolve().parents[2] / "core" / "hermite" / "airy_fits.inc"
 ZEROS = 14            # the largest zeros fitted, k = 1 ... ZEROS: as many as order 101 takes
@@ -217,11 +218,11 @@ def main():
           f"G within {float(worst_G):.2e}", file=sys.stderr)
     text = render(fits)
     if args.check:
-        if OUTPUT.read_text(encoding="utf-8") != text:
-            print(f"{OUTPUT} is out of date; rerun tools/tables/hermite_airy.py", file=sys.stderr)
-            return 1
-        return 0
-    OUTPUT.write_text(text, encoding="utf-8")
+        report = differences(OUTPUT, text)
+        if report is not None:
+            print(f"tools/tables/hermite_airy.py: {report}", file=sys.stderr)
+        return 0 if report is None else 1
+    write_file(OUTPUT, text)
     return 0
 
 

@@ -18,6 +18,8 @@ import sys
 from fractions import Fraction as Fr
 from pathlib import Path
 
+from proven import differences, write_file
+
 OUTPUT = Path(__file__).resolve().parents[2] / "core" / "hermite" / "asymptotic_coefficients.inc"
 TERMS = 9
 
@@ -172,12 +174,11 @@ def main():
     args = parser.parse_args()
     text = render()
     if args.check:
-        if OUTPUT.read_text(encoding="utf-8") != text:
-            print(f"{OUTPUT} is out of date; rerun tools/tables/hermite_asymptotic.py",
-                  file=sys.stderr)
-            return 1
-        return 0
-    OUTPUT.write_text(text, encoding="utf-8")
+        report = differences(OUTPUT, text)
+        if report is not None:
+            print(f"tools/tables/hermite_asymptotic.py: {report}", file=sys.stderr)
+        return 0 if report is None else 1
+    write_file(OUTPUT, text)
     return 0
 
 
