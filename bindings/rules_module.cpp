@@ -305,7 +305,8 @@ struct WholeRule {
         Parameters parameters;
         std::vector<double> x;
         std::vector<double> w;
-        double mass;
+        double mass = 0.0;
+        bool ready = false;
     };
 
     template <R (*make)(std::uint64_t, P...)>
@@ -344,7 +345,8 @@ struct WholeRule {
         // look-up and the copy, and a rule is made (lock released) before it replaces the kept
         // one of its order.
         static std::array<std::optional<Kept>, kCachedOrders + 1> kept;
-        if (n <= kCachedOrders && kept[n] && matches(kept[n]->parameters, parameters)) {
+        if (n <= kCachedOrders && kept[n] && kept[n]->ready &&
+            matches(kept[n]->parameters, parameters)) {
             std::memcpy(xs, kept[n]->x.data(), n * sizeof(double));
             std::memcpy(ws, kept[n]->w.data(), n * sizeof(double));
             mass = kept[n]->mass;
@@ -356,8 +358,15 @@ struct WholeRule {
                 mass = rule.mass();
             }
             if (n <= kCachedOrders) {
-                kept[n] = Kept{parameters, std::vector<double>(xs, xs + n),
-                               std::vector<double>(ws, ws + n), mass};
+                // In place, so that after the first rule of an order its vectors allocate
+                // nothing; not ready while the values change, should an allocation throw.
+                Kept& k = kept[n] ? *kept[n] : kept[n].emplace();
+                k.ready = false;
+                k.x.assign(xs, xs + n);
+                k.w.assign(ws, ws + n);
+                k.mass = mass;
+                k.parameters = parameters;
+                k.ready = true;
             }
         }
         const int with_mass = PyObject_IsTrue(mu);
