@@ -508,12 +508,12 @@ def scipy_calls() -> dict:
 
 
 # The setup section: rule objects whose constructor does all the per-rule work: Jacobi and
-# Gegenbauer for parameters on both sides of sqrt(30) (where the zeros next to an end stop coming
+# Gegenbauer for parameters on both sides of sqrt(34) (where the zeros next to an end stop coming
 # from its series) and up to 30, the Hermite rules, and Laguerre for alpha from 0 to 30, at
 # orders on both sides of 100 (where the whole rule stops being tabulated).
 SETUP_CASES = [
     ("Jacobi", (0.3, -0.4)), ("Jacobi", (-0.999, 0.5)), ("Jacobi", (5.0, 5.0)),
-    ("Jacobi", (5.5, 0.0)), ("Jacobi", (10.0, 10.0)), ("Jacobi", (30.0, 0.1)),
+    ("Jacobi", (5.5, 0.0)), ("Jacobi", (6.0, 0.0)), ("Jacobi", (10.0, 10.0)), ("Jacobi", (30.0, 0.1)),
     ("Gegenbauer", (1.5,)), ("Gegenbauer", (30.0,)),
     ("Hermite", ()), ("HermiteE", ()),
     ("Laguerre", (0.0,)), ("Laguerre", (0.5,)), ("Laguerre", (30.0,)),

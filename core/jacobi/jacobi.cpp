@@ -201,22 +201,22 @@ static std::vector<NodeFromEnd> march(std::uint64_t n, double a, double b, std::
     return zeros;
 }
 
-// Ends whose table would reach rho * theta = kNearReach or less take their nearest zeros from
-// the hypergeometric series instead, node by node: up to there its terms (at most about
-// e^(rho theta) times the sum) cost few of the double-double digits.
-constexpr double kNearReach = 30.0;
+// Ends whose table would reach rho * theta = Z(a) <= kNearReach (a <= sqrt(34)) take their
+// nearest zeros from the hypergeometric series instead, node by node: up to there its terms (at
+// most about e^(rho theta) times the sum) cost at most 16 of the double-double digits.
+constexpr double kNearReach = 34.0;
 
 // The series of F(v) = 2F1(-n, n + a + b + 1; a + 1; v / rho^2), whose coefficients
 // (-n)_j (n + a + b + 1)_j / ((a + 1)_j j! rho^(2j)) have the ratios
 // -(1 - ((j + h) / rho)^2) / ((j + 1) (j + a + 1)), h = (a + b + 1)/2, since
 // (n - j)(n + a + b + 1 + j) = rho^2 - (j + h)^2; and the nodes it gives: those k whose
-// (k + a/2 - 1/4) pi, about rho theta_k, is at most kNearReach + 1, so that the expansion
-// starts at rho theta >= kNearReach.
-static void set_near(End& e, DD rho, std::uint64_t want, Scaled weight_const) {
+// (k + a/2 - 1/4) pi, about rho theta_k, is at most end_reach + 1, so that the expansion
+// starts at rho theta >= end_reach = Z(a).
+static void set_near(End& e, DD rho, std::uint64_t want, Scaled weight_const, double end_reach) {
     const double a = e.a;
     const DD h = (two_sum(e.a, e.b) + 1.0) * 0.5;
     // Terms up to where they fall below 2^-110 of the largest at the largest v in use.
-    const double reach = kNearReach + 4.0;
+    const double reach = end_reach + 4.0;
     const double v_max = 0.25 * (reach * reach);
     e.near.coef[0] = dd(1.0);
     double power = 1.0;
@@ -237,7 +237,7 @@ static void set_near(End& e, DD rho, std::uint64_t want, Scaled weight_const) {
     e.near.terms = terms;
     std::uint64_t count = 0;
     while (count < want &&
-           (static_cast<double>(count + 1) + (0.5 * a - 0.25)) * detail::kPi <= kNearReach + 1.0) {
+           (static_cast<double>(count + 1) + (0.5 * a - 0.25)) * detail::kPi <= end_reach + 1.0) {
         ++count;
     }
     e.near.count = count;
@@ -395,7 +395,8 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
                           kLn2DD * (two_sum(a, b) + 1.0).hi + kLn2DD * (two_sum(a, b) + 1.0).lo;
             return exp_scaled(lg);
         };
-        if (expansion && (plus_end ? reach_plus : reach_minus) <= kNearReach) {
+        const double end_reach = plus_end ? reach_plus : reach_minus;
+        if (expansion && end_reach <= kNearReach) {
             // log G' = L0 + L1 + 2 log Gamma(a+1) + (a+b+1) log 2 from the + end, with
             // L0 = log Gamma(n+1) - log Gamma(n+a+b+1) and L1 = log Gamma(n+b+1) - log Gamma(n+a+1)
             // shared by both ends (L1 changes sign at the - end).
@@ -410,7 +411,7 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
             const DD lgamma_a = a == low ? lgamma_low : lgamma_high;
             const DD lg = near_l0 + l1 + lgamma_a * 2.0 + kLn2DD * (ab + 1.0).hi +
                           kLn2DD * (ab + 1.0).lo;
-            set_near(*e, rho, want, exp_scaled(lg));
+            set_near(*e, rho, want, exp_scaled(lg), end_reach);
             if (plus_end && middle) middle_weight = expansion_node(plus, *this, split_plus + 1).weight;
             continue;
         }

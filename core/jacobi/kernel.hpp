@@ -9,12 +9,12 @@
 // the middle node is x = 0 exactly.
 //
 // From each end, three routes:
-// - The zeros closest to the end when its exponent has Z(a) = 30 (a <= sqrt(30)) and the
+// - The zeros closest to the end when its exponent has Z(a) <= 34 (a <= sqrt(34)) and the
 //   expansion below is in use: node by node, by Newton's method on the hypergeometric series of
 //   P_n^(a,b)(x) / P_n^(a,b)(1) in v = rho^2 (1 - x)/2, whose coefficients are computed once per
-//   rule in double-double (near_node; those k with (k + a/2 - 1/4) pi <= 31). Its terms grow to
-//   about e^(rho theta) times its sum, which costs up to 14 of the 32 digits there. A constant
-//   amount of work per node; x is rounded once from double-double.
+//   rule in double-double (near_node; those k with (k + a/2 - 1/4) pi <= Z(a) + 1). Its terms
+//   grow to about e^(rho theta) times its sum, which costs up to 16 of the 32 digits there. A
+//   constant amount of work per node; x is rounded once from double-double.
 // - The zeros closest to the end otherwise (those with rho * theta < Z(a), rho = n + (alpha +
 //   beta + 1)/2, Z(a) = max(30, a^2) for a <= 30, max(900, a^2/4) above), and every zero when n
 //   is too small for the expansion below (rho < 2 max(Z(alpha), Z(beta)) or n <= 100): up to

@@ -60,7 +60,8 @@ def test_small_orders_to_the_last_bit(a, b):
 
 
 # The zeros nearest each end at orders up to 2^64 - 1, from the end's hypergeometric series
-# (those with (k + a/2 - 1/4) pi <= 31, a the exponent at that end, so rho theta up to about 31):
+# (those with (k + a/2 - 1/4) pi <= Z + 1, a <= sqrt(34) the exponent at that end and
+# Z = max(30, a^2), so rho theta up to about Z + 1):
 # each angle within one unit in the last place of the exact angle from its own end, each x
 # within one unit of the exact x, each weight within 3e-16 relative; and the next few, from the
 # expansion, within the tolerances above. The zeros near x = -1 are those of the mirrored rule
@@ -68,6 +69,7 @@ def test_small_orders_to_the_last_bit(a, b):
 @pytest.mark.parametrize("n, a, b", [
     (101, -0.999, 0.5), (150, 5.0, 5.0), (1000, 0.3, -0.4), (10**4, 5.47, -0.9),
     (10**6, -0.5, 2.5), (10**9, 1.0, 4.0), (2**40 + 3, 0.0, 0.5), (2**64 - 1, 5.0, -0.99),
+    (3000, 5.5, 0.0), (10**6, 5.83, 5.83), (2**64 - 1, 5.8309518948453, -0.5),
 ])
 def test_zeros_next_to_the_ends(n, a, b):
     for p, q in [(a, b), (b, a)]:
@@ -77,7 +79,7 @@ def test_zeros_next_to_the_ends(n, a, b):
             theta, x, w = ref.refine_near_end(n, p, q, angle)
             node_x, node_weight = rule.node(n - k)
             assert node_weight == weight
-            if (k + p / 2 - 0.25) * math.pi <= 31:
+            if (k + p / 2 - 0.25) * math.pi <= max(30.0, p * p) + 1:
                 assert abs(theta - angle) <= math.ulp(float(theta)), (p, q, k, angle, theta)
                 assert abs(x - node_x) <= math.ulp(float(x)), (p, q, k, node_x, x)
                 assert abs(w / weight - 1) <= 3e-16, (p, q, k, weight, w)

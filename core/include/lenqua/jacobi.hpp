@@ -7,17 +7,19 @@
 // interval, so that angles near 0 and near pi are accurate relative to their size.
 //
 // Routes, chosen per rule by the constructor:
-// - n <= 100: every zero by Newton's method on the three-term recurrence, corrected in
-//   double-double; nodes and weights are the nearest doubles of the exact ones or next to them
+// - n <= 100, and larger n against the parameters (rho = n + (alpha + beta + 1)/2 < 2 Z, Z =
+//   max(30, a^2) for an exponent a <= 30 at an end, max(900, a^2/4) above) up to n = 2048:
+//   every zero on its own by Newton's method on the three-term recurrence, kept in a bracket
+//   proven by Sturm counts and corrected in double-double (O(n) per zero); nodes and weights
+//   are the nearest doubles of the exact ones or next to them
 //   (tests/python/test_jacobi_accuracy.py);
-// - larger n against the parameters (rho = n + (alpha + beta + 1)/2 >= 2 Z, Z = max(30, a^2) for
-//   an exponent a <= 30 at an end, max(900, a^2/4) above): the zeros within rho theta < Z of
-//   each end come from Newton's method on the end's hypergeometric series, node by node (a
-//   <= sqrt(30)), or are tabulated once (larger a: about a^2 / pi of them), the others come from
-//   Newton's method on Darboux's asymptotic expansion, a constant amount of work per node;
-// - otherwise every zero is tabulated. Tables come from the recurrence (O(n) per zero) up to
-//   n = 600, and up to n = 2048 when they hold the whole rule; otherwise from integrating the
-//   Jacobi differential equation from each end in double-double (Taylor steps).
+// - larger n with rho >= 2 Z: the zeros within rho theta < Z of each end come from Newton's
+//   method on the end's hypergeometric series, node by node (a <= sqrt(34)), from the
+//   recurrence node by node (larger a, n <= 2048), or are tabulated once (larger a above
+//   n = 2048: about a^2 / pi of them); the others come from Newton's method on Darboux's
+//   asymptotic expansion, a constant amount of work per node;
+// - otherwise (n > 2048 with rho < 2 Z) every zero is tabulated. Tables come from integrating
+//   the Jacobi differential equation from each end in double-double (Taylor steps).
 // Parameters above 30 are supported up to n = 400.
 // Measured against a 40-digit reference (benchmarks/jacobi_accuracy.py, every node of orders
 // up to 1000 and sampled nodes up to 10^6): for -1 < alpha, beta <= 30 nodes within 3.1e-16
@@ -41,10 +43,11 @@ namespace jacobi {
 struct JacobiData;
 }
 
-// The n-point Gauss-Jacobi rule. The constructor does the per-rule work (O(n^2) for the whole
-// rule at n <= 100, the tables near the ends with an exponent above sqrt(30) otherwise, and the
-// constants of the series and the expansion; see above and docs/performance.md), after
-// which each pair is a table look-up or a constant amount of work.
+// The n-point Gauss-Jacobi rule. The constructor does the per-rule work (the recurrence's
+// coefficients where zeros come from it, the tables near an end with an exponent above
+// sqrt(34) above n = 2048, and the constants of the series and the expansion; see above and
+// docs/performance.md), after which each pair is a table look-up, a constant amount of work,
+// or O(n) work on the recurrence up to n = 2048.
 //   std::invalid_argument: alpha or beta not finite or not > -1.
 //   std::overflow_error: the total mass exceeds the largest double (e.g. alpha >= 1038 with
 //                        beta = 1/2); every weight is at most the mass, so none can overflow
