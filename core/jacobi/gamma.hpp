@@ -34,16 +34,41 @@ inline double bernoulli_poly(int m, double p) {
     return sum;
 }
 
-// sum_i sign_i log Gamma(n + p_i) for terms whose signs add up to zero.
+// log Gamma(n + p) of one n, kept by p: the balances of a rule share several terms, and a term
+// evaluated again would give the same bits.
+class LogGammaMemo {
+public:
+    DD operator()(DD z, DD p) {
+        for (int i = 0; i < count_; ++i) {
+            if (offset_[i].hi == p.hi && offset_[i].lo == p.lo) return value_[i];
+        }
+        const DD g = lgamma(z + p);
+        if (count_ < kSize) {
+            offset_[count_] = p;
+            value_[count_] = g;
+            ++count_;
+        }
+        return g;
+    }
+
+private:
+    static constexpr int kSize = 8;
+    DD offset_[kSize];
+    DD value_[kSize];
+    int count_ = 0;
+};
+
+// sum_i sign_i log Gamma(n + p_i) for terms whose signs add up to zero; memo holds the
+// log Gamma(n + p) already computed for this n.
 template <std::size_t N>
-DD log_gamma_balance(std::uint64_t n, const GammaTerm (&terms)[N]) {
+DD log_gamma_balance(std::uint64_t n, const GammaTerm (&terms)[N], LogGammaMemo& memo) {
     const DD z = dd_from_u64(n);
     double largest = 0.0;
     for (const GammaTerm& t : terms) largest = std::fmax(largest, std::fabs(t.offset.hi));
     if (n < (std::uint64_t{1} << 40) || largest > std::ldexp(z.hi, -24)) {
         DD sum{0.0, 0.0};
         for (const GammaTerm& t : terms) {
-            const DD g = lgamma(z + t.offset);
+            const DD g = memo(z, t.offset);
             sum = t.sign > 0.0 ? sum + g : sum - g;
         }
         return sum;

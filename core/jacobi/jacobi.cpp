@@ -320,6 +320,8 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
         e->bpow = e->b + 0.5;
     }
 
+    // The balances of log-gammas below share terms of this n.
+    LogGammaMemo memo;
     const double reach_plus = table_reach(alpha);
     const double reach_minus = table_reach(beta);
     expansion = n > kMaxTabulatedOrder && rho_d >= 2.0 * std::fmax(reach_plus, reach_minus);
@@ -337,7 +339,7 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
         };
         GammaTerm signed_terms[8];
         for (int i = 0; i < 8; ++i) signed_terms[i] = {i < 4 ? 1.0 : -1.0, unit[i].offset};
-        const DD log_r = log_gamma_balance(n, signed_terms);
+        const DD log_r = log_gamma_balance(n, signed_terms, memo);
         weight_scale = (kPiDD * exp(log_r)).hi;
 
         // Coefficients C_(m,l) / (2^m (2 rho + 1)_m) = A_l(a) A_(m-l)(b) D_m, each scaled by
@@ -391,7 +393,7 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
                 {1.0, two_sum(b, 1.0)}, {1.0, dd(1.0)},
                 {-1.0, two_sum(a, b) + 1.0}, {-1.0, two_sum(a, 1.0)},
             };
-            const DD lg = log_gamma_balance(n, terms) + lgamma(two_sum(a, 1.0)) * 2.0 +
+            const DD lg = log_gamma_balance(n, terms, memo) + lgamma(two_sum(a, 1.0)) * 2.0 +
                           kLn2DD * (two_sum(a, b) + 1.0).hi + kLn2DD * (two_sum(a, b) + 1.0).lo;
             return exp_scaled(lg);
         };
@@ -403,8 +405,8 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
             if (!near_balances) {
                 const GammaTerm zero_terms[] = {{1.0, dd(1.0)}, {-1.0, ab + 1.0}};
                 const GammaTerm one_terms[] = {{1.0, two_sum(beta, 1.0)}, {-1.0, two_sum(alpha, 1.0)}};
-                near_l0 = log_gamma_balance(n, zero_terms);
-                near_l1 = log_gamma_balance(n, one_terms);
+                near_l0 = log_gamma_balance(n, zero_terms, memo);
+                near_l1 = log_gamma_balance(n, one_terms, memo);
                 near_balances = true;
             }
             const DD l1 = plus_end ? near_l1 : -near_l1;
