@@ -52,6 +52,23 @@ constexpr std::uint64_t kMaxTable = std::uint64_t{1} << 22;
 // The march takes at most this many Taylor steps.
 constexpr std::uint64_t kMaxSteps = std::uint64_t{1} << 25;
 
+// nu = 4n + 2 alpha + 2 in double-double, as the rule holds it.
+DD nu_of(std::uint64_t n, double alpha) { return dd_from_u64(n) * 4.0 + two_sum(2.0 * alpha, 2.0); }
+
+// Whether the expansion serves this order for alpha > kLinearReachAlpha: alpha^2 <= nu / 8.
+bool expansion_reaches(std::uint64_t n, double alpha) {
+    return !(alpha * alpha > 0.125 * nu_of(n, alpha).hi);
+}
+
+// The smallest order the expansion serves for alpha > kLinearReachAlpha (about 2 alpha^2).
+std::uint64_t first_expansion_order(double alpha) {
+    const double estimate = std::floor(2.0 * (alpha * alpha) - 0.5 * alpha - 0.5);
+    std::uint64_t m = estimate > 1.0 ? static_cast<std::uint64_t>(estimate) : 1;
+    while (m > 1 && expansion_reaches(m - 1, alpha)) --m;
+    while (!expansion_reaches(m, alpha)) ++m;
+    return m;
+}
+
 void normalise(DD& y0, DD& y1, long& exponent) {
     const double big = std::fmax(std::fabs(y0.hi), std::fabs(y1.hi));
     if (big == 0.0) return;
@@ -222,8 +239,15 @@ void march(const LaguerreData& data, DD x0, DD y0, DD y1, long exponent, Found f
                                     ": the zeros near the ends would take more than 2^25 steps");
         }
         const double x = x0.hi;
+        // Every zero of L_n^alpha lies below nu: a march that gets past it has lost a zero.
+        if (!(x < data.nu_d)) throw std::runtime_error("Laguerre rule: the march lost a zero");
         const double q = (data.nu_d / (4.0 * x) + one_minus_a2.hi / (4.0 * (x * x))) - 0.25;
-        const double omega = std::fmax(std::sqrt(std::fabs(q)), airy);
+        // Next to a turning point (q = 0) the phase over a step h is about (2/3) sqrt|q'| h^(3/2):
+        // |q'|^(1/3) bounds the step there as sqrt|q| does elsewhere. Without it a step from
+        // close to the turning point next to x = 0 (large alpha) spanned several zeros.
+        const double slope_q = -data.nu_d / (4.0 * (x * x)) - one_minus_a2.hi / (2.0 * (x * (x * x)));
+        const double omega =
+            std::fmax(std::fmax(std::sqrt(std::fabs(q)), airy), std::cbrt(std::fabs(slope_q)));
         const double step = std::fmin(x / 3.0, 2.0 / omega);
         const std::size_t tail = taylor(d, x0, step, y0, y1, one_minus_a2, data.nu);
         const DD p1 = series_value(d, tail, dd(1.0));
@@ -323,7 +347,7 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
         throw std::overflow_error("the total weight Gamma(alpha + 1) exceeds the largest double (got alpha=" +
                                   detail::repr(alpha) + ")");
     }
-    nu = dd_from_u64(n) * 4.0 + two_sum(2.0 * alpha, 2.0);
+    nu = nu_of(n, alpha);
     nu_d = nu.hi;
     offset = two_sum(0.5 * alpha, -0.25);
     inv_nu = 1.0 / nu_d;
@@ -343,7 +367,15 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
         return;
     }
     const bool linear_reach = alpha <= kLinearReachAlpha;
-    const bool beyond_expansion = !linear_reach && a2 > 0.125 * nu_d;
+    const bool beyond_expansion = !linear_reach && !expansion_reaches(n, alpha);
+    if (beyond_expansion && n > kMaxRecurrenceOrderLargeAlpha) {
+        // Every zero would come from the march: tens of milliseconds per rule, and near
+        // alpha = 170 it loses a zero. Refused before any work.
+        throw std::domain_error("alpha=" + detail::repr(alpha) + " (above 50) is supported up to n=" +
+                                std::to_string(kMaxRecurrenceOrderLargeAlpha) + " and from n=" +
+                                std::to_string(first_expansion_order(alpha)) + " on (got n=" +
+                                std::to_string(n) + ")");
+    }
     // Zeros within the reach of an end are tabulated; all of them when few are left between.
     const double reach_left =
         std::fmax(kReach, linear_reach ? std::fmin(a2, kReachPerAlpha * alpha) : a2);

@@ -94,3 +94,23 @@ def test_every_node_with_large_alpha_against_mpmath(n, alpha):
             assert abs(mpmath.mpf(float(scaled[i])) / se - 1) <= 1e-15, (i, float(scaled[i]), se)
             error = abs(mpmath.mpf(float(log_w[i])) - le) / max(abs(le), 1)
             assert error <= 1e-15, (i, float(log_w[i]), le)
+
+
+# Rules of large alpha at large orders: the zeros within a phase of alpha^2 of x = 0 come from the
+# march from x = 0. Next to its turning point (x about alpha^2 / nu) a step once spanned several
+# zeros, so that the first zeros were lost and the table held later ones in their place, up to
+# where the expansion took over and repeated them (alpha = 105, 113, ... 170 at n >= 10^5, where
+# x_1 was zero 2). Zero k must be the one that Newton's method finds from j_(alpha,k)^2 / nu,
+# within 7% of it, and the nodes must increase across the table's end.
+@pytest.mark.parametrize(("n", "alpha"), [(10**5, 105.0), (10**6, 170.0), (10**9, 124.0),
+                                          (57_715, 170.0), (2**64 - 1, 170.6)])
+def test_first_zeros_of_large_alpha_at_large_orders(n, alpha):
+    rule = lenqua.Laguerre(n, alpha)
+    nu = 4 * n + 2 * alpha + 2
+    x, _ = rule.piece(0, 4)
+    for k in range(1, 5):
+        start = mpmath.besseljzero(alpha, k) ** 2 / nu
+        exact = ref.refine_near_zero(n, alpha, start)[0]
+        assert abs(mpmath.mpf(float(x[k - 1])) - exact) <= 0.55 * math.ulp(float(exact)), (k, x[k - 1])
+    head, _ = rule.piece(0, min(n, 12_000))
+    assert all(head[1:] > head[:-1])

@@ -1,5 +1,5 @@
-"""Setting up a Jacobi or Gegenbauer rule is bounded for any parameters: it answers, or refuses at
-once with a ValueError naming the supported range. Each case runs in a fresh interpreter under a
+"""Setting up a Jacobi, Gegenbauer or Laguerre rule is bounded for any parameters: it answers, or
+refuses at once with a ValueError naming the supported range. Each case runs in a fresh interpreter under a
 time limit, so that a set-up that runs away fails the test instead of stopping the suite."""
 
 import subprocess
@@ -30,14 +30,23 @@ def run(calls):
     return process.stdout.splitlines()
 
 
+JACOBI_RANGE = "refused alpha and beta above 30 are supported up to n=400 (got n="
+# Laguerre rules of alpha > 50 between n = 3000 and about 2 alpha^2 would take every zero from
+# the march (Laguerre(3001, 170) ran for a minute and then failed).
 REFUSED = [
-    "lenqua.Jacobi(3000, 1e10, 1e10)",
-    "lenqua.Jacobi(10**6, 1e6, 1e6)",
-    "lenqua.Jacobi(401, 30.5, 0.0)",
-    "lenqua.Jacobi(2**64 - 1, 0.0, 1e3)",
-    "lenqua.Gegenbauer(10**6, 1e6)",
-    "lenqua.roots_jacobi(10**4, 31.0, 31.0)",
-    "lenqua.roots_gegenbauer(10**4, 100.0)",
+    ("lenqua.Jacobi(3000, 1e10, 1e10)", JACOBI_RANGE),
+    ("lenqua.Jacobi(10**6, 1e6, 1e6)", JACOBI_RANGE),
+    ("lenqua.Jacobi(401, 30.5, 0.0)", JACOBI_RANGE),
+    ("lenqua.Jacobi(2**64 - 1, 0.0, 1e3)", JACOBI_RANGE),
+    ("lenqua.Gegenbauer(10**6, 1e6)", JACOBI_RANGE),
+    ("lenqua.roots_jacobi(10**4, 31.0, 31.0)", JACOBI_RANGE),
+    ("lenqua.roots_gegenbauer(10**4, 100.0)", JACOBI_RANGE),
+    ("lenqua.Laguerre(3001, 170.0)",
+     "refused alpha=170.0 (above 50) is supported up to n=3000 and from n=57715 on (got n=3001)"),
+    ("lenqua.Laguerre(19949, 100.0)",
+     "refused alpha=100.0 (above 50) is supported up to n=3000 and from n=19950 on (got n=19949)"),
+    ("lenqua.roots_genlaguerre(5000, 51.0)",
+     "refused alpha=51.0 (above 50) is supported up to n=3000 and from n=5176 on (got n=5000)"),
 ]
 MADE = [
     "lenqua.Jacobi(400, 1e10, 1e10)",
@@ -46,15 +55,17 @@ MADE = [
     "lenqua.Jacobi(10**6, 30.0, 30.0)",
     "lenqua.Jacobi(2**64 - 1, -0.999, 30.0)",
     "lenqua.roots_jacobi(400, 1e3, 1e3)",
+    "lenqua.Laguerre(3000, 170.0)",
+    "lenqua.Laguerre(19950, 100.0)",
+    "lenqua.Laguerre(2**64 - 1, 170.6)",
 ]
 
 
 def test_large_parameters_at_large_orders_are_refused_at_once():
-    lines = run(REFUSED)
+    lines = run([call for call, _ in REFUSED])
     assert len(lines) == len(REFUSED)
-    for call, line in zip(REFUSED, lines):
-        assert line.startswith("refused alpha and beta above 30 are supported up to n=400 (got n="), (
-            call, line)
+    for (call, message), line in zip(REFUSED, lines):
+        assert line.startswith(message), (call, line)
 
 
 @pytest.mark.parametrize("call", MADE)

@@ -33,8 +33,10 @@ struct LaguerreData;
 // n <= 3000 for alpha > 50 with alpha^2 > n/2) and one next to an end of n <= 1000 costs O(n).
 //   std::invalid_argument: alpha not finite or not > -1.
 //   std::overflow_error: Gamma(alpha + 1), the total weight, exceeds the largest double.
-//   std::domain_error: alpha so large against n that the tables would need more than 2^22
-//                      zeros or 2^25 integration steps.
+//   std::domain_error: alpha above 50 with 3000 < n < about 2 alpha^2 (where alpha^2 > nu / 8,
+//                      nu = 4n + 2 alpha + 2: every zero would come from the tables), refused
+//                      before any work; or tables that would need more than 2^22 zeros or 2^25
+//                      integration steps.
 class Laguerre {
 public:
     explicit Laguerre(std::uint64_t n, double alpha = 0.0);
