@@ -475,6 +475,50 @@ def setup_section(results: dict) -> list[str]:
     else:
         lines.append("- Every target met.")
     lines.append("")
+    if "setup_bounded" in results:
+        lines += bounded_setup_lines(results["setup_bounded"])
+    return lines
+
+
+# Above exponents of 30 the set-up answers within this time or refuses before any work.
+BOUNDED_TARGET = 10e-3
+
+
+def bounded_setup_lines(rows: dict) -> list[str]:
+    orders = sorted({int(n) for cells in rows.values() for n in cells})
+    lines = [
+        "Parameters above 30 (each constructor timed alone, median of 7 calls, one thread): the "
+        f"set-up answers within {seconds(BOUNDED_TARGET)} or refuses before any work with a "
+        "ValueError naming the orders it takes (\"refused\", with the time the refusal took). A "
+        "bold time misses it.",
+        "",
+        "| call | " + " | ".join(f"n = {order(n)}" for n in orders) + " |",
+        "|---|" + "---:|" * len(orders),
+    ]
+    missed = []
+    for label, cells in rows.items():
+        row = []
+        for n in orders:
+            cell = cells[str(n)]
+            text = seconds(cell["median"])
+            if cell["refused"]:
+                text = f"refused, {text}"
+            if cell["median"] > BOUNDED_TARGET:
+                text = f"**{text}**"
+                missed.append((cell["median"], label, n))
+            row.append(text)
+        lines.append(f"| `{label}` | " + " | ".join(row) + " |")
+    lines.append("")
+    total = sum(len(cells) for cells in rows.values())
+    if missed:
+        worst = sorted(missed, reverse=True)
+        lines.append(f"- Within the bound in {total - len(missed)} cells, beyond it in "
+                     f"{len(missed)}; the worst: " + "; ".join(
+                         f"`{label}` at n = {order(n)}, {seconds(t)}" for t, label, n in worst[:5])
+                     + ".")
+    else:
+        lines.append("- Every cell within the bound.")
+    lines.append("")
     return lines
 
 

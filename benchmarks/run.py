@@ -519,6 +519,14 @@ SETUP_CASES = [
     ("Laguerre", (0.0,)), ("Laguerre", (0.5,)), ("Laguerre", (30.0,)),
 ]
 SETUP_ORDERS = [5, 20, 100, 101, 1000, 10**4, 10**6, 10**9]
+# Parameters above 30: the set-up must answer within 10 ms or refuse before any work. The orders
+# straddle where the routes change (Jacobi above 30 is taken up to n = 400; Laguerre above 50 up
+# to n = 3000 and again from about 2 alpha^2).
+BOUNDED_CASES = [
+    ("Jacobi", (1e15, 1e15)), ("Jacobi", (1000.0, -0.5)), ("Gegenbauer", (100.0,)),
+    ("Laguerre", (60.0,)), ("Laguerre", (100.0,)), ("Laguerre", (170.0,)),
+]
+BOUNDED_ORDERS = [5, 100, 400, 401, 3000, 3001, 2 * 10**4, 10**6, 10**9]
 
 
 def setup_calls() -> dict:
@@ -536,7 +544,25 @@ def setup_calls() -> dict:
             samples = [t / loops for t in timer.repeat(RUNS, loops)]
             cells[str(n)] = {"median": statistics.median(samples), "min": min(samples)}
         rows[label] = cells
-    return rows
+    bounded = {}
+    for name, params in BOUNDED_CASES:
+        label = f"{name}(n{''.join(f', {p:g}' for p in params)})"
+        cls = getattr(lenqua, name)
+        cells = {}
+        for n in BOUNDED_ORDERS:
+            samples = []
+            refused = False
+            for _ in range(RUNS):
+                start = time.perf_counter()
+                try:
+                    cls(n, *params)
+                except ValueError:
+                    refused = True
+                samples.append(time.perf_counter() - start)
+            cells[str(n)] = {"median": statistics.median(samples), "min": min(samples),
+                             "refused": refused}
+        bounded[label] = cells
+    return {"rows": rows, "bounded": bounded}
 
 
 def section_setup() -> dict:
@@ -741,7 +767,9 @@ def main() -> None:
         elif name == "scipy":
             results["scipy"] = section_scipy()
         elif name == "setup":
-            results["setup"] = section_setup()
+            measured = section_setup()
+            results["setup"] = measured["rows"]
+            results["setup_bounded"] = measured["bounded"]
         elif name == "memory":
             results["memory"] = section_memory(results)
         elif name == "family":
