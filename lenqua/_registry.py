@@ -4,23 +4,21 @@ rule classes' tables, the ``roots_*`` functions' checks and docstrings, the comm
 
 Adding a rule takes one entry here (its :class:`RuleInfo`) and its class in lenqua.family (a
 subclass of GaussRule, or of IntervalRule for a rule on [-1, 1], naming its entry) plus, for a
-whole-rule function, its ``roots_*`` function in lenqua._roots.
+whole-rule function, its ``roots_*`` function in lenqua._roots. The entries are data alone: this
+module imports no rule class or function (lenqua.family.RULES gives the classes by name), so
+everything else can import it.
 """
 
 from __future__ import annotations
 
-import importlib
 import math
 from collections.abc import Callable
 from dataclasses import dataclass, field
-from typing import TYPE_CHECKING, Any
+from typing import Any
 
 from lenqua import _checks
 
-if TYPE_CHECKING:
-    from lenqua._base import GaussRule
-
-__all__ = ["REGISTRY", "Parameter", "RuleInfo", "rule_class"]
+__all__ = ["REGISTRY", "Parameter", "RuleInfo"]
 
 
 @dataclass(frozen=True)
@@ -116,11 +114,6 @@ class RuleInfo:
     def degree(self) -> str:
         """The degree of exactness as a formula in n."""
         return f"2n - {1 + len(self.fixed_nodes(*(p.default for p in self.parameters)))}"
-
-    @property
-    def cls(self) -> type[GaussRule]:
-        """The rule's class."""
-        return rule_class(self.name)
 
 
 _ALPHA = Parameter(
@@ -226,10 +219,3 @@ REGISTRY: dict[str, RuleInfo] = {
     )
 }
 """Every rule of lenqua by name, in the order the documentation and the tools list them."""
-
-
-def rule_class(name: str) -> type[GaussRule]:
-    """The class of the rule with this name."""
-    module = importlib.import_module("lenqua.family")
-    cls: type[GaussRule] = getattr(module, REGISTRY[name].class_name)
-    return cls

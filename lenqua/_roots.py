@@ -3,8 +3,10 @@ the others.
 
 Each takes its order as scipy.special's functions do (lenqua._checks.scipy_order: integral
 floats too; ValueError for n < 1, fractional and NaN orders, OverflowError for infinite ones,
-TypeError for what is no real number) and returns its rule class's ``roots(mu)``; the
-docstrings are composed by lenqua._docs from the rules' registry entries.
+TypeError for what is no real number) and returns what its rule class's ``roots(mu)`` returns;
+the docstrings are composed by lenqua._docs from the rules' registry entries. Everything a
+function needs of its rule comes from the rule's registry entry, so this module does not import
+the classes, and lenqua.family can give these functions too.
 
 A call first tries the compiled ``_rules.roots_<rule>``, which makes the whole rule of a small
 order in one step from an int order and float (or int) parameters, and keeps the rules of small
@@ -19,21 +21,6 @@ from typing import TYPE_CHECKING, Any, Literal, SupportsIndex, TypeAlias, overlo
 from lenqua import _checks, _docs, _rules
 from lenqua._checks import MAX_RULE_ORDER
 from lenqua._registry import REGISTRY
-from lenqua.family import (
-    ChebyshevT,
-    ChebyshevU,
-    ChebyshevV,
-    ChebyshevW,
-    GaussRule,
-    Gegenbauer,
-    Hermite,
-    HermiteE,
-    Jacobi,
-    Laguerre,
-    Legendre,
-    Lobatto,
-    Radau,
-)
 
 if TYPE_CHECKING:
     import numpy as np
@@ -64,11 +51,11 @@ _Triple: TypeAlias = "tuple[FloatArray, FloatArray, float]"
 _Order: TypeAlias = "SupportsIndex | float"
 
 
-def _roots(cls: type[GaussRule], n: _Order, mu: bool, *parameters: Any) -> _Pair | _Triple:
+def _roots(rule: str, n: _Order, mu: bool, *parameters: Any) -> _Pair | _Triple:
+    info = REGISTRY[rule]
     # The order first, so that every refused order gets the same message whatever the rule.
-    n = _checks.scipy_order(n, max(1, cls._min_order), MAX_RULE_ORDER)
+    n = _checks.scipy_order(n, max(1, info.min_order), MAX_RULE_ORDER)
     # Then the parameters as the class checks them, and the compiled rule without a rule object.
-    info = cls._info
     checked = tuple(p.check(value, p.name)
                     for p, value in zip(info.parameters, parameters, strict=True))
     compiled = getattr(_rules, info.compiled)(n, *checked)
@@ -106,7 +93,7 @@ The integral of exp over [-1, 1]:
 True""",
 )
 def roots_legendre(n: _Order, mu: bool = False) -> _Pair | _Triple:
-    return _rules.roots_legendre(n, mu) or _roots(Legendre, n, mu)
+    return _rules.roots_legendre(n, mu) or _roots("legendre", n, mu)
 
 
 @overload
@@ -126,7 +113,7 @@ array([-1.        , -0.65465367,  0.        ,  0.65465367,  1.        ])
 array([0.1       , 0.54444444, 0.71111111, 0.54444444, 0.1       ])""",
 )
 def roots_lobatto(n: _Order, mu: bool = False) -> _Pair | _Triple:
-    return _rules.roots_lobatto(n, mu) or _roots(Lobatto, n, mu)
+    return _rules.roots_lobatto(n, mu) or _roots("lobatto", n, mu)
 
 
 @overload
@@ -150,7 +137,7 @@ array([0.22222222, 1.02497165, 0.75280613])
 array([-0.68989795,  0.28989795,  1.        ])""",
 )
 def roots_radau(n: _Order, end: int = -1, mu: bool = False) -> _Pair | _Triple:
-    return _rules.roots_radau(n, end, mu) or _roots(Radau, n, mu, end)
+    return _rules.roots_radau(n, end, mu) or _roots("radau", n, mu, end)
 
 
 @overload
@@ -171,7 +158,7 @@ array([-0.82282408, -0.18106627,  0.57531892])
 2.0""",
 )
 def roots_jacobi(n: _Order, alpha: float, beta: float, mu: bool = False) -> _Pair | _Triple:
-    return _rules.roots_jacobi(n, alpha, beta, mu) or _roots(Jacobi, n, mu, alpha, beta)
+    return _rules.roots_jacobi(n, alpha, beta, mu) or _roots("jacobi", n, mu, alpha, beta)
 
 
 @overload
@@ -191,7 +178,7 @@ array([-0.70710678,  0.        ,  0.70710678])
 1.5707963267948966""",
 )
 def roots_gegenbauer(n: _Order, alpha: float, mu: bool = False) -> _Pair | _Triple:
-    return _rules.roots_gegenbauer(n, alpha, mu) or _roots(Gegenbauer, n, mu, alpha)
+    return _rules.roots_gegenbauer(n, alpha, mu) or _roots("gegenbauer", n, mu, alpha)
 
 
 @overload
@@ -211,7 +198,7 @@ array([-0.92387953, -0.38268343,  0.38268343,  0.92387953])
 array([0.78539816, 0.78539816, 0.78539816, 0.78539816])""",
 )
 def roots_chebyt(n: _Order, mu: bool = False) -> _Pair | _Triple:
-    return _rules.roots_chebyshev_t(n, mu) or _roots(ChebyshevT, n, mu)
+    return _rules.roots_chebyshev_t(n, mu) or _roots("chebyt", n, mu)
 
 
 @overload
@@ -231,7 +218,7 @@ array([-0.70710678,  0.        ,  0.70710678])
 array([0.39269908, 0.78539816, 0.39269908])""",
 )
 def roots_chebyu(n: _Order, mu: bool = False) -> _Pair | _Triple:
-    return _rules.roots_chebyshev_u(n, mu) or _roots(ChebyshevU, n, mu)
+    return _rules.roots_chebyshev_u(n, mu) or _roots("chebyu", n, mu)
 
 
 @overload
@@ -249,7 +236,7 @@ def roots_chebyv(n: _Order, mu: bool) -> _Pair | _Triple: ...
 array([-0.30901699,  0.80901699])""",
 )
 def roots_chebyv(n: _Order, mu: bool = False) -> _Pair | _Triple:
-    return _rules.roots_chebyshev_v(n, mu) or _roots(ChebyshevV, n, mu)
+    return _rules.roots_chebyshev_v(n, mu) or _roots("chebyv", n, mu)
 
 
 @overload
@@ -267,7 +254,7 @@ def roots_chebyw(n: _Order, mu: bool) -> _Pair | _Triple: ...
 array([-0.80901699,  0.30901699])""",
 )
 def roots_chebyw(n: _Order, mu: bool = False) -> _Pair | _Triple:
-    return _rules.roots_chebyshev_w(n, mu) or _roots(ChebyshevW, n, mu)
+    return _rules.roots_chebyshev_w(n, mu) or _roots("chebyw", n, mu)
 
 
 @overload
@@ -289,7 +276,7 @@ array([0.29540898, 1.1816359 , 0.29540898])
 1.772453850905516""",
 )
 def roots_hermite(n: _Order, mu: bool = False) -> _Pair | _Triple:
-    return _rules.roots_hermite(n, mu) or _roots(Hermite, n, mu)
+    return _rules.roots_hermite(n, mu) or _roots("hermite", n, mu)
 
 
 @overload
@@ -309,7 +296,7 @@ array([-1.73205081,  0.        ,  1.73205081])
 array([0.41777138, 1.67108552, 0.41777138])""",
 )
 def roots_hermitenorm(n: _Order, mu: bool = False) -> _Pair | _Triple:
-    return _rules.roots_hermite_e(n, mu) or _roots(HermiteE, n, mu)
+    return _rules.roots_hermite_e(n, mu) or _roots("hermitee", n, mu)
 
 
 @overload
@@ -329,7 +316,7 @@ array([1.26794919, 4.73205081])
 1.0""",
 )
 def roots_genlaguerre(n: _Order, alpha: float, mu: bool = False) -> _Pair | _Triple:
-    return _rules.roots_laguerre(n, alpha, mu) or _roots(Laguerre, n, mu, alpha)
+    return _rules.roots_laguerre(n, alpha, mu) or _roots("laguerre", n, mu, alpha)
 
 
 @overload
@@ -390,4 +377,4 @@ def roots_laguerre(n: _Order, mu: bool = False) -> _Pair | _Triple:
     >>> w
     array([0.85355339, 0.14644661])
     """
-    return _rules.roots_laguerre(n, 0.0, mu) or _roots(Laguerre, n, mu, 0.0)
+    return _rules.roots_laguerre(n, 0.0, mu) or _roots("laguerre", n, mu, 0.0)

@@ -14,6 +14,7 @@ import sys
 from lenqua import __version__
 from lenqua._checks import MAX_ORDER, MAX_RULE_ORDER, WEIGHT_FORMS
 from lenqua._registry import REGISTRY
+from lenqua.family import RULES
 from lenqua.rules import MAX_NEWTON_ORDER, roots_legendre_brute
 
 # Whole rules are written a chunk of rows at a time, never as one string, and each chunk is
@@ -383,7 +384,7 @@ def _listed(names):
 
 def _make_rule(args):
     """The rule object the arguments ask for; _UsageError for a refused combination."""
-    cls = REGISTRY[args.rule].cls
+    cls = RULES[args.rule]
     takes = _rule_parameters(cls)
     for option in PARAMETER_OPTIONS:
         if getattr(args, option) is not None and option not in takes:

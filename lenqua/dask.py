@@ -41,7 +41,7 @@ except ImportError as error:
         "`pip install dask distributed threadpoolctl`"
     ) from error
 
-from lenqua import _checks, _mapping
+from lenqua import _checks, _mapping, family
 from lenqua._base import GaussRule, IntervalRule
 from lenqua._checks import MAX_ORDER
 from lenqua._registry import REGISTRY
@@ -88,7 +88,7 @@ Spec = tuple[str, tuple[tuple[str, Any], ...]]
 def _rule_spec(name: str, params: dict[str, Any]) -> Spec:
     if not isinstance(name, str) or name not in RULES:
         raise ValueError(f"rule must be one of {', '.join(map(repr, RULES))} (got {name!r})")
-    signature = inspect.signature(REGISTRY[name].cls)
+    signature = inspect.signature(family.RULES[name])
     try:
         signature.bind(0, **params)
     except TypeError as error:
@@ -99,7 +99,7 @@ def _rule_spec(name: str, params: dict[str, Any]) -> Spec:
 
 def _make(spec: Spec, n: int) -> GaussRule:
     name, params = spec
-    make = cast("Callable[..., GaussRule]", REGISTRY[name].cls)
+    make = cast("Callable[..., GaussRule]", family.RULES[name])
     return make(n, **dict(params))
 
 

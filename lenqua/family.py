@@ -9,13 +9,10 @@ of rules by name, ``RULES``.
 
 from __future__ import annotations
 
-from typing import SupportsIndex
-
-from lenqua import _docs
 from collections.abc import Callable
-from typing import TYPE_CHECKING, Any
+from typing import TYPE_CHECKING, Any, SupportsIndex
 
-from lenqua import _checks
+from lenqua import _checks, _docs
 from lenqua._base import (
     MAX_ORDER,
     MAX_RULE_ORDER,
@@ -25,6 +22,21 @@ from lenqua._base import (
     UnboundedRule,
 )
 from lenqua._registry import REGISTRY
+from lenqua._roots import (
+    roots_chebyt,
+    roots_chebyu,
+    roots_chebyv,
+    roots_chebyw,
+    roots_gegenbauer,
+    roots_genlaguerre,
+    roots_hermite,
+    roots_hermitenorm,
+    roots_jacobi,
+    roots_laguerre,
+    roots_legendre,
+    roots_lobatto,
+    roots_radau,
+)
 
 if TYPE_CHECKING:
     import numpy as np
@@ -597,20 +609,3 @@ RULES: dict[str, type[GaussRule]] = {
     name: globals()[info.class_name] for name, info in REGISTRY.items()
 }
 """The rule classes by name (the command-line tool's ``--rule``), in the registry's order."""
-
-# The whole-rule functions, here too for the code that imports them from this module.
-from lenqua._roots import (  # noqa: E402
-    roots_chebyt,
-    roots_chebyu,
-    roots_chebyv,
-    roots_chebyw,
-    roots_gegenbauer,
-    roots_genlaguerre,
-    roots_hermite,
-    roots_hermitenorm,
-    roots_jacobi,
-    roots_laguerre,
-    roots_legendre,
-    roots_lobatto,
-    roots_radau,
-)

@@ -95,7 +95,7 @@ UNBOUNDED = [name for name in ld.RULES if not REGISTRY[name].on_interval]
 @pytest.mark.parametrize("a, b", [(-1.0, 1.0), (0.0, 3.0), (5.0, -2.0)])
 def test_every_rule_in_chunks_is_its_whole_rule(name, a, b):
     params = PARAMETERS.get(name, {})
-    whole = REGISTRY[name].cls(1001, **params)
+    whole = lenqua.family.RULES[name](1001, **params)
     x, w = ld.rule(1001, a, b, chunks=(1, 299, 0, 400, 301), rule=name, **params)
     x, w = dask.compute(x, w, scheduler="synchronous")
     rx, rw = whole.rule(a, b)
@@ -111,7 +111,7 @@ def test_rules_on_unbounded_intervals_in_chunks(name):
     an integrand that overflows where the weights underflow still gives the integral."""
     params = PARAMETERS.get(name, {})
     n = 3001
-    whole = REGISTRY[name].cls(n, **params)
+    whole = lenqua.family.RULES[name](n, **params)
     rx, rw = whole.roots()
     low, high = REGISTRY[name].domain
     for ends in [(), (None, None), (low, high)]:

@@ -833,12 +833,13 @@ def test_every_rule_gives_the_same_bits_on_any_number_of_threads(run_python):
         import hashlib
         import lenqua
         from lenqua._registry import REGISTRY
+        from lenqua.family import RULES
         for name, parameters in {cases!r}:
             info = REGISTRY[name]
             forms = [{{"weights": f}} for f in ("plain", "scaled", "log")] if info.weight_forms \\
                 else [{{}}]
             for n in (1001, 70001):
-                rule = info.cls(max(n, info.min_order), *parameters)
+                rule = RULES[name](max(n, info.min_order), *parameters)
                 for form in forms:
                     for arrays in (rule.roots(**form), rule.piece(n // 3, n - 7, **form)):
                         digest = hashlib.sha256(arrays[0].tobytes() + arrays[1].tobytes())

@@ -14,8 +14,7 @@ import pytest
 
 import lenqua
 from lenqua._registry import REGISTRY
-
-RULES = {name: info.cls for name, info in REGISTRY.items()}
+from lenqua.family import RULES
 
 # Parameters of each rule beside its order, the same for every test here.
 PARAMETERS = {

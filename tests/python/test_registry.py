@@ -18,7 +18,7 @@ ENTRIES = [pytest.param(info, id=name) for name, info in REGISTRY.items()]
 
 @pytest.mark.parametrize("info", ENTRIES)
 def test_each_entry_names_what_exists(info):
-    cls = info.cls
+    cls = lenqua.family.RULES[info.name]
     assert cls is getattr(lenqua, info.class_name) is getattr(lenqua.family, info.class_name)
     assert cls._info is info and cls.name == info.name and cls.__module__ == "lenqua.family"
     assert issubclass(cls, IntervalRule if info.on_interval else GaussRule)

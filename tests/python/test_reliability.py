@@ -103,10 +103,11 @@ def test_lifetime_derived_arrays_outlive_the_rule(how, drop):
 def arrays_of_every_form(name):
     """Every array-returning call of one rule of the family, as (label, make) pairs."""
     from lenqua._registry import REGISTRY
+    from lenqua.family import RULES
 
     info = REGISTRY[name]
-    rule = info.cls(N_LIFETIME, *(p.default if p.default is not None else SAMPLE[p.name]
-                                  for p in info.parameters))
+    parameters = (p.default if p.default is not None else SAMPLE[p.name] for p in info.parameters)
+    rule = RULES[name](N_LIFETIME, *parameters)
     calls = {"roots": rule.roots, "piece": lambda: rule.piece(10, 900)}
     if info.on_interval:
         calls["theta"] = lambda: rule.theta(5, 700)

@@ -21,6 +21,7 @@ from hypothesis import strategies as st
 
 from lenqua import cli
 from lenqua._registry import REGISTRY
+from lenqua.family import RULES
 
 # Parameters of each rule beside its order, the same as the other tests of the family use.
 PARAMETERS = {
@@ -50,10 +51,11 @@ COMMON = f"""
 import os
 import numpy as np
 from lenqua._registry import REGISTRY
+from lenqua.family import RULES
 PARAMETERS = {PARAMETERS!r}
 
 def bits(name, n):
-    rule = REGISTRY[name].cls(n, *PARAMETERS[name])
+    rule = RULES[name](n, *PARAMETERS[name])
     parts = [*rule.roots(), *rule.piece(n // 3, min(n, n // 3 + 50))]
     node = rule.node(n // 2)
     single = [node.x, node.weight]
@@ -122,7 +124,7 @@ def test_every_whole_rule_beyond_memory_raises_and_the_process_goes_on():
             return "returned"
 
         for name in REGISTRY:
-            make = lambda n: REGISTRY[name].cls(n, *PARAMETERS[name])
+            make = lambda n: RULES[name](n, *PARAMETERS[name])
             print(name, outcome(lambda: make(6 * 2**20).roots()),
                   outcome(lambda: make(2**40).roots()),
                   outcome(lambda: make(2**60 - 1).roots()),
@@ -182,7 +184,7 @@ def test_hostile_arguments_to_every_class_and_method(name, data):
     n = data.draw(VALUES, label="n")
     parameters = [data.draw(st.one_of(PARAMETER_VALUES, st.just(p)), label=f"p{i}")
                   for i, p in enumerate(PARAMETERS[name])]
-    rule = checked(lambda: info.cls(n, *parameters))
+    rule = checked(lambda: RULES[name](n, *parameters))
     if rule is None:
         return
     a, b, c = (data.draw(VALUES, label=label) for label in "abc")
@@ -258,7 +260,7 @@ FEWER_SOAK_CALLS = {"jacobi": 5000, "gegenbauer": 5000}
 
 def soak_of(name):
     info = REGISTRY[name]
-    make = info.cls
+    make = RULES[name]
     parameters = PARAMETERS[name]
     angles = info.on_interval
     orders = [info.min_order + d for d in (0, 1, 2, 5, 17, 64, 101, 300)]

@@ -15,6 +15,7 @@ import pytest
 import lenqua
 from lenqua import expectation, polynomial
 from lenqua._registry import REGISTRY
+from lenqua.family import RULES
 
 DIGITS = 40
 EPS = np.finfo(np.float64).eps
@@ -38,7 +39,7 @@ def test_every_rule_with_weight_forms_is_here():
 
 
 def make(name, n, parameters):
-    return REGISTRY[name].cls(n, *parameters)
+    return RULES[name](n, *parameters)
 
 
 # ---------------------------------------------------------------------------------------------
