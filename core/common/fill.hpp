@@ -16,7 +16,8 @@
 //     static constexpr bool kMirrorSymmetric = true;    (see MirrorSymmetric below)
 // and then also kQuarterShared (QuarterShared below); one whose slots vectorise and give the same
 // bits on wider vectors may set kWideVectors (WideVectors below); one that computes neighbouring
-// slots faster together may provide kSlotBlock and slots(s, count, out) (SlotBlock below), and
+// slots faster together may provide kSlotBlock and slots(s, count, out) (SlotBlock below), or
+// slots(s, count, out, isa) to run on the fill's vector path (BlockOnPath below), and
 // one whose cost per node depends on the rule its own team_from() (HasTeamFrom below).
 // slot and pair do a constant amount of work and are inlined into the loop, so the compiler
 // evaluates the kernel's order-only terms once per thread. Results must not depend on which
@@ -199,6 +200,16 @@ VectorIsa vector_isa() noexcept;
 // Whether this build and processor can run the loops compiled for isa.
 bool vector_isa_available(VectorIsa isa) noexcept;
 
+// Whether a SlotBlock kernel's slots take the vector path too, slots(s, count, out, isa): the
+// kernel then runs each block on code of its own for that path (the same bits on every path),
+// and the fill passes the path it was given, vector_isa() by default.
+template <class Kernel, class = void>
+struct BlockOnPath : std::false_type {};
+template <class Kernel>
+struct BlockOnPath<Kernel, std::void_t<decltype(std::declval<const Kernel&>().slots(
+                               std::uint64_t{0}, std::uint64_t{0}, static_cast<Node*>(nullptr),
+                               VectorIsa::baseline))>> : std::true_type {};
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define LENQUA_WIDE_VECTORS 1
 // The wider paths: their vector widths, no FMA, so that every result is the baseline's.
@@ -291,15 +302,17 @@ inline void check_slot(std::uint64_t n, std::uint64_t i) {
 
 // Slots start ... stop - 1 of the rule, nodes x ascending, into xs[0 ... stop - start - 1] and
 // their weights into ws[...]: buffers of stop - start doubles that the caller owns.
-// A WideVectors kernel's loops run on the path for isa (vector_isa() unless the caller names
-// one that vector_isa_available says it can run), any other kernel's on the baseline alone.
+// A WideVectors kernel's loops and a BlockOnPath kernel's blocks run on the path for isa
+// (vector_isa() unless the caller names one that vector_isa_available says it can run), any
+// other kernel's on the baseline alone.
 template <class Kernel>
 void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t stop, double* xs,
                      double* ws, VectorIsa isa) {
     check_piece(kernel.size(), start, stop);
     const Kernel k = kernel;
-    const std::uint64_t team_from =
-        isa == VectorIsa::baseline ? slots_team_from(k) : WideSlotsTeamFrom<Kernel>::value;
+    const std::uint64_t team_from = isa == VectorIsa::baseline || !WideVectors<Kernel>::value
+                                        ? slots_team_from(k)
+                                        : WideSlotsTeamFrom<Kernel>::value;
     const auto parallel_for = [isa](std::uint64_t count, bool worth_team, const auto& body) {
         if constexpr (WideVectors<Kernel>::value) {
             parallel_for_on(isa, count, worth_team, body);
@@ -321,7 +334,11 @@ void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t st
                 const std::uint64_t size = count - first < kBlock ? count - first : kBlock;
                 Node out[kBlock];
                 try {
-                    k.slots(from + first, size, out);
+                    if constexpr (BlockOnPath<Kernel>::value) {
+                        k.slots(from + first, size, out, isa);
+                    } else {
+                        k.slots(from + first, size, out);
+                    }
                 } catch (...) {
 #pragma omp critical(lenqua_fill_failure)
                     if (!failure) failure = std::current_exception();
@@ -399,7 +416,8 @@ template <class Kernel>
 void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t stop, double* xs,
                      double* ws) {
     fill_slots_into(kernel, start, stop, xs, ws,
-                    WideVectors<Kernel>::value ? vector_isa() : VectorIsa::baseline);
+                    WideVectors<Kernel>::value || BlockOnPath<Kernel>::value ? vector_isa()
+                                                                             : VectorIsa::baseline);
 }
 
 // Nodes start + 1 ... stop by ascending angle into ts[...] and their weights into ws[...].

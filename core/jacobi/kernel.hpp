@@ -43,6 +43,7 @@
 #include "common/constants.hpp"
 #include "common/fill.hpp"
 #include "jacobi/dd.hpp"
+#include "jacobi/lanes.hpp"
 #include "jacobi/recurrence.hpp"
 #include "lenqua/rule.hpp"
 
@@ -404,32 +405,39 @@ struct Kernel {
         return {0.0, d.middle_weight};
     }
 
-    // Slots s and s + 1 (nodes k = n - s and k - 1): two zeros of one end's recurrence at once,
-    // interleaved, else one by one; bit for bit slot(s) and slot(s + 1) either way.
-    static constexpr std::uint64_t kSlotBlock = 2;
-    void slots(std::uint64_t s, std::uint64_t count, Node* out) const {
-        if (count < 2) {
-            out[0] = slot(s);
-            return;
-        }
+    // Slots s ... s + count - 1 at once: those from either end's recurrence on the vector path
+    // isa, many zeros of one recurrence together (lanes.hpp), the others one by one; bit for bit
+    // slot(s + i) either way.
+    static constexpr std::uint64_t kSlotBlock = 16;
+    void slots(std::uint64_t s, std::uint64_t count, Node* out, detail::VectorIsa isa) const {
         const JacobiData& d = *data;
-        const std::uint64_t k = d.n - s;
-        NodeFromEnd a, b;
-        if (k <= d.split_plus && k - 1 > d.plus.near.count && k <= d.plus.recurrence_count) {
-            recurrence_nodes(*d.plus.recurrence, d.plus.phase, k, k - 1, a, b);
-            out[0] = {a.x, a.weight};
-            out[1] = {b.x, b.weight};
-            return;
+        std::uint64_t plus_k[kSlotBlock], minus_k[kSlotBlock];
+        std::uint64_t plus_at[kSlotBlock], minus_at[kSlotBlock];
+        int plus_count = 0, minus_count = 0;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const std::uint64_t k = d.n - (s + i);
+            if (k <= d.split_plus && k > d.plus.near.count && k <= d.plus.recurrence_count) {
+                plus_k[plus_count] = k;
+                plus_at[plus_count++] = i;
+            } else if (k > d.n - d.split_minus && s + i + 1 > d.minus.near.count &&
+                       s + i + 1 <= d.minus.recurrence_count) {
+                minus_k[minus_count] = s + i + 1;
+                minus_at[minus_count++] = i;
+            } else {
+                out[i] = slot(s + i);
+            }
         }
-        if (s + 1 < d.split_minus && s + 1 > d.minus.near.count &&
-            s + 2 <= d.minus.recurrence_count) {
-            recurrence_nodes(*d.minus.recurrence, d.minus.phase, s + 1, s + 2, a, b);
-            out[0] = {0.0 - a.x, a.weight};
-            out[1] = {0.0 - b.x, b.weight};
-            return;
+        NodeFromEnd found[kSlotBlock];
+        if (plus_count > 0) {
+            recurrence_block(isa, *d.plus.recurrence, d.plus.phase, plus_k, plus_count, found);
+            for (int i = 0; i < plus_count; ++i) out[plus_at[i]] = {found[i].x, found[i].weight};
         }
-        out[0] = slot(s);
-        out[1] = slot(s + 1);
+        if (minus_count > 0) {
+            recurrence_block(isa, *d.minus.recurrence, d.minus.phase, minus_k, minus_count, found);
+            for (int i = 0; i < minus_count; ++i) {
+                out[minus_at[i]] = {0.0 - found[i].x, found[i].weight};
+            }
+        }
     }
 };
 

@@ -441,15 +441,16 @@ struct Phase {
 // n^2 h^2 / spread: a step below `tolerance` leaves an error that the double-double step takes
 // below 1e-22.
 struct Search {
-    double x;
+    double x = 0.0;
     double lo = -1.0;
     double hi = 1.0;
     double last_step = HUGE_VAL;
-    double tolerance;
-    int want;
+    double tolerance = 0.0;
+    int want = 0;
     int iterations = 0;
     bool done = false;
 
+    Search() = default;
     Search(const Recurrence& r, const Phase& phase, std::uint64_t k) : want(static_cast<int>(k)) {
         const double size = static_cast<double>(r.n + 1);
         tolerance = (0x1p-18 / (size * std::sqrt(size))) * r.spread;
