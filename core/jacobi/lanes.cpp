@@ -10,6 +10,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+
+#if LENQUA_WIDE_VECTORS
+#include <immintrin.h>
+#endif
 
 namespace lenqua::jacobi {
 namespace {
@@ -44,6 +49,9 @@ __attribute__((noinline)) void rescale_precise_lanes(double* v, int w, long* exp
     }
 }
 
+// All bits but the sign: |a| for the rescaling test (whose +0 for -0 it cannot tell apart).
+constexpr long kMagnitude = 0x7fffffffffffffff;
+
 #if LENQUA_WIDE_VECTORS
 // Each path's code in a namespace of its own, compiled for its instruction set (no FMA).
 #if defined(__clang__)
@@ -55,6 +63,10 @@ __attribute__((noinline)) void rescale_precise_lanes(double* v, int w, long* exp
 namespace avx2 {
 constexpr int kW = 4;
 constexpr int kG = kLanesAvx2 / kW;
+typedef double D __attribute__((vector_size(32)));
+typedef long L __attribute__((vector_size(32)));
+inline bool every_lane(const L& m) { return _mm256_movemask_pd(reinterpret_cast<__m256d>(m)) == 0xF; }
+inline D magnitude(const D& a) { return reinterpret_cast<D>(reinterpret_cast<L>(a) & kMagnitude); }
 #include "jacobi/lanes_body.inc"
 }  // namespace avx2
 #if defined(__clang__)
@@ -69,6 +81,12 @@ constexpr int kG = kLanesAvx2 / kW;
 namespace avx512 {
 constexpr int kW = 8;
 constexpr int kG = kLanesAvx512 / kW;
+typedef double D __attribute__((vector_size(64)));
+typedef long L __attribute__((vector_size(64)));
+inline bool every_lane(const L& m) {
+    return _mm512_movepi64_mask(reinterpret_cast<__m512i>(m)) == 0xFF;
+}
+inline D magnitude(const D& a) { return reinterpret_cast<D>(reinterpret_cast<L>(a) & kMagnitude); }
 #include "jacobi/lanes_body.inc"
 }  // namespace avx512
 #if defined(__clang__)
