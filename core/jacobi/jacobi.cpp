@@ -429,7 +429,7 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
             if (plus_end || !recurrence) {
                 const Scaled m = exp_scaled(log_mass);
                 recurrence = std::make_shared<const Recurrence>(static_cast<int>(n), a, b, m.mant,
-                                                                m.exponent);
+                                                                m.exponent, detail::vector_isa());
             } else {
                 recurrence = std::make_shared<const Recurrence>(recurrence->mirrored());
             }

@@ -98,6 +98,16 @@ inline D magnitude(const D& a) { return reinterpret_cast<D>(reinterpret_cast<L>(
 
 }  // namespace
 
+void recurrence_coefficients_on(detail::VectorIsa isa, int from, int to, double a, double b,
+                                DD* c2, DD* e) {
+#if LENQUA_WIDE_VECTORS
+    if (isa == detail::VectorIsa::avx512) return avx512::coefficients(from, to, a, b, c2, e);
+    if (isa == detail::VectorIsa::avx2) return avx2::coefficients(from, to, a, b, c2, e);
+#endif
+    static_cast<void>(isa);
+    recurrence_coefficients(from, to, a, b, c2, e);
+}
+
 void recurrence_block(detail::VectorIsa isa, const Recurrence& r, const Phase& phase,
                       const std::uint64_t* ks, int count, NodeFromEnd* out) {
 #if LENQUA_WIDE_VECTORS

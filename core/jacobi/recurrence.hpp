@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "common/constants.hpp"
+#include "common/fill.hpp"
 #include "jacobi/dd.hpp"
 
 namespace lenqua::jacobi {
@@ -126,6 +127,34 @@ __attribute__((noinline)) inline Lanes6 rescale_precise(Lanes6 f, long* exponent
     return out;
 }
 
+// d_j for j >= 2 with s = 2j + a + b, with one division and symmetric in a and b (double-double
+// products commute bit for bit):
+// 4 j (j + a)(j + b)(j + a + b) / ((2j + a + b)^2 (2j + a + b + 1)(2j + a + b - 1)).
+__attribute__((always_inline)) inline DD recurrence_d(double dj, double a, double b, DD ab, DD s) {
+    const DD num = (two_sum(a, dj) * two_sum(b, dj)) * ((ab + dj) * (4.0 * dj));
+    return num / ((s * s) * ((s + 1.0) * (s - 1.0)));
+}
+
+// The coefficients 2 c_j and 4 d_j for j = from ... to - 1 (2 <= from), c_j with one division:
+// c_j = (b^2 - a^2) / ((2j + a + b)(2j + a + b + 2)) = (b - a)(b + a) / .... Branch-free, so that
+// the compiler vectorises the loop where it is compiled for wider vectors (lanes.cpp), with the
+// same bits in every lane.
+__attribute__((always_inline)) inline void recurrence_coefficients(int from, int to, double a,
+                                                                   double b, DD* c2, DD* e) {
+    const DD ab = two_sum(a, b);
+    const DD diff_ab = two_sum(b, -a) * ab;
+    for (int j = from; j < to; ++j) {
+        const double dj = static_cast<double>(j);
+        const DD s = ab + 2.0 * dj;
+        c2[j] = (diff_ab / (s * (s + 2.0))) * 2.0;
+        e[j] = recurrence_d(dj, a, b, ab, s) * 4.0;
+    }
+}
+
+// recurrence_coefficients compiled for the vector path isa (lanes.cpp).
+void recurrence_coefficients_on(detail::VectorIsa isa, int from, int to, double a, double b,
+                                DD* c2, DD* e);
+
 struct Recurrence {
     std::vector<DD> c2;  // 2 c_j
     std::vector<DD> e;   // 4 d_j
@@ -142,7 +171,9 @@ struct Recurrence {
     // Each coefficient with one division, and d_j symmetric in a and b (double-double products
     // commute bit for bit), so that the recurrence of (b, a) is this one with c_j negated.
     // `mass` is the total mass as a mantissa times 2^mass_exp.
-    Recurrence(int n_, double a, double b, DD mass, long mass_exp) : n(n_) {
+    Recurrence(int n_, double a, double b, DD mass, long mass_exp,
+               detail::VectorIsa isa = detail::VectorIsa::baseline)
+        : n(n_) {
         c2.resize(n);
         e.resize(n);
         c2d.resize(n);
@@ -151,29 +182,26 @@ struct Recurrence {
         const DD diff = two_sum(b, -a);
         const double size = static_cast<double>(n + 1);
         if (ab.hi > 0.0) spread = std::fmin(1.0, (64.0 * (size * size)) / (1.0 + ab.hi));
-        for (int j = 0; j <= n; ++j) {
-            const double dj = static_cast<double>(j);
-            const DD s = ab + 2.0 * dj;  // 2j + a + b
-            DD dj_value;
-            if (j == 0) {
-                dj_value = dd(0.0);
-            } else if (j == 1) {
-                // 4 (1 + a)(1 + b) / ((2 + a + b)^2 (3 + a + b))
-                const DD s2 = ab + 2.0;
-                dj_value = ((two_sum(a, 1.0) * two_sum(b, 1.0)) * 4.0) / ((s2 * s2) * (ab + 3.0));
+        // j = 0 and 1 on their own, then j = 2 ... n - 1 at once, and d_n.
+        if (n == 0) {
+            dn = dd(0.0);
+        } else {
+            c2[0] = (diff / (ab + 2.0)) * 2.0;
+            e[0] = dd(0.0) * 4.0;
+            // 4 (1 + a)(1 + b) / ((2 + a + b)^2 (3 + a + b))
+            const DD s2 = ab + 2.0;
+            const DD d1 = ((two_sum(a, 1.0) * two_sum(b, 1.0)) * 4.0) / ((s2 * s2) * (ab + 3.0));
+            if (n == 1) {
+                dn = d1;
             } else {
-                // 4 j (j + a)(j + b)(j + a + b) / ((2j + a + b)^2 (2j + a + b + 1)(2j + a + b - 1))
-                const DD num = (two_sum(a, dj) * two_sum(b, dj)) * ((ab + dj) * (4.0 * dj));
-                dj_value = num / ((s * s) * ((s + 1.0) * (s - 1.0)));
+                c2[1] = ((diff * ab) / (s2 * (s2 + 2.0))) * 2.0;
+                e[1] = d1 * 4.0;
+                recurrence_coefficients_on(isa, 2, n, a, b, c2.data(), e.data());
+                const double nd = static_cast<double>(n);
+                dn = recurrence_d(nd, a, b, ab, ab + 2.0 * nd);
             }
-            if (j == n) {
-                dn = dj_value;
-                break;
-            }
-            // c_j = (b^2 - a^2) / ((2j + a + b)(2j + a + b + 2)) = (b - a)(b + a) / ...
-            const DD cj = j == 0 ? diff / (ab + 2.0) : (diff * ab) / (s * (s + 2.0));
-            c2[j] = cj * 2.0;
-            e[j] = dj_value * 4.0;
+        }
+        for (int j = 0; j < n; ++j) {
             c2d[j] = c2[j].hi;
             ed[j] = e[j].hi;
         }
