@@ -167,6 +167,8 @@ struct Recurrence {
     // together (about 1 / sqrt(n (a + b)) apart when a = b, about 1 / a next to x = -1 when only
     // a is large), and Newton's stopping step must shrink with them.
     double spread = 1.0;
+    // a = b: every c_j is +0 or -0.
+    bool centred = false;
 
     // Each coefficient with one division, and d_j symmetric in a and b (double-double products
     // commute bit for bit), so that the recurrence of (b, a) is this one with c_j negated.
@@ -180,6 +182,7 @@ struct Recurrence {
         ed.resize(n);
         const DD ab = two_sum(a, b);
         const DD diff = two_sum(b, -a);
+        centred = a == b;
         const double size = static_cast<double>(n + 1);
         if (ab.hi > 0.0) spread = std::fmin(1.0, (64.0 * (size * size)) / (1.0 + ab.hi));
         // j = 0 and 1 on their own, then j = 2 ... n - 1 at once, and d_n.
