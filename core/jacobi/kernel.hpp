@@ -20,7 +20,8 @@
 //   is too small for the expansion below (rho < 2 max(Z(alpha), Z(beta)) or n <= 100): up to
 //   n = 2048 node by node from the three-term recurrence (recurrence.hpp: a start from the
 //   Liouville-Green phase, Newton's method in a bracket proven by Sturm counts, a double-double
-//   last step; O(n) per node, nothing per rule but the recurrence's coefficients); above it found
+//   last step; O(n) per node, nothing per rule but the recurrence's coefficients; a whole rule's
+//   zeros many at once on the widest vectors the processor has, lanes.cpp); above it found
 //   once per rule and kept in a table, by integrating the differential equation of P_n^(a,b)
 //   from the end with Taylor series in double-double (march in jacobi.cpp). Either way x is
 //   rounded once from double-double.

@@ -20,6 +20,9 @@
 // (three arcsines), and zero k lies near Phi = (k - 1/4 + min(a, 0)) pi, within about a hundredth
 // of the spacing of the zeros for every a and b (the phase over the whole interval is exactly
 // (n + 1/2) pi, the quantisation that defines rho). A few Newton steps on Phi solve it in double.
+//
+// A whole rule's zeros run two at a time in SSE2 lanes here (recurrence_nodes), and 8 or 16 at a
+// time on AVX2 or AVX-512 vectors (lanes.cpp), each lane through this file's operations.
 #pragma once
 
 #include <cmath>

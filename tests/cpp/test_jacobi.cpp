@@ -1,17 +1,23 @@
 // Gauss-Jacobi and Gauss-Gegenbauer rules: exact symmetry and mirror images, Gegenbauer as
-// Jacobi, errors, and finite, ordered results at extreme parameters and orders. Accuracy against
-// a high-precision reference is checked in tests/python/test_jacobi_accuracy.py.
+// Jacobi, errors, finite, ordered results at extreme parameters and orders, and the same bits on
+// every vector path of the fill. Accuracy against a high-precision reference is checked in
+// tests/python/test_jacobi_accuracy.py.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <omp.h>
+
+#include "common/fill.hpp"
 #include "exact.hpp"
+#include "jacobi/kernel.hpp"
 #include <lenqua/lenqua.hpp>
 
 using lenqua_test::Bits;
@@ -262,5 +268,71 @@ TEST(Extreme, WholeRulesSumToTheMass) {
             << p.n << " " << p.alpha << " " << p.beta;
     }
 }
+
+struct PathCase {
+    std::uint64_t n;
+    double alpha, beta;
+    std::uint64_t start, stop;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << "n=" << c.n << " alpha=" << c.alpha << " beta=" << c.beta << " [" << c.start << ", "
+        << c.stop << ")";
+}
+
+class VectorPaths : public ::testing::TestWithParam<PathCase> {};
+
+// The zeros from the recurrence run many at once on the wider paths: every path and thread
+// count gives the bits of the baseline on one thread, which are those of each node(i).
+TEST_P(VectorPaths, SameBitsAsTheBaselineAndAsEachNode) {
+    using lenqua::detail::VectorIsa;
+    const PathCase c = GetParam();
+    const lenqua::jacobi::Kernel kernel{
+        std::make_shared<const lenqua::jacobi::JacobiData>(c.n, c.alpha, c.beta)};
+    const lenqua::Jacobi rule(c.n, c.alpha, c.beta);
+    const std::size_t count = c.stop - c.start;
+    std::vector<double> x0(count), w0(count);
+    const int threads_before = omp_get_max_threads();
+    omp_set_num_threads(1);
+    lenqua::detail::fill_slots_into(kernel, c.start, c.stop, x0.data(), w0.data(),
+                                    VectorIsa::baseline);
+    for (std::size_t i = 0; i < count; ++i) {
+        const lenqua::Node p = rule.node(c.start + i);
+        ASSERT_EQ(Bits(x0[i]), Bits(p.x)) << "slot " << c.start + i;
+        ASSERT_EQ(Bits(w0[i]), Bits(p.weight)) << "slot " << c.start + i;
+    }
+    for (VectorIsa isa : {VectorIsa::baseline, VectorIsa::avx2, VectorIsa::avx512}) {
+        if (!lenqua::detail::vector_isa_available(isa)) continue;
+        for (int threads : {1, 2, 3}) {
+            omp_set_num_threads(threads);
+            std::vector<double> x(count), w(count);
+            lenqua::detail::fill_slots_into(kernel, c.start, c.stop, x.data(), w.data(), isa);
+            for (std::size_t i = 0; i < count; ++i) {
+                ASSERT_EQ(Bits(x[i]), Bits(x0[i]))
+                    << "slot " << c.start + i << ", path " << static_cast<int>(isa) << ", "
+                    << threads << " threads";
+                ASSERT_EQ(Bits(w[i]), Bits(w0[i]))
+                    << "slot " << c.start + i << ", path " << static_cast<int>(isa) << ", "
+                    << threads << " threads";
+            }
+        }
+    }
+    omp_set_num_threads(threads_before);
+}
+
+// Whole rules and pieces whose zeros come from the recurrence (all of them up to n = 100 or
+// with an exponent above sqrt(30) up to n = 2048, those next to the ends otherwise), blocks cut
+// at odd places, a = b (where x - c_j needs no sums), the middle node of odd orders, and
+// exponents near -1 and far above 30.
+INSTANTIATE_TEST_SUITE_P(
+    Rules, VectorPaths,
+    ::testing::Values(PathCase{1, 0.3, -0.4, 0, 1}, PathCase{2, 30.0, 30.0, 0, 2},
+                      PathCase{17, 0.5, -0.5, 0, 17}, PathCase{33, -0.99, 30.0, 0, 33},
+                      PathCase{100, 3.0, 3.0, 0, 100}, PathCase{101, 3.0, 3.0, 0, 101},
+                      PathCase{1000, 30.0, 30.0, 0, 1000}, PathCase{1001, 29.5, 29.5, 0, 1001},
+                      PathCase{1000, 30.0, 0.1, 0, 1000}, PathCase{999, -0.99, 30.0, 3, 990},
+                      PathCase{2048, 30.0, 30.0, 0, 2048}, PathCase{2048, 0.1, 30.0, 5, 2043},
+                      PathCase{400, 100.0, 0.0, 0, 400}, PathCase{300, 1e6, 1e6, 0, 300},
+                      PathCase{64, -0.999999, 1e3, 0, 64}));
 
 }  // namespace

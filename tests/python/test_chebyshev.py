@@ -176,11 +176,21 @@ def test_sine_table_matches_generator():
 
 
 # Whole rules and pieces (of every index width, mirror pairs included) whose bits must not depend
-# on the vector path the fill runs (LENQUA_VECTOR_ISA caps the one detected at load time).
+# on the vector path the fill runs (LENQUA_VECTOR_ISA caps the one detected at load time); with
+# them Jacobi and Gegenbauer rules whose zeros come from the recurrence, many at once on the
+# wider paths.
 DIGEST_SCRIPT = """
 import hashlib, sys
+import lenqua
 from lenqua import _rules
 digest = hashlib.sha256()
+for n, alpha, beta in ((1000, 30.0, 30.0), (1001, 30.0, 0.1), (777, -0.99, 30.0), (2048, 0.1, 30.0),
+                       (100, 3.0, -0.5), (400, 100.0, 100.0)):
+    for array in lenqua.roots_jacobi(n, alpha, beta) + _rules.Jacobi(n, alpha, beta).piece(7, n - 5):
+        digest.update(array.tobytes())
+for n in (999, 2048):
+    for array in lenqua.roots_gegenbauer(n, 30.0):
+        digest.update(array.tobytes())
 for name in ("ChebyshevT", "ChebyshevU", "ChebyshevV", "ChebyshevW"):
     rule_class = getattr(_rules, name)
     for n in (1, 2, 7, 1000, 1001, 4097, 100_003):
