@@ -49,7 +49,7 @@ __attribute__((noinline)) void rescale_precise_lanes(double* v, int w, long* exp
     }
 }
 
-// All bits but the sign: |a| for the rescaling test (whose +0 for -0 it cannot tell apart).
+// All bits but the sign: |a| for the rescaling test, where -0 and +0 compare alike.
 constexpr long kMagnitude = 0x7fffffffffffffff;
 
 #if LENQUA_WIDE_VECTORS
@@ -65,7 +65,9 @@ constexpr int kW = 4;
 constexpr int kG = kLanesAvx2 / kW;
 typedef double D __attribute__((vector_size(32)));
 typedef long L __attribute__((vector_size(32)));
-inline bool every_lane(const L& m) { return _mm256_movemask_pd(reinterpret_cast<__m256d>(m)) == 0xF; }
+inline bool every_lane(const L& m) {
+    return _mm256_movemask_pd(reinterpret_cast<__m256d>(m)) == 0xF;
+}
 inline D magnitude(const D& a) { return reinterpret_cast<D>(reinterpret_cast<L>(a) & kMagnitude); }
 #include "jacobi/lanes_body.inc"
 }  // namespace avx2
