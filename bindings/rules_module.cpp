@@ -240,7 +240,7 @@ inline void bind_extras(py::class_<lenqua::Laguerre>& cls) {
 // mu). Orders up to kWholeRuleMax are written straight into two new NumPy arrays (no copy and no
 // capsule: the arrays own their memory); larger ones take the classes' path, whose arrays come
 // from lenqua::Array.
-constexpr std::uint64_t kWholeRuleMax = 4096;
+constexpr std::uint64_t kWholeRuleMax = 131072;
 // Rules of orders up to this are kept for the next call with the same parameters, one per order:
 // the set-up of a small order (Jacobi's and the generalised Laguerre rule's tables, Hermite's)
 // costs far more than its nodes.

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "common/arithmetic.hpp"
 #include "common/constants.hpp"
@@ -77,8 +78,10 @@ constexpr std::uint64_t kShortFrom = std::uint64_t{1} << 51;
 constexpr std::uint64_t kSmallFrom = std::uint64_t{1} << 24;
 
 // Pair k and slot s of the n-point rule of kind K, its index arithmetic in I (std::int32_t below
-// kSmallFrom, std::uint64_t below kShortFrom, Index beyond): the same bits for every I.
-template <Kind K, class I>
+// kSmallFrom, std::uint64_t below kShortFrom, Index beyond): the same bits for every I. Fused:
+// the errors of exact products from fused multiply-adds, the same bits again, for the fill's
+// loops on AVX-512 (fused()).
+template <Kind K, class I, bool Fused = false>
 struct Kernel {
     // The first kind's angles are far cheaper than a node x: a team pays off only later.
     static constexpr std::uint64_t kAnglesTeamFrom =
@@ -100,6 +103,13 @@ struct Kernel {
     // The empty rule (n = 0) has no step: it never computes a node.
     explicit Kernel(std::uint64_t order)
         : n(order), step(order == 0 ? DD{0.0, 0.0} : angle_step<K>(order)) {}
+    Kernel(std::uint64_t order, DD angle_step) : n(order), step(angle_step) {}
+
+    // The same kernel with fused products, for loops compiled for AVX-512 alone.
+    template <bool F = Fused, std::enable_if_t<!F, int> = 0>
+    Kernel<K, I, true> fused() const {
+        return {n, step};
+    }
 
     std::uint64_t size() const { return n; }
 
@@ -141,11 +151,11 @@ struct Kernel {
         const DD angle = multiple(h, 2 * i + (K == Kind::T ? 1 : 2));
         if constexpr (K == Kind::T) {
             DD s, c;
-            detail::sin_and_cos_dd(angle, s, c);
+            detail::sin_and_cos_dd<Fused>(angle, s, c);
             return {{-c.hi, step.hi}, {-s.hi, step.hi}};
         } else {
             DD rs, rc;
-            detail::sin_cos_dd(angle, rs, rc);
+            detail::sin_cos_dd<Fused>(angle, rs, rc);
             return {{-rc.hi, second_kind_weight(rs)}, {-rs.hi, second_kind_weight(rc)}};
         }
     }
@@ -153,9 +163,9 @@ struct Kernel {
 private:
     // c sin^2 rounded once: the products exact in their high parts, the rest summed last.
     [[gnu::always_inline]] double second_kind_weight(DD sin) const {
-        const DD s2 = detail::two_prod(sin.hi, sin.hi);
+        const DD s2 = detail::exact_product<Fused>(sin.hi, sin.hi);
         const double s2_low = s2.lo + 2.0 * (sin.hi * sin.lo);
-        const DD w = detail::two_prod(step.hi, s2.hi);
+        const DD w = detail::exact_product<Fused>(step.hi, s2.hi);
         return w.hi + (w.lo + (step.hi * s2_low + step.lo * s2.hi));
     }
 
@@ -164,10 +174,16 @@ private:
     [[gnu::always_inline]] static DD multiple(DD unit, I m) {
         if constexpr (sizeof(I) == sizeof(std::uint32_t)) {
             const double b = static_cast<double>(m);
-            const double p = unit.hi * b;
-            double ah, al;
-            detail::split(unit.hi, ah, al);
-            const double e = (ah * b - p) + al * b;
+            double p, e;
+            if constexpr (Fused) {
+                const DD product = detail::exact_product<true>(unit.hi, b);
+                p = product.hi, e = product.lo;
+            } else {
+                p = unit.hi * b;
+                double ah, al;
+                detail::split(unit.hi, ah, al);
+                e = (ah * b - p) + al * b;
+            }
             return detail::quick_two_sum(p, e + unit.lo * b);
         } else if constexpr (sizeof(I) == sizeof(std::uint64_t)) {
             return unit * static_cast<double>(m);
@@ -197,11 +213,11 @@ private:
         const double keep = k - 1 == order - k ? 0.0 : 1.0;
         if (K == Kind::T) {
             // cos theta alone: of the reduced angle, its cosine below pi/4, else its sine.
-            const double c = detail::sin_or_cos_dd(angle, low).hi;
+            const double c = detail::sin_or_cos_dd<Fused>(angle, low).hi;
             return {(sign * c) * keep, step.hi};
         }
         DD rs, rc;
-        detail::sin_cos_dd(angle, rs, rc);
+        detail::sin_cos_dd<Fused>(angle, rs, rc);
         const double c = (low ? rc : rs).hi;
         const DD sin = low ? rs : rc;
         const double x = (sign * c) * keep;

@@ -17,8 +17,9 @@
 // and then also kQuarterShared (QuarterShared below); one whose slots vectorise and give the same
 // bits on wider vectors may set kWideVectors (WideVectors below); one that computes neighbouring
 // slots faster together may provide kSlotBlock and slots(s, count, out) (SlotBlock below), or
-// slots(s, count, out, isa) to run on the fill's vector path (BlockOnPath below), and
-// one whose cost per node depends on the rule its own team_from() (HasTeamFrom below).
+// slots(s, count, out, isa) to run on the fill's vector path (BlockOnPath below), one whose
+// cost per node depends on the rule its own team_from() (HasTeamFrom below), and a WideVectors
+// kernel with exact products a form for the AVX-512 paths, fused() (HasFusedForm below).
 // slot and pair do a constant amount of work and are inlined into the loop, so the compiler
 // evaluates the kernel's order-only terms once per thread. Results must not depend on which
 // thread computes a slot: each slot is a function of s alone.
@@ -135,12 +136,23 @@ struct SlotBlock<Kernel, std::void_t<decltype(Kernel::kSlotBlock)>>
 // Whether a kernel declares kWideVectors = true: its slots vectorise, so that the fill compiles
 // its loops also for wider vector instruction sets (see VectorIsa below) and runs the widest one
 // the processor has. Only a kernel whose results are the same bits on every such path may set
-// it: plain IEEE additions, multiplications and divisions, each rounded on its own (no fused
-// multiply-add: -ffp-contract=off, and the wider paths enable no FMA), no library calls.
+// it: plain IEEE additions, multiplications and divisions, each rounded on its own (nothing
+// contracted into fused multiply-adds: -ffp-contract=off), no library calls; a fused
+// multiply-add only where it is written out and exact on every path (HasFusedForm below).
 template <class Kernel, class = void>
 struct WideVectors : std::false_type {};
 template <class Kernel>
 struct WideVectors<Kernel, std::enable_if_t<Kernel::kWideVectors>> : std::true_type {};
+
+// Whether a WideVectors kernel has a form for the AVX-512 paths alone, `fused()`: the same kernel
+// computing the errors of its exact products with fused multiply-adds (AVX-512F has them), the
+// same bits as its own (the error of a product is exact), for fewer operations. Its loops then
+// run that form there.
+template <class Kernel, class = void>
+struct HasFusedForm : std::false_type {};
+template <class Kernel>
+struct HasFusedForm<Kernel, std::void_t<decltype(std::declval<const Kernel&>().fused())>>
+    : WideVectors<Kernel> {};
 
 // The same on the wider vector paths, where each slot costs less and a team pays off later: the
 // kernel's own kWideSlotsTeamFrom, else its SlotsTeamFrom.
@@ -188,7 +200,7 @@ void parallel_for(std::uint64_t count, bool worth_team, const Body& body, bool d
 
 // The instruction sets the loops of a WideVectors kernel are compiled for: the baseline of the
 // build (SSE2 on x86-64), and on x86-64 with GCC or Clang also AVX2 (without FMA) and AVX-512
-// (F, DQ, VL, BW; without FMA). Elsewhere only the baseline exists.
+// (F, DQ, VL, BW; F brings FMA, which no contraction uses). Elsewhere only the baseline exists.
 enum class VectorIsa : int { baseline = 0, avx2 = 1, avx512 = 2 };
 
 // The widest of them this processor and its operating system support, detected once when the
@@ -212,7 +224,7 @@ struct BlockOnPath<Kernel, std::void_t<decltype(std::declval<const Kernel&>().sl
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define LENQUA_WIDE_VECTORS 1
-// The wider paths: their vector widths, no FMA, so that every result is the baseline's.
+// The wider paths: their vector widths, no contraction, so that every result is the baseline's.
 #define LENQUA_TARGET_AVX2 __attribute__((target("avx2")))
 #define LENQUA_TARGET_AVX512 __attribute__((target("avx2,avx512f,avx512dq,avx512vl,avx512bw")))
 #else
@@ -231,24 +243,33 @@ struct BlockOnPath<Kernel, std::void_t<decltype(std::declval<const Kernel&>().sl
 
 // body(i) for i = from ... to - 1 on the calling thread, compiled for one instruction set: the
 // body is inlined (LENQUA_LOOP_BODY) and vectorised with the loop for that set. Each index
-// writes slots of its own.
+// writes slots of its own. Of a count that is not a multiple of `Width` (a multiple of the
+// loop's vector length on that set), the last Width indices run once more as a loop of that
+// fixed length, whole vectors, in place of the scalar remainder the compiler would leave: the
+// indices run twice write the same values again (each is a function of its index alone).
+#define LENQUA_RUN_BLOCK(Width)                                                               \
+    {                                                                                         \
+        std::int64_t end = to;                                                                \
+        if (to - from > (Width) && (to - from) % (Width) != 0) {                              \
+            end = to - (to - from) % (Width);                                                 \
+            const std::int64_t last = to - (Width);                                           \
+            LENQUA_INDEPENDENT                                                                \
+            for (std::int64_t i = 0; i < (Width); ++i) body(last + i);                        \
+        }                                                                                     \
+        LENQUA_INDEPENDENT                                                                    \
+        for (std::int64_t i = from; i < end; ++i) body(i);                                    \
+    }
 template <class Body>
-void run_block(std::int64_t from, std::int64_t to, const Body& body) {
-    LENQUA_INDEPENDENT
-    for (std::int64_t i = from; i < to; ++i) body(i);
-}
+void run_block(std::int64_t from, std::int64_t to, const Body& body) LENQUA_RUN_BLOCK(4)
 #if LENQUA_WIDE_VECTORS
 template <class Body>
-LENQUA_TARGET_AVX2 void run_block_avx2(std::int64_t from, std::int64_t to, const Body& body) {
-    LENQUA_INDEPENDENT
-    for (std::int64_t i = from; i < to; ++i) body(i);
-}
+LENQUA_TARGET_AVX2 void run_block_avx2(std::int64_t from, std::int64_t to, const Body& body)
+    LENQUA_RUN_BLOCK(8)
 template <class Body>
-LENQUA_TARGET_AVX512 void run_block_avx512(std::int64_t from, std::int64_t to, const Body& body) {
-    LENQUA_INDEPENDENT
-    for (std::int64_t i = from; i < to; ++i) body(i);
-}
+LENQUA_TARGET_AVX512 void run_block_avx512(std::int64_t from, std::int64_t to, const Body& body)
+    LENQUA_RUN_BLOCK(16)
 #endif
+#undef LENQUA_RUN_BLOCK
 
 template <class Body>
 void run_block_on(VectorIsa isa, std::int64_t from, std::int64_t to, const Body& body) {
@@ -309,6 +330,12 @@ template <class Kernel>
 void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t stop, double* xs,
                      double* ws, VectorIsa isa) {
     check_piece(kernel.size(), start, stop);
+    if constexpr (HasFusedForm<Kernel>::value) {
+        if (isa == VectorIsa::avx512) {
+            fill_slots_into(kernel.fused(), start, stop, xs, ws, isa);
+            return;
+        }
+    }
     const Kernel k = kernel;
     const std::uint64_t team_from = isa == VectorIsa::baseline || !WideVectors<Kernel>::value
                                         ? slots_team_from(k)

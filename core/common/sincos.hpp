@@ -37,6 +37,19 @@ constexpr double kCosTail[4] = {1.0 / 40320.0, -1.0 / 720.0, 1.0 / 24.0, -1.0 / 
     return static_cast<std::uint64_t>(j);
 }
 
+// a b exactly as a double-double. Fused: its error from a fused multiply-add, for code compiled
+// only for processors that have one (the AVX-512 paths); the error of a product is exact, so
+// it is the same bits as Dekker's split product.
+template <bool Fused>
+[[gnu::always_inline]] inline DD exact_product(double a, double b) {
+    if constexpr (Fused) {
+        const double p = a * b;
+        return {p, __builtin_fma(a, b, -p)};
+    } else {
+        return two_prod(a, b);
+    }
+}
+
 // The table row j of a, its offset e = a.hi - j/64 (exact) and the tails at b = e + a.lo:
 // ts = sin b - e and tc = cos b - 1 (which has the term -e a.lo, far above 2e-20 of the result).
 struct TableOffset {
@@ -59,16 +72,17 @@ struct TableOffset {
 // sin(a_j + e) = S + C e + (C (sin e - e) + S (cos e - 1)) from the tabulated S, C at the
 // nearest a_j = j/64, with e = a.hi - a_j exact (S and C times it exact too) and everything
 // below the high parts (below 1e-4 of the result) summed in double.
+template <bool Fused = false>
 [[gnu::always_inline]] inline void sin_cos_dd(DD a, DD& s, DD& c) {
     const TableOffset o = table_offset(a);
     const double e = o.e, ts = o.ts, tc = o.tc;
     const double row[4] = {kSinCosTable[o.j][0], kSinCosTable[o.j][1], kSinCosTable[o.j][2],
                            kSinCosTable[o.j][3]};  // sin hi, sin lo, cos hi, cos lo
-    const DD ce = two_prod(row[2], e);
-    const DD s1 = two_sum(row[0], ce.hi);
+    const DD ce = exact_product<Fused>(row[2], e);
+    const DD s1 = quick_two_sum(row[0], ce.hi);  // exact: |S| >= |C e| as in from_row
     s = quick_two_sum(s1.hi, s1.lo + ((ce.lo + row[1]) + ((row[3] * e + row[2] * ts) + row[0] * tc)));
-    const DD se = two_prod(row[0], e);
-    const DD c1 = two_sum(row[2], -se.hi);
+    const DD se = exact_product<Fused>(row[0], e);
+    const DD c1 = quick_two_sum(row[2], -se.hi);
     c = quick_two_sum(c1.hi, c1.lo + ((row[3] - se.lo) + ((row[2] * tc - row[0] * ts) - row[1] * e)));
 }
 
@@ -93,29 +107,40 @@ constexpr SinOrCosRows sin_or_cos_rows() {
 }
 inline constexpr SinOrCosRows kSinOrCosRows = sin_or_cos_rows();
 
-// P + Q e + (Q (sin e - e) + P (cos e - 1)) from a row {P hi, P lo, Q hi, Q lo} of
-// kSinOrCosRows and the table offset of the angle.
-[[gnu::always_inline]] inline DD from_row(const double (&row)[4], const TableOffset& o) {
-    const double p = row[0], p_lo = row[1], q = row[2], q_lo = row[3];
-    const DD qe = two_prod(q, o.e);
-    const DD f = two_sum(p, qe.hi);
+// P + Q e + (Q (sin e - e) + P (cos e - 1)) from {P hi, P lo, Q hi, Q lo} and the table offset
+// of the angle. |P| >= |Q e| for every row (P = 0, or S >= sin(1/64) > 1/128 >= |e|, or C > 0.6),
+// so the sum of P and Q e is exact in the quick form.
+template <bool Fused>
+[[gnu::always_inline]] inline DD from_row(double p, double p_lo, double q, double q_lo,
+                                          const TableOffset& o) {
+    const DD qe = exact_product<Fused>(q, o.e);
+    const DD f = quick_two_sum(p, qe.hi);
     return quick_two_sum(f.hi, f.lo + ((qe.lo + p_lo) + ((q_lo * o.e + q * o.ts) + p * o.tc)));
+}
+template <bool Fused>
+[[gnu::always_inline]] inline DD from_row(const double (&row)[4], const TableOffset& o) {
+    return from_row<Fused>(row[0], row[1], row[2], row[3], o);
 }
 
 // cos a if want_cos, else sin a, for the same a and within the same bound, for callers that need
 // one of the two: f(a_j + e) = P + Q e + (Q (sin e - e) + P (cos e - 1)) with P, Q = S, C for the
 // sine and C, -S for the cosine, about half the work of both.
+template <bool Fused = false>
 [[gnu::always_inline]] inline DD sin_or_cos_dd(DD a, bool want_cos) {
     const TableOffset o = table_offset(a);
-    return from_row(kSinOrCosRows.row[o.j + (want_cos ? kSinCosLast + 1 : 0)], o);
+    return from_row<Fused>(kSinOrCosRows.row[o.j + (want_cos ? kSinCosLast + 1 : 0)], o);
 }
 
 // sin_or_cos_dd(a, false) and sin_or_cos_dd(a, true) at once, bit for bit, the table offset
-// computed once (sin_cos_dd adds its terms in another order).
+// computed once and one row loaded (the cosine's row is the sine's, permuted and negated);
+// sin_cos_dd adds its terms in another order.
+template <bool Fused = false>
 [[gnu::always_inline]] inline void sin_and_cos_dd(DD a, DD& s, DD& c) {
     const TableOffset o = table_offset(a);
-    s = from_row(kSinOrCosRows.row[o.j], o);
-    c = from_row(kSinOrCosRows.row[o.j + kSinCosLast + 1], o);
+    const double(&row)[4] = kSinOrCosRows.row[o.j];
+    const double sh = row[0], sl = row[1], ch = row[2], cl = row[3];
+    s = from_row<Fused>(sh, sl, ch, cl, o);
+    c = from_row<Fused>(ch, cl, -sh, -sl, o);
 }
 
 }  // namespace lenqua::detail
