@@ -15,7 +15,9 @@
 #include <cfloat>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -237,9 +239,10 @@ inline void bind_extras(py::class_<lenqua::Laguerre>& cls) {
 }
 
 // The whole rule in one call, for the package's roots_* functions: roots_<rule>(n, parameters...,
-// mu). Orders up to kWholeRuleMax are written straight into two new NumPy arrays (no copy and no
-// capsule: the arrays own their memory); larger ones take the classes' path, whose arrays come
-// from lenqua::Array.
+// mu). Orders up to kWholeRuleMax are written straight into two new NumPy arrays (no copy; below
+// kKeptBlocksFrom the arrays own their memory, from it on they share a kept block, see
+// BlockPool); larger ones take the classes' path, whose arrays come from lenqua::Array (2 MiB
+// pages from 1.5 MiB on).
 constexpr std::uint64_t kWholeRuleMax = 131072;
 // Rules of orders up to this are kept for the next call with the same parameters, one per order:
 // the set-up of a small order (Jacobi's and the generalised Laguerre rule's tables, Hermite's)
@@ -289,6 +292,120 @@ double* data_of(PyObject* array) {
     return reinterpret_cast<double*>(py::detail::array_proxy(array)->data);
 }
 
+// Whole rules from kKeptBlocksFrom nodes on have both arrays in one block of memory that a
+// capsule owns, and the last kKeptBlocks blocks released are kept for the next such rule that
+// fits in one: the C library gives a freed block of this size back to the system at once, so
+// that every call would otherwise fault in fresh pages (far dearer than the nodes). A block
+// holds at most 2 kWholeRuleMax doubles (its header aside), so the kept ones stay within
+// kKeptBlocks times that; a block is reused for rules of at least half its size.
+constexpr std::uint64_t kKeptBlocksFrom = 8192;
+constexpr std::size_t kKeptBlocks = 2;
+constexpr std::size_t kBlockAlignment = 64;  // the header's size too: the doubles stay aligned
+
+class BlockPool {
+public:
+    // A block of at least `doubles` doubles after its header, or nullptr.
+    void* take(std::size_t doubles) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            for (void*& kept : kept_) {
+                if (kept == nullptr) continue;
+                const std::size_t capacity = capacity_of(kept);
+                if (capacity >= doubles && capacity / 2 <= doubles) {
+                    void* const block = kept;
+                    kept = nullptr;
+                    return block;
+                }
+            }
+        }
+        const std::size_t bytes =
+            (doubles * sizeof(double) + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment;
+        void* const block = std::aligned_alloc(kBlockAlignment, kBlockAlignment + bytes);
+        if (block != nullptr) *static_cast<std::size_t*>(block) = bytes / sizeof(double);
+        return block;
+    }
+
+    // Keeps the block in a free place, else frees it.
+    void give(void* block) noexcept {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            for (void*& kept : kept_) {
+                if (kept == nullptr) {
+                    kept = block;
+                    return;
+                }
+            }
+        }
+        std::free(block);
+    }
+
+    static double* doubles_of(void* block) {
+        return reinterpret_cast<double*>(static_cast<char*>(block) + kBlockAlignment);
+    }
+
+private:
+    static std::size_t capacity_of(void* block) { return *static_cast<std::size_t*>(block); }
+
+    std::mutex mutex_;
+    void* kept_[kKeptBlocks] = {};
+};
+
+// Lives as long as the process: arrays may outlive the module's other state.
+BlockPool& block_pool() {
+    static BlockPool* const pool = new BlockPool;
+    return *pool;
+}
+
+// A float64 array of n elements viewing data, with base as its base (a new reference taken), or
+// nullptr with an exception set.
+PyObject* array_viewing(std::uint64_t n, double* data, PyObject* base) {
+    auto& api = py::detail::npy_api::get();
+    const Py_intptr_t shape[1] = {static_cast<Py_intptr_t>(n)};
+    PyObject* const array = api.PyArray_NewFromDescr_(
+        api.PyArray_Type_, api.PyArray_DescrFromType_(py::detail::npy_api::NPY_DOUBLE_), 1, shape,
+        nullptr, data,
+        py::detail::npy_api::NPY_ARRAY_C_CONTIGUOUS_ | py::detail::npy_api::NPY_ARRAY_ALIGNED_ |
+            py::detail::npy_api::NPY_ARRAY_WRITEABLE_,
+        nullptr);
+    if (array == nullptr) return nullptr;
+    Py_INCREF(base);
+    if (api.PyArray_SetBaseObject_(array, base) != 0) {  // which takes the reference either way
+        Py_DECREF(array);
+        return nullptr;
+    }
+    return array;
+}
+
+// Two new float64 arrays of n elements each for a whole rule, uninitialised: from one kept or
+// new block under one capsule from kKeptBlocksFrom elements on, else each owning its memory.
+// False with an exception set when either cannot be made.
+bool new_rule_arrays(std::uint64_t n, py::object& x, py::object& w) {
+    if (n < kKeptBlocksFrom) {
+        x = py::reinterpret_steal<py::object>(new_array(n));
+        if (!x) return false;
+        w = py::reinterpret_steal<py::object>(new_array(n));
+        return static_cast<bool>(w);
+    }
+    void* const block = block_pool().take(2 * n);
+    if (block == nullptr) {
+        PyErr_NoMemory();
+        return false;
+    }
+    PyObject* const capsule = PyCapsule_New(block, nullptr, [](PyObject* c) {
+        block_pool().give(PyCapsule_GetPointer(c, nullptr));
+    });
+    if (capsule == nullptr) {
+        block_pool().give(block);
+        return false;
+    }
+    const py::object owner = py::reinterpret_steal<py::object>(capsule);
+    double* const data = BlockPool::doubles_of(block);
+    x = py::reinterpret_steal<py::object>(array_viewing(n, data, capsule));
+    if (!x) return false;
+    w = py::reinterpret_steal<py::object>(array_viewing(n, data + n, capsule));
+    return static_cast<bool>(w);
+}
+
 // roots_<rule>(n, parameters..., mu) for the rule R that make(n, parameters...) constructs, as a
 // METH_FASTCALL function: the pybind11 dispatcher's argument handling is a noticeable part of a
 // call of order 1. Every argument it does not take as it is, and every exception (the
@@ -334,10 +451,8 @@ struct WholeRule {
 
     template <R (*make)(std::uint64_t, P...)>
     static PyObject* whole_rule(std::uint64_t n, const Parameters& parameters, PyObject* mu) {
-        const py::object x = py::reinterpret_steal<py::object>(new_array(n));
-        if (!x) return nullptr;
-        const py::object w = py::reinterpret_steal<py::object>(new_array(n));
-        if (!w) return nullptr;
+        py::object x, w;
+        if (!new_rule_arrays(n, x, w)) return nullptr;
         double* const xs = data_of(x.ptr());
         double* const ws = data_of(w.ptr());
         double mass = 0.0;
