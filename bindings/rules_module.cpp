@@ -298,7 +298,7 @@ double* data_of(PyObject* array) {
 // that every call would otherwise fault in fresh pages (far dearer than the nodes). A block
 // holds at most 2 kWholeRuleMax doubles (its header aside), so the kept ones stay within
 // kKeptBlocks times that; a block is reused for rules of at least half its size.
-constexpr std::uint64_t kKeptBlocksFrom = 8192;
+constexpr std::uint64_t kKeptBlocksFrom = 256;
 constexpr std::size_t kKeptBlocks = 2;
 constexpr std::size_t kBlockAlignment = 64;  // the header's size too: the doubles stay aligned
 
