@@ -356,6 +356,31 @@ def test_whole_rule_functions_take_every_form_of_their_arguments_alike(name, par
             w[:] = np.nan
 
 
+@pytest.mark.parametrize("name, parameters", EVERY_CASE)
+def test_whole_rules_never_share_storage_with_rules_alive(name, parameters):
+    """From a few hundred nodes on, a whole rule's arrays view a block of memory kept from a
+    rule released earlier where one fits: no rule shares storage with another still alive, and
+    each rule written into a reused block (of its own order, a larger one or after values were
+    written into it) has its own bits."""
+    roots = getattr(lenqua, TABLE[name][3])
+    for n in [n for n in (300, 1000, 1001) if n >= least(name)]:
+        m = n - n // 3
+        expected = {k: make(name, k, parameters).roots() for k in (n, m)}
+        live = [roots(n, *parameters) for _ in range(4)]  # more rules than blocks are kept
+        for _ in range(2):
+            for x, w in live:
+                x[:] = np.nan
+                w[:] = -1.0
+            del live[1:3]  # their blocks are kept
+            live += [roots(n, *parameters), roots(m, *parameters)]
+            arrays = [array for rule in live for array in rule]
+            for i, a in enumerate(arrays):
+                assert not any(np.shares_memory(a, b) for b in arrays[i + 1:]), (n, i)
+            for x, w in live[2:]:
+                x0, w0 = expected[len(x)]
+                assert same_bits(x, x0) and same_bits(w, w0), (n, len(x))
+
+
 @pytest.mark.parametrize(
     "arguments",
     [(0, 0.5), (-1, 0.5), (_rules.WHOLE_RULE_MAX + 1, 0.5), (2**64, 0.5), (True, 0.5),
