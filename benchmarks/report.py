@@ -261,7 +261,8 @@ def team_section(results: dict) -> list[str]:
         "Newton rule `roots_legendre_brute`, whose nodes each cost O(n), has a lower threshold of "
         f"its own, {brute_from} (`BRUTE_TEAM_FROM`), and the Chebyshev rules, whose nodes cost "
         "a few nanoseconds, a higher one, `CHEBYSHEV_TEAM_FROM` slots (or mirror pairs), "
-        "`CHEBYSHEV_WIDE_TEAM_FROM` (`CHEBYSHEV_T_WIDE_TEAM_FROM` for the first kind) where "
+        "`CHEBYSHEV_WIDE_TEAM_FROM` (`CHEBYSHEV_T_WIDE_TEAM_FROM` and "
+        "`CHEBYSHEV_U_WIDE_TEAM_FROM` for the first and second kinds) where "
         "they run on AVX2 or AVX-512 vectors. Pieces "
         "and angles are those of "
         "the order 10^9.",

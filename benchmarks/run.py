@@ -370,7 +370,8 @@ def team_thresholds() -> dict[str, int]:
             "chebyshev_t_angles_team_from": _rules.CHEBYSHEV_T_ANGLES_TEAM_FROM,
             "chebyshev_team_from": _rules.CHEBYSHEV_TEAM_FROM,
             "chebyshev_wide_team_from": _rules.CHEBYSHEV_WIDE_TEAM_FROM,
-            "chebyshev_t_wide_team_from": _rules.CHEBYSHEV_T_WIDE_TEAM_FROM}
+            "chebyshev_t_wide_team_from": _rules.CHEBYSHEV_T_WIDE_TEAM_FROM,
+            "chebyshev_u_wide_team_from": _rules.CHEBYSHEV_U_WIDE_TEAM_FROM}
 
 
 def section_team() -> dict:

@@ -564,6 +564,7 @@ PYBIND11_MODULE(_rules, m) {
     m.attr("CHEBYSHEV_TEAM_FROM") = lenqua::kChebyshevTeamFrom;
     m.attr("CHEBYSHEV_WIDE_TEAM_FROM") = lenqua::kChebyshevWideTeamFrom;
     m.attr("CHEBYSHEV_T_WIDE_TEAM_FROM") = lenqua::kChebyshevTWideTeamFrom;
+    m.attr("CHEBYSHEV_U_WIDE_TEAM_FROM") = lenqua::kChebyshevUWideTeamFrom;
     m.attr("BRUTE_TEAM_FROM") = lenqua::kBruteTeamFrom;
 
 #define LENQUA_BIND(c_name, Class, form, declared, passed, description)                        \

@@ -6,7 +6,7 @@ Every rule of lenqua computed in C++: nodes and pieces of the whole rule, the an
 from __future__ import annotations
 import numpy
 import typing
-__all__: list[str] = ['BRUTE_TEAM_FROM', 'CACHED_ORDERS', 'CHEBYSHEV_TEAM_FROM', 'CHEBYSHEV_T_ANGLES_TEAM_FROM', 'CHEBYSHEV_T_WIDE_TEAM_FROM', 'CHEBYSHEV_WIDE_TEAM_FROM', 'ChebyshevT', 'ChebyshevU', 'ChebyshevV', 'ChebyshevW', 'Gegenbauer', 'Hermite', 'HermiteE', 'Jacobi', 'Laguerre', 'Legendre', 'Lobatto', 'Radau', 'TEAM_FROM', 'WHOLE_RULE_MAX', 'roots_chebyshev_t', 'roots_chebyshev_u', 'roots_chebyshev_v', 'roots_chebyshev_w', 'roots_gegenbauer', 'roots_hermite', 'roots_hermite_e', 'roots_jacobi', 'roots_laguerre', 'roots_legendre', 'roots_lobatto', 'roots_radau']
+__all__: list[str] = ['BRUTE_TEAM_FROM', 'CACHED_ORDERS', 'CHEBYSHEV_TEAM_FROM', 'CHEBYSHEV_T_ANGLES_TEAM_FROM', 'CHEBYSHEV_T_WIDE_TEAM_FROM', 'CHEBYSHEV_U_WIDE_TEAM_FROM', 'CHEBYSHEV_WIDE_TEAM_FROM', 'ChebyshevT', 'ChebyshevU', 'ChebyshevV', 'ChebyshevW', 'Gegenbauer', 'Hermite', 'HermiteE', 'Jacobi', 'Laguerre', 'Legendre', 'Lobatto', 'Radau', 'TEAM_FROM', 'WHOLE_RULE_MAX', 'roots_chebyshev_t', 'roots_chebyshev_u', 'roots_chebyshev_v', 'roots_chebyshev_w', 'roots_gegenbauer', 'roots_hermite', 'roots_hermite_e', 'roots_jacobi', 'roots_laguerre', 'roots_legendre', 'roots_lobatto', 'roots_radau']
 class Legendre:
     """
     The n-point Gauss-Legendre rule (weight 1 on [-1, 1]), exactly symmetric.
@@ -442,6 +442,7 @@ CACHED_ORDERS: int = 128
 CHEBYSHEV_TEAM_FROM: int = 256
 CHEBYSHEV_T_ANGLES_TEAM_FROM: int = 1024
 CHEBYSHEV_T_WIDE_TEAM_FROM: int = 2048
+CHEBYSHEV_U_WIDE_TEAM_FROM: int = 2048
 CHEBYSHEV_WIDE_TEAM_FROM: int = 1024
 TEAM_FROM: int = 128
 WHOLE_RULE_MAX: int = 131072

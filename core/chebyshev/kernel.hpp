@@ -88,7 +88,9 @@ struct Kernel {
         K == Kind::T ? kChebyshevTAnglesTeamFrom : kTeamFrom;
     static constexpr std::uint64_t kSlotsTeamFrom = kChebyshevTeamFrom;
     static constexpr std::uint64_t kWideSlotsTeamFrom =
-        K == Kind::T ? kChebyshevTWideTeamFrom : kChebyshevWideTeamFrom;
+        K == Kind::T   ? kChebyshevTWideTeamFrom
+        : K == Kind::U ? kChebyshevUWideTeamFrom
+                       : kChebyshevWideTeamFrom;
     // T and U: slot n - 1 - s is slot s mirrored, bit for bit (the fill computes each pair once).
     static constexpr bool kMirrorSymmetric = K == Kind::T || K == Kind::U;
     // Every operation is a plain rounded one: the fill may run it on wider vectors.
