@@ -294,10 +294,11 @@ double* data_of(PyObject* array) {
 
 // Whole rules from kKeptBlocksFrom nodes on have both arrays in one block of memory that a
 // capsule owns, and the last kKeptBlocks blocks released are kept for the next such rule that
-// fits in one: the C library gives a freed block of this size back to the system at once, so
-// that every call would otherwise fault in fresh pages (far dearer than the nodes). A block
-// holds at most 2 kWholeRuleMax doubles (its header aside), so the kept ones stay within
-// kKeptBlocks times that; a block is reused for rules of at least half its size.
+// fits in one: the C library gives freed memory of this size back to the system soon (at once,
+// or when other code frees its own), so that calls would otherwise fault in fresh pages (far
+// dearer than the nodes). A block holds at most 2 kWholeRuleMax doubles (its header aside), so
+// the kept ones stay within kKeptBlocks times that; a block is reused for rules of at least
+// half its size.
 constexpr std::uint64_t kKeptBlocksFrom = 256;
 constexpr std::size_t kKeptBlocks = 2;
 constexpr std::size_t kBlockAlignment = 64;  // the header's size too: the doubles stay aligned
@@ -308,12 +309,13 @@ public:
     void* take(std::size_t doubles) {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            for (void*& kept : kept_) {
-                if (kept == nullptr) continue;
-                const std::size_t capacity = capacity_of(kept);
+            for (std::size_t i = 0; i < kKeptBlocks; ++i) {
+                void* const block = kept_[i];
+                if (block == nullptr) continue;
+                const std::size_t capacity = capacity_of(block);
                 if (capacity >= doubles && capacity / 2 <= doubles) {
-                    void* const block = kept;
-                    kept = nullptr;
+                    for (std::size_t j = i; j + 1 < kKeptBlocks; ++j) kept_[j] = kept_[j + 1];
+                    kept_[kKeptBlocks - 1] = nullptr;
                     return block;
                 }
             }
@@ -325,18 +327,17 @@ public:
         return block;
     }
 
-    // Keeps the block in a free place, else frees it.
+    // Keeps the block as the newest, freeing the oldest kept one if there is no room: the last
+    // blocks released are the likeliest to fit the next rules.
     void give(void* block) noexcept {
+        void* oldest = nullptr;
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            for (void*& kept : kept_) {
-                if (kept == nullptr) {
-                    kept = block;
-                    return;
-                }
-            }
+            oldest = kept_[kKeptBlocks - 1];
+            for (std::size_t j = kKeptBlocks - 1; j > 0; --j) kept_[j] = kept_[j - 1];
+            kept_[0] = block;
         }
-        std::free(block);
+        std::free(oldest);
     }
 
     static double* doubles_of(void* block) {
@@ -347,7 +348,7 @@ private:
     static std::size_t capacity_of(void* block) { return *static_cast<std::size_t*>(block); }
 
     std::mutex mutex_;
-    void* kept_[kKeptBlocks] = {};
+    void* kept_[kKeptBlocks] = {};  // newest first, the empty places last
 };
 
 // Lives as long as the process: arrays may outlive the module's other state.
