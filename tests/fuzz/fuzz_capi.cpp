@@ -460,11 +460,13 @@ void check_values(const Call& c, const Buffer& first, const Buffer& second, uint
     const double* w = second.values();
     const bool positive = weights_positive(c);
     const bool spaced = c.n <= 1000000;  // nodes further apart than their rounding
-    // Where nodes lie closer together than their rounding, each is still within its accuracy:
-    // below half an ulp of the angle on [-1, 1] (cos keeps their order), within the 4 ulp that
-    // the rules on unbounded intervals state (neighbours 0.01 ulp apart may round 1 ulp out of
-    // order, as the Hermite rules' do at n = 2^61).
+    // Where nodes lie closer together than their accuracy, neighbours may come out of order by
+    // as much: within the 4 ulp that the rules on unbounded intervals state (neighbours 0.01 ulp
+    // apart rounded 1 ulp out of order in a Hermite piece of n = 2^61), and within the about
+    // 6e-16 absolute of the rules on [-1, 1] (next to x = 0 of Lobatto(8e17) the nodes lie 4e-18
+    // apart); 2e-15 leaves room.
     const bool unbounded = c.family->angles == nullptr;
+    constexpr double kCrowdedSlack = 2e-15;
     for (uint64_t s = 0; s < count; ++s) {
         CHECK(std::isfinite(u[s]) && std::isfinite(w[s]), c, LENQUA_OK, s);
         CHECK(positive ? w[s] > 0.0 : w[s] >= 0.0, c, LENQUA_OK, s);
@@ -481,7 +483,7 @@ void check_values(const Call& c, const Buffer& first, const Buffer& second, uint
             const double below = std::fabs(u[s - 1]);
             CHECK(u[s] >= u[s - 1] - 4.0 * (std::nextafter(below, HUGE_VAL) - below), c, LENQUA_OK, s);
         } else if (s > 0) {
-            CHECK(u[s - 1] <= u[s], c, LENQUA_OK, s);
+            CHECK(u[s] >= u[s - 1] - kCrowdedSlack, c, LENQUA_OK, s);
         }
     }
     if (c.op == Op::kPair && count == 1) {
