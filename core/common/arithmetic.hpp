@@ -1,8 +1,9 @@
 // Arithmetic in a fixed order shared by the kernels: Horner chains in double, and double-double
 // values hi + lo with |lo| <= ulp(hi) / 2, about 32 significant digits, built from plain double
-// operations only (Knuth's TwoSum, Dekker's split product), so that every result is the same
-// bits on every machine, with or without fused multiply-add hardware (the targets are built with
-// -ffp-contract=off). Internal to the core.
+// operations (Knuth's TwoSum; the exact error of a product by Dekker's split, or by one fused
+// multiply-add where the code is compiled for a processor that has it), so that every result is
+// the same bits on every machine (the targets are built with -ffp-contract=off). Internal to the
+// core.
 #pragma once
 
 #include <cmath>
@@ -22,12 +23,26 @@ inline double horner(const double (&c)[N], double t) {
     return p;
 }
 
-struct DD {
+// A double-double. Fused selects how products find their rounding error: a * b - p exactly, by
+// fma(a, b, -p) (one instruction on code compiled for FMA, a library call elsewhere) or by
+// Dekker's split; both give the same bits wherever the error is a normal double. Only code
+// compiled for FMA takes the fused kind (for instance the marches' second copy, chosen when the
+// library is loaded); DD, the split kind, is everyone else's.
+template <bool Fused>
+struct BasicDD {
     double hi = 0.0;
     double lo = 0.0;
 };
+using DD = BasicDD<false>;
 
-inline DD two_sum(double a, double b) {
+// The same value as the other kind.
+template <bool To, bool From>
+constexpr BasicDD<To> dd_as(BasicDD<From> a) {
+    return {a.hi, a.lo};
+}
+
+template <bool F = false>
+inline BasicDD<F> two_sum(double a, double b) {
     const double s = a + b;
     const double bb = s - a;
     const double e = (a - (s - bb)) + (b - bb);
@@ -35,7 +50,8 @@ inline DD two_sum(double a, double b) {
 }
 
 // Requires |a| >= |b| or a == 0.
-inline DD quick_two_sum(double a, double b) {
+template <bool F = false>
+inline BasicDD<F> quick_two_sum(double a, double b) {
     const double s = a + b;
     const double e = b - (s - a);
     return {s, e};
@@ -48,8 +64,10 @@ inline void split(double a, double& hi, double& lo) {
     lo = a - hi;
 }
 
-inline DD two_prod(double a, double b) {
+template <bool F = false>
+inline BasicDD<F> two_prod(double a, double b) {
     const double p = a * b;
+    if constexpr (F) return {p, std::fma(a, b, -p)};
     double ah, al, bh, bl;
     split(a, ah, al);
     split(b, bh, bl);
@@ -57,55 +75,70 @@ inline DD two_prod(double a, double b) {
     return {p, e};
 }
 
-inline DD dd(double a) { return {a, 0.0}; }
+template <bool F = false>
+inline BasicDD<F> dd(double a) {
+    return {a, 0.0};
+}
 
 // n exactly: its upper and lower 32 bits are each exact doubles (n < 2^64 needs up to 64 bits).
-inline DD dd_from_u64(std::uint64_t n) {
+template <bool F = false>
+inline BasicDD<F> dd_from_u64(std::uint64_t n) {
     const std::uint64_t high = n & ~std::uint64_t{0xFFFFFFFF};
     const std::uint64_t low = n & std::uint64_t{0xFFFFFFFF};
-    return quick_two_sum(static_cast<double>(high), static_cast<double>(low));
+    return quick_two_sum<F>(static_cast<double>(high), static_cast<double>(low));
 }
 
-inline DD operator+(DD a, DD b) {
-    DD s = two_sum(a.hi, b.hi);
-    const DD t = two_sum(a.lo, b.lo);
+template <bool F>
+inline BasicDD<F> operator+(BasicDD<F> a, BasicDD<F> b) {
+    BasicDD<F> s = two_sum<F>(a.hi, b.hi);
+    const BasicDD<F> t = two_sum<F>(a.lo, b.lo);
     s.lo = s.lo + t.hi;
-    s = quick_two_sum(s.hi, s.lo);
+    s = quick_two_sum<F>(s.hi, s.lo);
     s.lo = s.lo + t.lo;
-    return quick_two_sum(s.hi, s.lo);
+    return quick_two_sum<F>(s.hi, s.lo);
 }
-inline DD operator+(DD a, double b) {
-    DD s = two_sum(a.hi, b);
+template <bool F>
+inline BasicDD<F> operator+(BasicDD<F> a, double b) {
+    BasicDD<F> s = two_sum<F>(a.hi, b);
     s.lo = s.lo + a.lo;
-    return quick_two_sum(s.hi, s.lo);
+    return quick_two_sum<F>(s.hi, s.lo);
 }
-inline DD operator-(DD a) { return {-a.hi, -a.lo}; }
-inline DD operator-(DD a, DD b) { return a + (-b); }
-inline DD operator-(DD a, double b) { return a + (-b); }
+template <bool F>
+inline BasicDD<F> operator-(BasicDD<F> a) { return {-a.hi, -a.lo}; }
+template <bool F>
+inline BasicDD<F> operator-(BasicDD<F> a, BasicDD<F> b) { return a + (-b); }
+template <bool F>
+inline BasicDD<F> operator-(BasicDD<F> a, double b) { return a + (-b); }
 
-inline DD operator*(DD a, DD b) {
-    DD p = two_prod(a.hi, b.hi);
+template <bool F>
+inline BasicDD<F> operator*(BasicDD<F> a, BasicDD<F> b) {
+    BasicDD<F> p = two_prod<F>(a.hi, b.hi);
     p.lo = p.lo + (a.hi * b.lo + a.lo * b.hi);
-    return quick_two_sum(p.hi, p.lo);
+    return quick_two_sum<F>(p.hi, p.lo);
 }
-inline DD operator*(DD a, double b) {
-    DD p = two_prod(a.hi, b);
+template <bool F>
+inline BasicDD<F> operator*(BasicDD<F> a, double b) {
+    BasicDD<F> p = two_prod<F>(a.hi, b);
     p.lo = p.lo + a.lo * b;
-    return quick_two_sum(p.hi, p.lo);
+    return quick_two_sum<F>(p.hi, p.lo);
 }
 
-inline DD operator/(DD a, DD b) {
+template <bool F>
+inline BasicDD<F> operator/(BasicDD<F> a, BasicDD<F> b) {
     const double q1 = a.hi / b.hi;
-    DD r = a - b * q1;
+    BasicDD<F> r = a - b * q1;
     const double q2 = r.hi / b.hi;
     r = r - b * q2;
     const double q3 = r.hi / b.hi;
-    DD q = quick_two_sum(q1, q2);
+    BasicDD<F> q = quick_two_sum<F>(q1, q2);
     return q + q3;
 }
-inline DD operator/(DD a, double b) { return a / dd(b); }
+template <bool F>
+inline BasicDD<F> operator/(BasicDD<F> a, double b) { return a / dd<F>(b); }
 
-inline DD ldexp(DD a, int e) { return {std::ldexp(a.hi, e), std::ldexp(a.lo, e)}; }
-inline DD abs(DD a) { return a.hi < 0.0 ? -a : a; }
+template <bool F>
+inline BasicDD<F> ldexp(BasicDD<F> a, int e) { return {std::ldexp(a.hi, e), std::ldexp(a.lo, e)}; }
+template <bool F>
+inline BasicDD<F> abs(BasicDD<F> a) { return a.hi < 0.0 ? -a : a; }
 
 }  // namespace lenqua::detail

@@ -34,16 +34,17 @@ constexpr DD kInverseFactorials[12] = {
 // exp(a) for |a| below about 700 (larger arguments give inf or 0 as exp does), to about 1e-31
 // relative: a = k ln 2 + r with |r| <= ln(2) / 2, r scaled by 2^-10 for a short Taylor series,
 // the result squared back ten times.
-inline DD exp(DD a) {
+template <bool F>
+inline BasicDD<F> exp(BasicDD<F> a) {
     if (a.hi > 709.8) return {HUGE_VAL, 0.0};
     if (a.hi < -745.2) return {0.0, 0.0};
     const double k = std::nearbyint(a.hi / kLn2DD.hi);
-    DD r = a - kLn2DD * k;
+    BasicDD<F> r = a - dd_as<F>(kLn2DD) * k;
     r = ldexp(r, -10);
     // Taylor series of exp(r) - 1 for |r| < 3.4e-4: terms to r^12 reach 1e-44. Horner's rule
     // with the coefficients 1/i! as double-doubles: no division.
-    DD sum = kInverseFactorials[11];
-    for (int i = 10; i >= 0; --i) sum = sum * r + kInverseFactorials[i];
+    BasicDD<F> sum = dd_as<F>(kInverseFactorials[11]);
+    for (int i = 10; i >= 0; --i) sum = sum * r + dd_as<F>(kInverseFactorials[i]);
     sum = sum * r;
     // (1 + s)^2 - 1 = s * (2 + s), ten times, keeps the small part exact.
     for (int i = 0; i < 10; ++i) sum = sum * (sum + 2.0);
@@ -54,15 +55,16 @@ inline DD exp(DD a) {
 }
 
 // log(a) for a > 0: one Newton step y + a exp(-y) - 1 from the double logarithm.
-inline DD log(DD a) {
+template <bool F>
+inline BasicDD<F> log(BasicDD<F> a) {
     // Scale a into [1/2, 1) so that exp(-log m) cannot overflow.
     int e = 0;
     std::frexp(a.hi, &e);
-    const DD m = ldexp(a, -e);
+    const BasicDD<F> m = ldexp(a, -e);
     const double ym = std::log(m.hi);
-    const DD t = m * exp(dd(-ym));
-    const DD y = dd(ym) + (t - 1.0);
-    return y + kLn2DD * static_cast<double>(e);
+    const BasicDD<F> t = m * exp(dd<F>(-ym));
+    const BasicDD<F> y = dd<F>(ym) + (t - 1.0);
+    return y + dd_as<F>(kLn2DD) * static_cast<double>(e);
 }
 
 // Bernoulli numbers B_2k / (2k (2k - 1)), k = 1 ... 20, for Stirling's series, as double-doubles.
@@ -92,20 +94,21 @@ constexpr DD kStirling[] = {
 // log Gamma(x) for x > 0 (x given as a double-double so that n + alpha is exact), to about
 // 1e-31 times max(1, x log x) absolute: the argument is shifted to at least 40 with the
 // recurrence Gamma(x + 1) = x Gamma(x) (product in double-double), then Stirling's series.
-inline DD lgamma(DD x) {
+template <bool F>
+inline BasicDD<F> lgamma(BasicDD<F> x) {
     // The product of at most 40 factors in [2^-53, 40] stays far inside the double range.
-    DD shift{1.0, 0.0};
+    BasicDD<F> shift{1.0, 0.0};
     while (x.hi < 40.0) {
         shift = shift * x;
         x = x + 1.0;
     }
-    const DD lx = log(x);
-    DD s = (x - 0.5) * lx - x + kHalfLog2PiDD;
-    const DD inv = dd(1.0) / x;
-    const DD inv2 = inv * inv;
-    DD p = inv;
+    const BasicDD<F> lx = log(x);
+    BasicDD<F> s = (x - 0.5) * lx - x + dd_as<F>(kHalfLog2PiDD);
+    const BasicDD<F> inv = dd<F>(1.0) / x;
+    const BasicDD<F> inv2 = inv * inv;
+    BasicDD<F> p = inv;
     for (const DD& c : kStirling) {
-        const DD t = c * p;
+        const BasicDD<F> t = dd_as<F>(c) * p;
         s = s + t;
         if (std::fabs(t.hi) < 1e-34 * std::fabs(s.hi) + 1e-300) break;
         p = p * inv2;

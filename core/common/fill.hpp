@@ -212,6 +212,11 @@ VectorIsa vector_isa() noexcept;
 // Whether this build and processor can run the loops compiled for isa.
 bool vector_isa_available(VectorIsa isa) noexcept;
 
+// Whether the marches of the Jacobi and Laguerre set-ups run their copy compiled for FMA: when
+// the processor has FMA and the vector path is not capped to the baseline (LENQUA_VECTOR_ISA),
+// decided once when the library is loaded. Either copy gives the same bits.
+bool fused_products() noexcept;
+
 // Whether a SlotBlock kernel's slots take the vector path too, slots(s, count, out, isa): the
 // kernel then runs each block on code of its own for that path (the same bits on every path),
 // and the fill passes the path it was given, vector_isa() by default.
@@ -227,6 +232,9 @@ struct BlockOnPath<Kernel, std::void_t<decltype(std::declval<const Kernel&>().sl
 // The wider paths: their vector widths, no contraction, so that every result is the baseline's.
 #define LENQUA_TARGET_AVX2 __attribute__((target("avx2")))
 #define LENQUA_TARGET_AVX512 __attribute__((target("avx2,avx512f,avx512dq,avx512vl,avx512bw")))
+// Scalar code whose double-double products take their exact error from fused multiply-adds
+// (common/arithmetic.hpp); its sums and products stay rounded one by one.
+#define LENQUA_TARGET_FMA __attribute__((target("avx2,fma")))
 #else
 #define LENQUA_WIDE_VECTORS 0
 #endif

@@ -12,15 +12,17 @@
 namespace lenqua::detail {
 
 // sum_j d_j t^j.
-inline DD poly(const std::vector<DD>& d, DD t) {
-    DD p = d.back();
+template <bool F>
+inline BasicDD<F> poly(const std::vector<BasicDD<F>>& d, BasicDD<F> t) {
+    BasicDD<F> p = d.back();
     for (std::size_t i = d.size() - 1; i-- > 0;) p = p * t + d[i];
     return p;
 }
 
 // d/dt of sum_j d_j t^j.
-inline DD poly_deriv(const std::vector<DD>& d, DD t) {
-    DD p = d.back() * static_cast<double>(d.size() - 1);
+template <bool F>
+inline BasicDD<F> poly_deriv(const std::vector<BasicDD<F>>& d, BasicDD<F> t) {
+    BasicDD<F> p = d.back() * static_cast<double>(d.size() - 1);
     for (std::size_t i = d.size() - 1; i-- > 1;) p = p * t + d[i] * static_cast<double>(i);
     return p;
 }
@@ -28,7 +30,8 @@ inline DD poly_deriv(const std::vector<DD>& d, DD t) {
 // The zero in (0, 1] of the polynomial with coefficients d where it changes sign from p0 (at 0)
 // to p1 (at 1), in double: Newton's method on the coefficients' high parts, kept inside a
 // shrinking bracket, to about 1e-13 of the root. The start of a double-double refinement.
-inline double bracketed_root(const std::vector<DD>& d, DD p0, DD p1) {
+template <bool F>
+inline double bracketed_root(const std::vector<BasicDD<F>>& d, BasicDD<F> p0, BasicDD<F> p1) {
     double lo = 0.0;
     double hi = 1.0;
     // Rising through the zero when it starts below 0 (or, starting at 0, ends above it).
@@ -58,7 +61,8 @@ inline double bracketed_root(const std::vector<DD>& d, DD p0, DD p1) {
 
 // The zero in (0, 1] of the Taylor polynomial where it changes sign from p0 (at 0) to p1 (at 1):
 // Newton's method kept inside a shrinking bracket, in double and then in double-double.
-inline DD poly_root(const std::vector<DD>& d, DD p0, DD p1) {
+template <bool F>
+inline BasicDD<F> poly_root(const std::vector<BasicDD<F>>& d, BasicDD<F> p0, BasicDD<F> p1) {
     const bool rising = p0.hi != 0.0 ? p0.hi < 0.0 : p1.hi > 0.0;
     const double guess = bracketed_root(d, p0, p1);
     // From the double root, Newton's method converges in two or three steps. Once at the root, a
@@ -66,23 +70,23 @@ inline DD poly_root(const std::vector<DD>& d, DD p0, DD p1) {
     // may point outside the bracket: that ends the iteration rather than a bisection.
     double lo = 0.0;
     double hi = 1.0;
-    DD t = dd(guess);
+    BasicDD<F> t = dd<F>(guess);
     for (int it = 0; it < 200; ++it) {
-        const DD p = poly(d, t);
+        const BasicDD<F> p = poly(d, t);
         if (p.hi == 0.0) return t;
         if ((p.hi < 0.0) == rising) {
             lo = t.hi;
         } else {
             hi = t.hi;
         }
-        const DD dp = poly_deriv(d, t);
-        DD next = t - p / dp;
+        const BasicDD<F> dp = poly_deriv(d, t);
+        BasicDD<F> next = t - p / dp;
         double change = std::fabs((next - t).hi);
         if (change <= 1e-30) break;
         // Inside the bracket as double-doubles: a step below an ulp of t leaves next.hi == t.hi.
-        const bool inside = (next - dd(lo)).hi > 0.0 && (dd(hi) - next).hi > 0.0;
+        const bool inside = (next - dd<F>(lo)).hi > 0.0 && (dd<F>(hi) - next).hi > 0.0;
         if (!inside || dp.hi == 0.0) {
-            next = dd(0.5 * (lo + hi));
+            next = dd<F>(0.5 * (lo + hi));
             change = std::fabs((next - t).hi);
         }
         t = next;

@@ -44,9 +44,22 @@ VectorIsa chosen() noexcept {
 const VectorIsa widest_available = detected();
 const VectorIsa active = chosen();
 
+bool fma_chosen() noexcept {
+#if LENQUA_WIDE_VECTORS
+    __builtin_cpu_init();
+    return active != VectorIsa::baseline && __builtin_cpu_supports("fma");
+#else
+    return false;
+#endif
+}
+
+const bool fused = fma_chosen();
+
 }  // namespace
 
 VectorIsa vector_isa() noexcept { return active; }
+
+bool fused_products() noexcept { return fused; }
 
 bool vector_isa_available(VectorIsa isa) noexcept {
     return static_cast<int>(isa) <= static_cast<int>(widest_available);

@@ -30,6 +30,7 @@ namespace lenqua {
 namespace laguerre {
 namespace {
 
+using detail::BasicDD;
 using detail::kLn2DD;
 
 // The expansion is used where the phase counted from the nearer end is at least this, and from
@@ -69,7 +70,8 @@ std::uint64_t first_expansion_order(double alpha) {
     return m;
 }
 
-void normalise(DD& y0, DD& y1, long& exponent) {
+template <bool F>
+void normalise(BasicDD<F>& y0, BasicDD<F>& y1, long& exponent) {
     const double big = std::fmax(std::fabs(y0.hi), std::fabs(y1.hi));
     if (big == 0.0) return;
     int e = 0;
@@ -81,12 +83,13 @@ void normalise(DD& y0, DD& y1, long& exponent) {
 
 // 1 / ((j + 1)(j + 2)) in double-double for j < kMaxOrder, the Taylor recurrence's divisors.
 constexpr int kMaxOrder = 400;
+template <bool F>
 struct Divisors {
-    DD inverse[kMaxOrder];
+    BasicDD<F> inverse[kMaxOrder];
     Divisors() {
         for (int j = 0; j < kMaxOrder; ++j) {
             const double dj = static_cast<double>(j);
-            inverse[j] = dd(1.0) / ((dj + 1.0) * (dj + 2.0));
+            inverse[j] = dd<F>(1.0) / ((dj + 1.0) * (dj + 2.0));
         }
     }
 };
@@ -96,15 +99,18 @@ struct Divisors {
 // about x0 > 0 with step h, from y(x0) and y'(x0). Once the last four coefficients lie below
 // 2^-60 of the largest, the rest are summed in double: their rounding is then below 2^-113 of
 // the largest. Returns the index of the first coefficient made in double (d.size() if none).
-std::size_t taylor(std::vector<DD>& d, DD x0, double h, DD y0, DD y1, DD one_minus_a2, DD nu) {
-    static const Divisors divisors;
+template <bool F>
+std::size_t taylor(std::vector<BasicDD<F>>& d, BasicDD<F> x0, double h, BasicDD<F> y0,
+                   BasicDD<F> y1, BasicDD<F> one_minus_a2, BasicDD<F> nu) {
+    using DD = BasicDD<F>;
+    static const Divisors<F> divisors;
     d.clear();
     d.push_back(y0);
     d.push_back(y1 * h);
     const DD c0 = one_minus_a2 * 0.25 + (x0 * (nu - x0)) * 0.25;
     const DD c1 = nu * 0.25 - x0 * 0.5;
-    const DD h2 = two_prod(h, h);
-    const DD inv = dd(1.0) / (x0 * x0);
+    const DD h2 = two_prod<F>(h, h);
+    const DD inv = dd<F>(1.0) / (x0 * x0);
     // The recurrence's coefficients, divided by x0^2 once.
     const DD a1 = ((x0 * h) * 2.0) * inv;
     const DD b0 = (c0 * h2) * inv;
@@ -124,7 +130,7 @@ std::size_t taylor(std::vector<DD>& d, DD x0, double h, DD y0, DD y1, DD one_min
                                  (b0.hi + b2.hi * (dj * (dj - 1.0))) * d[j].hi) +
                                 c1h3.hi * d[j - 1].hi) +
                                c2h4.hi * d[j - 2].hi;
-            next = dd(-(sum * divisors.inverse[j].hi));
+            next = dd<F>(-(sum * divisors.inverse[j].hi));
             if (first_tail == 0) first_tail = d.size();
         } else {
             DD sum = (a1 * ((dj + 1.0) * dj)) * d[j + 1] + (b0 + b2 * (dj * (dj - 1.0))) * d[j];
@@ -146,19 +152,21 @@ std::size_t taylor(std::vector<DD>& d, DD x0, double h, DD y0, DD y1, DD one_min
 }
 
 // sum_j d_j t^j, the terms from `tail` on (each below 2^-60 of the largest) in double.
-DD series_value(const std::vector<DD>& d, std::size_t tail, DD t) {
+template <bool F>
+BasicDD<F> series_value(const std::vector<BasicDD<F>>& d, std::size_t tail, BasicDD<F> t) {
     double top = 0.0;
     for (std::size_t i = d.size(); i-- > tail;) top = top * t.hi + d[i].hi;
-    DD p = dd(top);
+    BasicDD<F> p = dd<F>(top);
     for (std::size_t i = tail; i-- > 0;) p = p * t + d[i];
     return p;
 }
 
 // d/dt of the same.
-DD series_slope(const std::vector<DD>& d, std::size_t tail, DD t) {
+template <bool F>
+BasicDD<F> series_slope(const std::vector<BasicDD<F>>& d, std::size_t tail, BasicDD<F> t) {
     double top = 0.0;
     for (std::size_t i = d.size(); i-- > tail;) top = top * t.hi + d[i].hi * static_cast<double>(i);
-    DD p = dd(top);
+    BasicDD<F> p = dd<F>(top);
     for (std::size_t i = tail; i-- > 1;) p = p * t + d[i] * static_cast<double>(i);
     return p;
 }
@@ -167,11 +175,13 @@ DD series_slope(const std::vector<DD>& d, std::size_t tail, DD t) {
 // method in double inside a shrinking bracket, to about 1e-13 of the step, then Newton steps on
 // the double-double value with the slope in double (its error only slows the convergence: each
 // step multiplies the error by about 1e-13 or less) until the step is below 1e-31 of t.
-DD series_zero(const std::vector<DD>& d, std::size_t tail, DD p0, DD p1) {
+template <bool F>
+BasicDD<F> series_zero(const std::vector<BasicDD<F>>& d, std::size_t tail, BasicDD<F> p0,
+                       BasicDD<F> p1) {
     const double guess = detail::bracketed_root(d, p0, p1);
-    DD t = dd(guess);
+    BasicDD<F> t = dd<F>(guess);
     for (int it = 0; it < 4; ++it) {
-        const DD p = series_value(d, tail, t);
+        const BasicDD<F> p = series_value(d, tail, t);
         if (p.hi == 0.0) break;
         double slope = 0.0;
         for (std::size_t i = d.size(); i-- > 1;) {
@@ -185,15 +195,11 @@ DD series_zero(const std::vector<DD>& d, std::size_t tail, DD p0, DD p1) {
     return t;
 }
 
-struct Zero {
-    DD x;
-    DD log_scaled;  // log(w e^x)
-};
-
-Entry make_entry(DD x, DD log_scaled) {
+template <bool F>
+Entry make_entry(BasicDD<F> x, BasicDD<F> log_scaled) {
     Entry e;
     e.x = x.hi;
-    const DD log_w = log_scaled - x;
+    const BasicDD<F> log_w = log_scaled - x;
     e.log_weight = log_w.hi;
     e.scaled = std::exp(log_scaled.hi) * (1.0 + log_scaled.lo);
     e.weight = std::exp(log_w.hi) * (1.0 + log_w.lo);
@@ -225,10 +231,13 @@ Entry one_point_entry(DD x) {
 // the singular point x = 0 and at most 2 radians of the solution's phase (the Airy scale
 // (4 nu)^(1/3) near the turning point), so that it holds at most one zero. Calls found(x, y'(x),
 // exponent) at each zero until it returns false.
-template <class Found>
-void march(const LaguerreData& data, DD x0, DD y0, DD y1, long exponent, Found found) {
-    const DD a2 = two_prod(data.alpha, data.alpha);
-    const DD one_minus_a2 = dd(1.0) - a2;
+template <bool F, class Found>
+void march(const LaguerreData& data, BasicDD<F> x0, BasicDD<F> y0, BasicDD<F> y1, long exponent,
+           Found found) {
+    using DD = BasicDD<F>;
+    const DD a2 = two_prod<F>(data.alpha, data.alpha);
+    const DD one_minus_a2 = dd<F>(1.0) - a2;
+    const DD nu = detail::dd_as<F>(data.nu);
     const double airy = 1.0 / std::cbrt(4.0 * data.nu_d);
     std::vector<DD> d;
     d.reserve(128);
@@ -249,20 +258,20 @@ void march(const LaguerreData& data, DD x0, DD y0, DD y1, long exponent, Found f
         const double omega =
             std::fmax(std::fmax(std::sqrt(std::fabs(q)), airy), std::cbrt(std::fabs(slope_q)));
         const double step = std::fmin(x / 3.0, 2.0 / omega);
-        const std::size_t tail = taylor(d, x0, step, y0, y1, one_minus_a2, data.nu);
-        const DD p1 = series_value(d, tail, dd(1.0));
-        const DD q1 = series_slope(d, tail, dd(1.0)) / step;
+        const std::size_t tail = taylor(d, x0, step, y0, y1, one_minus_a2, nu);
+        const DD p1 = series_value(d, tail, dd<F>(1.0));
+        const DD q1 = series_slope(d, tail, dd<F>(1.0)) / step;
         const bool start_zero = y0.hi == 0.0;
         const bool crosses = p1.hi == 0.0 || (start_zero ? (p1.hi < 0.0) != (y1.hi < 0.0)
                                                          : (p1.hi < 0.0) != (y0.hi < 0.0));
         if (crosses) {
-            const DD p0 = start_zero ? dd(y1.hi > 0.0 ? 0x1p-1000 : -0x1p-1000) : y0;
+            const DD p0 = start_zero ? dd<F>(y1.hi > 0.0 ? 0x1p-1000 : -0x1p-1000) : y0;
             const DD t = series_zero(d, tail, p0, p1);
             const DD z = x0 + t * step;
             const DD slope = series_slope(d, tail, t) / step;
             if (!found(z, slope, exponent)) return;
         }
-        x0 = x0 + dd(step);
+        x0 = x0 + dd<F>(step);
         y0 = p1;
         y1 = q1;
         normalise(y0, y1, exponent);
@@ -270,20 +279,23 @@ void march(const LaguerreData& data, DD x0, DD y0, DD y1, long exponent, Found f
 }
 
 // log|v| + exponent log 2 in double-double.
-DD log_abs(DD v, long exponent) {
+template <bool F>
+BasicDD<F> log_abs(BasicDD<F> v, long exponent) {
     if (v.hi < 0.0) v = -v;
-    return detail::log(v) + kLn2DD * static_cast<double>(exponent);
+    return detail::log(v) + detail::dd_as<F>(kLn2DD) * static_cast<double>(exponent);
 }
 
 // log(Gamma(n + alpha + 1) / n!).
-DD log_gamma_ratio(std::uint64_t n, double alpha) {
+template <bool F>
+BasicDD<F> log_gamma_ratio(std::uint64_t n, double alpha) {
+    using DD = BasicDD<F>;
     if (n <= (std::uint64_t{1} << 36)) {
-        const DD nd = dd_from_u64(n);
-        return detail::lgamma(nd + two_sum(alpha, 1.0)) - detail::lgamma(nd + 1.0);
+        const DD nd = dd_from_u64<F>(n);
+        return detail::lgamma(nd + two_sum<F>(alpha, 1.0)) - detail::lgamma(nd + 1.0);
     }
     // alpha log N - (2/3) alpha (alpha^2 - 1) / nu^2, N = n + (alpha + 1)/2: the next term is
     // of order nu^-4 < 2^-150.
-    const DD big_n = dd_from_u64(n) + two_sum(0.5 * alpha, 0.5);
+    const DD big_n = dd_from_u64<F>(n) + two_sum<F>(0.5 * alpha, 0.5);
     const DD nu = big_n * 4.0;
     const double corr = (2.0 / 3.0) * alpha * (alpha * alpha - 1.0) / (nu.hi * nu.hi);
     return detail::log(big_n) * alpha - corr;
@@ -291,29 +303,31 @@ DD log_gamma_ratio(std::uint64_t n, double alpha) {
 
 // The first `count` zeros from x = 0: the series of L_n^alpha / L_n^alpha(0) over a first short
 // step, then the march of y in the form y = x^((alpha+1)/2) e^(-x/2) L / L(0).
+template <bool F>
 std::vector<Entry> left_zeros(const LaguerreData& data, std::uint64_t count) {
+    using DD = BasicDD<F>;
     std::vector<Entry> out;
     if (count == 0) return out;
     const double alpha = data.alpha;
-    const DD nd = dd_from_u64(data.n);
+    const DD nd = dd_from_u64<F>(data.n);
     const double h = (alpha + 1.0) / (4.0 * data.nu_d);
     DD term{1.0, 0.0};
     DD value{1.0, 0.0};
     DD slope{0.0, 0.0};
     for (int j = 0; j < 200; ++j) {
         const double dj = static_cast<double>(j);
-        term = ((term * (dd(dj) - nd)) * h) / ((dj + 1.0) * (dj + 1.0 + alpha));
+        term = ((term * (dd<F>(dj) - nd)) * h) / ((dj + 1.0) * (dj + 1.0 + alpha));
         value = value + term;
         slope = slope + term * (dj + 1.0);
         if (std::fabs(term.hi) < 1e-34 * std::fabs(value.hi) || term.hi == 0.0) break;
     }
     slope = slope / h;
     if (value.hi <= 0.0) throw std::runtime_error("Laguerre rule: a zero lies in the first step");
-    const DD x1 = dd(h);
+    const DD x1 = dd<F>(h);
     const DD sigma = detail::log(x1) * (0.5 * (alpha + 1.0)) - x1 * 0.5;
-    const DD y1 = value * ((dd(0.5 * (alpha + 1.0)) / x1) - 0.5) + slope;
-    const DD lg = detail::lgamma(two_sum(alpha, 1.0));
-    const DD base = lg * 2.0 - log_gamma_ratio(data.n, alpha) - sigma * 2.0;
+    const DD y1 = value * ((dd<F>(0.5 * (alpha + 1.0)) / x1) - 0.5) + slope;
+    const DD lg = detail::lgamma(two_sum<F>(alpha, 1.0));
+    const DD base = lg * 2.0 - log_gamma_ratio<F>(data.n, alpha) - sigma * 2.0;
     march(data, x1, value, y1, 0, [&](DD z, DD dy, long exponent) {
         const DD ls = base + detail::log(z) * alpha - log_abs(dy, exponent) * 2.0;
         out.push_back(make_entry(z, ls));
@@ -323,19 +337,52 @@ std::vector<Entry> left_zeros(const LaguerreData& data, std::uint64_t count) {
 }
 
 // The `count` zeros after slot `start` (from the expansion), marching from that zero.
+template <bool F>
 std::vector<Entry> right_zeros(const LaguerreData& data, std::uint64_t start, std::uint64_t count) {
+    using DD = BasicDD<F>;
     std::vector<Entry> out;
     if (count == 0) return out;
-    DD xs;
-    DD ls0;
-    expansion_node(data, start, WeightForm::log, &xs, &ls0);
+    detail::DD xs_split;
+    detail::DD ls_split;
+    expansion_node(data, start, WeightForm::log, &xs_split, &ls_split);
+    const DD xs = detail::dd_as<F>(xs_split);
+    const DD ls0 = detail::dd_as<F>(ls_split);
     const DD log_xs = detail::log(xs);
-    march(data, xs, dd(0.0), dd(1.0), 0, [&](DD z, DD dy, long exponent) {
+    march(data, xs, dd<F>(0.0), dd<F>(1.0), 0, [&](DD z, DD dy, long exponent) {
         const DD ls = ls0 + (detail::log(z) - log_xs) * data.alpha - log_abs(dy, exponent) * 2.0;
         out.push_back(make_entry(z, ls));
         return out.size() < count;
     });
     return out;
+}
+
+#if LENQUA_WIDE_VECTORS
+// The marches compiled for FMA, with everything they call inlined into them (flatten), so that
+// their products take the fused error: the same bits in fewer operations.
+LENQUA_TARGET_FMA __attribute__((flatten)) std::vector<Entry> left_zeros_fused(
+    const LaguerreData& data, std::uint64_t count) {
+    return left_zeros<true>(data, count);
+}
+LENQUA_TARGET_FMA __attribute__((flatten)) std::vector<Entry> right_zeros_fused(
+    const LaguerreData& data, std::uint64_t start, std::uint64_t count) {
+    return right_zeros<true>(data, start, count);
+}
+#endif
+
+// The first `count` zeros from x = 0, on the path chosen when the library was loaded.
+std::vector<Entry> left_table(const LaguerreData& data, std::uint64_t count) {
+#if LENQUA_WIDE_VECTORS
+    if (detail::fused_products()) return left_zeros_fused(data, count);
+#endif
+    return left_zeros<false>(data, count);
+}
+
+// The `count` zeros after slot `start`, on the same path.
+std::vector<Entry> right_table(const LaguerreData& data, std::uint64_t start, std::uint64_t count) {
+#if LENQUA_WIDE_VECTORS
+    if (detail::fused_products()) return right_zeros_fused(data, start, count);
+#endif
+    return right_zeros<false>(data, start, count);
 }
 
 }  // namespace
@@ -414,7 +461,7 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
                                     std::to_string(n) + ": the rule would need more than 2^22 "
                                     "tabulated zeros");
         }
-        left = left_zeros(*this, n);
+        left = left_table(*this, n);
         if (left.size() != n) {
             throw std::runtime_error("Laguerre rule: the march found " + std::to_string(left.size()) +
                                      " zeros, expected " + std::to_string(n));
@@ -435,8 +482,8 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
         recurrence_right = count_right;
         return;
     }
-    left = left_zeros(*this, count_left);
-    right = right_zeros(*this, n - count_right - 1, count_right);
+    left = left_table(*this, count_left);
+    right = right_table(*this, n - count_right - 1, count_right);
 }
 
 namespace {
