@@ -27,6 +27,15 @@ inline BasicDD<F> poly_deriv(const std::vector<BasicDD<F>>& d, BasicDD<F> t) {
     return p;
 }
 
+// The same at t = 1: p + d_i i, the bits of the Horner chain at t = 1 (a product by 1 returns
+// its double-double unchanged).
+template <bool F>
+inline BasicDD<F> poly_end_slope(const std::vector<BasicDD<F>>& d) {
+    BasicDD<F> p = d.back() * static_cast<double>(d.size() - 1);
+    for (std::size_t i = d.size() - 1; i-- > 1;) p = p + d[i] * static_cast<double>(i);
+    return p;
+}
+
 // The zero in (0, 1] of the polynomial with coefficients d where it changes sign from p0 (at 0)
 // to p1 (at 1), in double: Newton's method on the coefficients' high parts, kept inside a
 // shrinking bracket, to about 1e-13 of the root. The start of a double-double refinement.

@@ -72,7 +72,8 @@ Scaled exp_scaled(DD log_value) {
     return {exp(r), static_cast<long>(e)};
 }
 
-void normalise(DD& y0, DD& y1, long& exponent) {
+template <bool F>
+void normalise(detail::BasicDD<F>& y0, detail::BasicDD<F>& y1, long& exponent) {
     const double big = std::fmax(std::fabs(y0.hi), std::fabs(y1.hi));
     if (big == 0.0) return;
     int e = 0;
@@ -86,17 +87,21 @@ void normalise(DD& y0, DD& y1, long& exponent) {
 //   s (2 - s) y'' + (2a + 2 - (a + b + 2) s) y' + lambda y = 0,   s = 1 - x,
 // which P_n^(a,b)(1 - s) satisfies, about s0 with step H, from y(s0) and y'(s0). At s0 = 0 (a
 // singular point) the regular solution's series is the hypergeometric series of P_n.
-void taylor(std::vector<DD>& d, DD s0, double step, DD y0, DD y1, double a, double b, DD lambda) {
+template <bool F>
+void taylor(std::vector<detail::BasicDD<F>>& d, detail::BasicDD<F> s0, double step,
+            detail::BasicDD<F> y0, detail::BasicDD<F> y1, double a, double b,
+            detail::BasicDD<F> lambda) {
+    using DD = detail::BasicDD<F>;
     d.clear();
     d.push_back(y0);
     constexpr double kTol = 1e-26;
     constexpr int kMaxOrder = 400;
     if (s0.hi == 0.0) {
-        const DD abp1 = two_sum(a, b) + 1.0;
+        const DD abp1 = two_sum<F>(a, b) + 1.0;
         for (int k = 0; k < kMaxOrder; ++k) {
             const double dk = static_cast<double>(k);
             const DD num = (abp1 + dk) * dk - lambda;
-            const DD den = (two_sum(a, 1.0) + dk) * (2.0 * (dk + 1.0));
+            const DD den = (two_sum<F>(a, 1.0) + dk) * (2.0 * (dk + 1.0));
             const DD next = (d.back() * num) * step / den;
             d.push_back(next);
             if (k >= 4 && std::fabs(next.hi) <= kTol * std::fabs(d[d.size() - 2].hi + 1e-300) &&
@@ -107,13 +112,13 @@ void taylor(std::vector<DD>& d, DD s0, double step, DD y0, DD y1, double a, doub
         return;
     }
     d.push_back(y1 * step);
-    const DD a0 = s0 * (dd(2.0) - s0);
-    const DD a1h = (dd(1.0) - s0) * (2.0 * step);
-    const DD b0h = ((dd(2.0) + a + a) - s0 * (two_sum(a, b) + 2.0)) * step;
+    const DD a0 = s0 * (dd<F>(2.0) - s0);
+    const DD a1h = (dd<F>(1.0) - s0) * (2.0 * step);
+    const DD b0h = ((dd<F>(2.0) + a + a) - s0 * (two_sum<F>(a, b) + 2.0)) * step;
     const DD lh2 = lambda * (step * step);
-    const DD h2 = two_prod(step, step);
-    const DD abp1 = two_sum(a, b) + 1.0;
-    const DD inv_a0 = dd(1.0) / a0;
+    const DD h2 = two_prod<F>(step, step);
+    const DD abp1 = two_sum<F>(a, b) + 1.0;
+    const DD inv_a0 = dd<F>(1.0) / a0;
     double largest = std::fmax(std::fabs(y0.hi), std::fabs(d[1].hi));
     for (int k = 0; k < kMaxOrder; ++k) {
         const double dk = static_cast<double>(k);
@@ -138,15 +143,19 @@ void taylor(std::vector<DD>& d, DD s0, double step, DD y0, DD y1, double a, doub
 // binary exponent, so that it may grow or decay past the double range. Marching towards the
 // middle of the interval follows the dominant solution, so errors do not grow. Stops after
 // `count` zeros or at the first zero with rho * theta >= reach.
+template <bool F>
 static std::vector<NodeFromEnd> march(std::uint64_t n, double a, double b, std::uint64_t count,
-                                  double reach, DD rho, Scaled weight_const) {
+                               double reach, DD rho_split, Scaled weight_const) {
+    using DD = detail::BasicDD<F>;
     std::vector<NodeFromEnd> zeros;
     if (count == 0) return zeros;
-    const DD nd = dd_from_u64(n);
-    const DD lambda = nd * (nd + (two_sum(a, b) + 1.0));
+    const DD rho = detail::dd_as<F>(rho_split);
+    const DD weight_mant = detail::dd_as<F>(weight_const.mant);
+    const DD nd = dd_from_u64<F>(n);
+    const DD lambda = nd * (nd + (two_sum<F>(a, b) + 1.0));
     DD s0{0.0, 0.0};
     DD y0{1.0, 0.0};
-    DD y1 = -lambda / (two_sum(a, 1.0) * 2.0);
+    DD y1 = -lambda / (two_sum<F>(a, 1.0) * 2.0);
     long exponent = 0;
     std::vector<DD> d;
     d.reserve(128);
@@ -171,18 +180,18 @@ static std::vector<NodeFromEnd> march(std::uint64_t n, double a, double b, std::
         taylor(d, s0, step, y0, y1, a, b, lambda);
         DD p1{0.0, 0.0};
         for (std::size_t i = d.size(); i-- > 0;) p1 = p1 + d[i];
-        DD q1 = poly_deriv(d, dd(1.0)) / step;
+        DD q1 = detail::poly_end_slope(d) / step;
         const bool crosses = p1.hi == 0.0 || ((p1.hi < 0.0) != (y0.hi < 0.0));
         if (crosses) {
             const DD t = poly_root(d, y0, p1);
             const DD s = s0 + t * step;
             const DD slope = poly_deriv(d, t) / step;
             const double sh = s.hi;
-            const DD two_minus = dd(2.0) - s;
+            const DD two_minus = dd<F>(2.0) - s;
             const double theta = 2.0 * std::atan2(std::sqrt(sh), std::sqrt(two_minus.hi));
             // w = G' / ((1 - x^2) (dy/dx)^2), 1 - x^2 = s (2 - s), with the exponents apart.
             const DD denom = (s * two_minus) * (slope * slope);
-            const DD ratio = weight_const.mant / denom;
+            const DD ratio = weight_mant / denom;
             const long e = weight_const.exponent - 2 * exponent;
             const double w = e > 4000 ? HUGE_VAL
                              : e < -4000 ? 0.0
@@ -192,13 +201,32 @@ static std::vector<NodeFromEnd> march(std::uint64_t n, double a, double b, std::
             zeros.push_back({theta, x, w});
             if (zeros.size() >= count) break;
         }
-        s0 = s0 + dd(step);
+        s0 = s0 + dd<F>(step);
         y0 = p1;
         y1 = q1;
         normalise(y0, y1, exponent);
         if (!(s0.hi < 2.0)) throw std::runtime_error("Jacobi rule: march passed x = -1");
     }
     return zeros;
+}
+
+#if LENQUA_WIDE_VECTORS
+// The march compiled for FMA, with everything it calls inlined into it (flatten), so that its
+// products take the fused error: the same bits in fewer operations.
+LENQUA_TARGET_FMA __attribute__((flatten)) static std::vector<NodeFromEnd> march_fused(
+    std::uint64_t n, double a, double b, std::uint64_t count, double reach, DD rho,
+    Scaled weight_const) {
+    return march<true>(n, a, b, count, reach, rho, weight_const);
+}
+#endif
+
+// The march on the path chosen when the library was loaded.
+static std::vector<NodeFromEnd> march(std::uint64_t n, double a, double b, std::uint64_t count,
+                                      double reach, DD rho, Scaled weight_const) {
+#if LENQUA_WIDE_VECTORS
+    if (detail::fused_products()) return march_fused(n, a, b, count, reach, rho, weight_const);
+#endif
+    return march<false>(n, a, b, count, reach, rho, weight_const);
 }
 
 // Ends whose table would reach rho * theta = Z(a) <= kNearReach (a <= sqrt(34)) take their

@@ -171,6 +171,26 @@ BasicDD<F> series_slope(const std::vector<BasicDD<F>>& d, std::size_t tail, Basi
     return p;
 }
 
+// The same two at t = 1, the end of the step: the sums of the terms (a product by 1 returns its
+// double-double unchanged, so these are the bits of the Horner chains at t = 1).
+template <bool F>
+BasicDD<F> series_end_value(const std::vector<BasicDD<F>>& d, std::size_t tail) {
+    double top = 0.0;
+    for (std::size_t i = d.size(); i-- > tail;) top = top + d[i].hi;
+    BasicDD<F> p = dd<F>(top);
+    for (std::size_t i = tail; i-- > 0;) p = p + d[i];
+    return p;
+}
+
+template <bool F>
+BasicDD<F> series_end_slope(const std::vector<BasicDD<F>>& d, std::size_t tail) {
+    double top = 0.0;
+    for (std::size_t i = d.size(); i-- > tail;) top = top + d[i].hi * static_cast<double>(i);
+    BasicDD<F> p = dd<F>(top);
+    for (std::size_t i = tail; i-- > 1;) p = p + d[i] * static_cast<double>(i);
+    return p;
+}
+
 // The zero in (0, 1] of the series where it changes sign from p0 (at 0) to p1 (at 1): Newton's
 // method in double inside a shrinking bracket, to about 1e-13 of the step, then Newton steps on
 // the double-double value with the slope in double (its error only slows the convergence: each
@@ -259,8 +279,8 @@ void march(const LaguerreData& data, BasicDD<F> x0, BasicDD<F> y0, BasicDD<F> y1
             std::fmax(std::fmax(std::sqrt(std::fabs(q)), airy), std::cbrt(std::fabs(slope_q)));
         const double step = std::fmin(x / 3.0, 2.0 / omega);
         const std::size_t tail = taylor(d, x0, step, y0, y1, one_minus_a2, nu);
-        const DD p1 = series_value(d, tail, dd<F>(1.0));
-        const DD q1 = series_slope(d, tail, dd<F>(1.0)) / step;
+        const DD p1 = series_end_value(d, tail);
+        const DD q1 = series_end_slope(d, tail) / step;
         const bool start_zero = y0.hi == 0.0;
         const bool crosses = p1.hi == 0.0 || (start_zero ? (p1.hi < 0.0) != (y1.hi < 0.0)
                                                          : (p1.hi < 0.0) != (y0.hi < 0.0));
