@@ -11,6 +11,22 @@
 
 namespace lenqua::detail {
 
+// The Taylor recurrences of the marches stop at this order.
+constexpr int kMaxTaylorOrder = 400;
+
+// 1 / ((j + 1)(j + 2)) in double-double for j < kMaxTaylorOrder, the divisors of the Taylor
+// recurrences (d_(j+2) from the terms before it), made once.
+template <bool F>
+struct TaylorDivisors {
+    BasicDD<F> inverse[kMaxTaylorOrder];
+    TaylorDivisors() {
+        for (int j = 0; j < kMaxTaylorOrder; ++j) {
+            const double dj = static_cast<double>(j);
+            inverse[j] = dd<F>(1.0) / ((dj + 1.0) * (dj + 2.0));
+        }
+    }
+};
+
 // sum_j d_j t^j.
 template <bool F>
 inline BasicDD<F> poly(const std::vector<BasicDD<F>>& d, BasicDD<F> t) {
@@ -69,37 +85,25 @@ inline double bracketed_root(const std::vector<BasicDD<F>>& d, BasicDD<F> p0, Ba
 }
 
 // The zero in (0, 1] of the Taylor polynomial where it changes sign from p0 (at 0) to p1 (at 1):
-// Newton's method kept inside a shrinking bracket, in double and then in double-double.
+// Newton's method in double inside a shrinking bracket, to about 1e-13 of the step, then Newton
+// steps on the double-double value with the slope in double (its error only slows the
+// convergence: each step multiplies the error by about 1e-13 or less) until the step is below
+// 1e-31 of t.
 template <bool F>
 inline BasicDD<F> poly_root(const std::vector<BasicDD<F>>& d, BasicDD<F> p0, BasicDD<F> p1) {
-    const bool rising = p0.hi != 0.0 ? p0.hi < 0.0 : p1.hi > 0.0;
     const double guess = bracketed_root(d, p0, p1);
-    // From the double root, Newton's method converges in two or three steps. Once at the root, a
-    // step is rounding noise of the double-double polynomial (some 1e-32 of the unit step), which
-    // may point outside the bracket: that ends the iteration rather than a bisection.
-    double lo = 0.0;
-    double hi = 1.0;
     BasicDD<F> t = dd<F>(guess);
-    for (int it = 0; it < 200; ++it) {
+    for (int it = 0; it < 4; ++it) {
         const BasicDD<F> p = poly(d, t);
-        if (p.hi == 0.0) return t;
-        if ((p.hi < 0.0) == rising) {
-            lo = t.hi;
-        } else {
-            hi = t.hi;
+        if (p.hi == 0.0) break;
+        double slope = 0.0;
+        for (std::size_t i = d.size(); i-- > 1;) {
+            slope = slope * t.hi + d[i].hi * static_cast<double>(i);
         }
-        const BasicDD<F> dp = poly_deriv(d, t);
-        BasicDD<F> next = t - p / dp;
-        double change = std::fabs((next - t).hi);
-        if (change <= 1e-30) break;
-        // Inside the bracket as double-doubles: a step below an ulp of t leaves next.hi == t.hi.
-        const bool inside = (next - dd<F>(lo)).hi > 0.0 && (dd<F>(hi) - next).hi > 0.0;
-        if (!inside || dp.hi == 0.0) {
-            next = dd<F>(0.5 * (lo + hi));
-            change = std::fabs((next - t).hi);
-        }
-        t = next;
-        if (change <= 1e-31 * std::fabs(t.hi) || hi - lo <= 0.0) break;
+        const double step = p.hi / slope;
+        if (!(std::fabs(step) < 1e-10 * t.hi)) break;
+        t = t - step;
+        if (std::fabs(step) <= 1e-31 * t.hi) break;
     }
     return t;
 }

@@ -86,7 +86,9 @@ void normalise(detail::BasicDD<F>& y0, detail::BasicDD<F>& y1, long& exponent) {
 // Taylor coefficients d_k = y^(k)(s0) H^k / k! of the solution of
 //   s (2 - s) y'' + (2a + 2 - (a + b + 2) s) y' + lambda y = 0,   s = 1 - x,
 // which P_n^(a,b)(1 - s) satisfies, about s0 with step H, from y(s0) and y'(s0). At s0 = 0 (a
-// singular point) the regular solution's series is the hypergeometric series of P_n.
+// singular point) the regular solution's series is the hypergeometric series of P_n. Away from
+// it each term is multiplied by the double-double 1 / ((k + 1)(k + 2)), and once three terms in a
+// row lie below 2^-60 of the largest the rest are made in double.
 template <bool F>
 void taylor(std::vector<detail::BasicDD<F>>& d, detail::BasicDD<F> s0, double step,
             detail::BasicDD<F> y0, detail::BasicDD<F> y1, double a, double b,
@@ -95,7 +97,10 @@ void taylor(std::vector<detail::BasicDD<F>>& d, detail::BasicDD<F> s0, double st
     d.clear();
     d.push_back(y0);
     constexpr double kTol = 1e-26;
-    constexpr int kMaxOrder = 400;
+    // Terms from three in a row below this fraction of the largest on are made in double: their
+    // rounding is then below 2^-113 of the largest.
+    constexpr double kDoubleTail = 0x1p-60;
+    constexpr int kMaxOrder = detail::kMaxTaylorOrder;
     if (s0.hi == 0.0) {
         const DD abp1 = two_sum<F>(a, b) + 1.0;
         for (int k = 0; k < kMaxOrder; ++k) {
@@ -119,18 +124,30 @@ void taylor(std::vector<detail::BasicDD<F>>& d, detail::BasicDD<F> s0, double st
     const DD h2 = two_prod<F>(step, step);
     const DD abp1 = two_sum<F>(a, b) + 1.0;
     const DD inv_a0 = dd<F>(1.0) / a0;
+    static const detail::TaylorDivisors<F> divisors;
     double largest = std::fmax(std::fabs(y0.hi), std::fabs(d[1].hi));
+    bool tail = false;
     for (int k = 0; k < kMaxOrder; ++k) {
         const double dk = static_cast<double>(k);
-        const DD first = (a1h * dk + b0h) * (dk + 1.0) * d[k + 1];
-        const DD second = (lh2 - h2 * ((abp1 + dk) * dk)) * d[k];
-        const DD next = -((first + second) * inv_a0) / ((dk + 1.0) * (dk + 2.0));
+        DD next;
+        if (tail) {
+            const double first = ((a1h.hi * dk + b0h.hi) * (dk + 1.0)) * d[k + 1].hi;
+            const double second = (lh2.hi - h2.hi * ((abp1.hi + dk) * dk)) * d[k].hi;
+            next = dd<F>(-(((first + second) * inv_a0.hi) * divisors.inverse[k].hi));
+        } else {
+            const DD first = (a1h * dk + b0h) * (dk + 1.0) * d[k + 1];
+            const DD second = (lh2 - h2 * ((abp1 + dk) * dk)) * d[k];
+            next = -(((first + second) * inv_a0) * divisors.inverse[k]);
+        }
         d.push_back(next);
         largest = std::fmax(largest, std::fabs(next.hi));
         if (k >= 6 && std::fabs(next.hi) <= kTol * largest &&
             std::fabs(d[k + 1].hi) <= kTol * largest) {
             break;
         }
+        const double small = kDoubleTail * largest;
+        tail = k >= 1 && std::fabs(next.hi) <= small && std::fabs(d[k + 1].hi) <= small &&
+               std::fabs(d[k].hi) <= small;
     }
 }
 

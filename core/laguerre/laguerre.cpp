@@ -81,18 +81,7 @@ void normalise(BasicDD<F>& y0, BasicDD<F>& y1, long& exponent) {
     exponent += e;
 }
 
-// 1 / ((j + 1)(j + 2)) in double-double for j < kMaxOrder, the Taylor recurrence's divisors.
-constexpr int kMaxOrder = 400;
-template <bool F>
-struct Divisors {
-    BasicDD<F> inverse[kMaxOrder];
-    Divisors() {
-        for (int j = 0; j < kMaxOrder; ++j) {
-            const double dj = static_cast<double>(j);
-            inverse[j] = dd<F>(1.0) / ((dj + 1.0) * (dj + 2.0));
-        }
-    }
-};
+constexpr int kMaxOrder = detail::kMaxTaylorOrder;
 
 // Taylor coefficients d_j = y^(j)(x0) h^j / j! of the solution of
 //   x^2 y'' + ((1 - alpha^2)/4 + nu x/4 - x^2/4) y = 0
@@ -103,7 +92,7 @@ template <bool F>
 std::size_t taylor(std::vector<BasicDD<F>>& d, BasicDD<F> x0, double h, BasicDD<F> y0,
                    BasicDD<F> y1, BasicDD<F> one_minus_a2, BasicDD<F> nu) {
     using DD = BasicDD<F>;
-    static const Divisors<F> divisors;
+    static const detail::TaylorDivisors<F> divisors;
     d.clear();
     d.push_back(y0);
     d.push_back(y1 * h);
