@@ -14,6 +14,11 @@ namespace lenqua::detail {
 // The Taylor recurrences of the marches stop at this order.
 constexpr int kMaxTaylorOrder = 400;
 
+// Taylor terms are made (and summed) in double from the first few in a row below this fraction
+// of the largest on: their rounding, below 2^-93 of the largest, stays under the truncation of
+// the series (which ends below 1e-26 of its largest term).
+constexpr double kDoubleTail = 0x1p-40;
+
 // 1 / ((j + 1)(j + 2)) in double-double for j < kMaxTaylorOrder, the divisors of the Taylor
 // recurrences (d_(j+2) from the terms before it), made once.
 template <bool F>

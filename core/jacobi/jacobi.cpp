@@ -88,7 +88,7 @@ void normalise(detail::BasicDD<F>& y0, detail::BasicDD<F>& y1, long& exponent) {
 // which P_n^(a,b)(1 - s) satisfies, about s0 with step H, from y(s0) and y'(s0). At s0 = 0 (a
 // singular point) the regular solution's series is the hypergeometric series of P_n. Away from
 // it each term is multiplied by the double-double 1 / ((k + 1)(k + 2)), and once three terms in a
-// row lie below 2^-60 of the largest the rest are made in double.
+// row lie below kDoubleTail of the largest the rest are made in double.
 template <bool F>
 void taylor(std::vector<detail::BasicDD<F>>& d, detail::BasicDD<F> s0, double step,
             detail::BasicDD<F> y0, detail::BasicDD<F> y1, double a, double b,
@@ -97,9 +97,6 @@ void taylor(std::vector<detail::BasicDD<F>>& d, detail::BasicDD<F> s0, double st
     d.clear();
     d.push_back(y0);
     constexpr double kTol = 1e-26;
-    // Terms from three in a row below this fraction of the largest on are made in double: their
-    // rounding is then below 2^-113 of the largest.
-    constexpr double kDoubleTail = 0x1p-60;
     constexpr int kMaxOrder = detail::kMaxTaylorOrder;
     if (s0.hi == 0.0) {
         const DD abp1 = two_sum<F>(a, b) + 1.0;
@@ -145,7 +142,7 @@ void taylor(std::vector<detail::BasicDD<F>>& d, detail::BasicDD<F> s0, double st
             std::fabs(d[k + 1].hi) <= kTol * largest) {
             break;
         }
-        const double small = kDoubleTail * largest;
+        const double small = detail::kDoubleTail * largest;
         tail = k >= 1 && std::fabs(next.hi) <= small && std::fabs(d[k + 1].hi) <= small &&
                std::fabs(d[k].hi) <= small;
     }

@@ -86,8 +86,8 @@ constexpr int kMaxOrder = detail::kMaxTaylorOrder;
 // Taylor coefficients d_j = y^(j)(x0) h^j / j! of the solution of
 //   x^2 y'' + ((1 - alpha^2)/4 + nu x/4 - x^2/4) y = 0
 // about x0 > 0 with step h, from y(x0) and y'(x0). Once the last four coefficients lie below
-// 2^-60 of the largest, the rest are summed in double: their rounding is then below 2^-113 of
-// the largest. Returns the index of the first coefficient made in double (d.size() if none).
+// kDoubleTail of the largest, the rest are made and summed in double. Returns the index of the
+// first coefficient made in double (d.size() if none).
 template <bool F>
 std::size_t taylor(std::vector<BasicDD<F>>& d, BasicDD<F> x0, double h, BasicDD<F> y0,
                    BasicDD<F> y1, BasicDD<F> one_minus_a2, BasicDD<F> nu) {
@@ -107,7 +107,6 @@ std::size_t taylor(std::vector<BasicDD<F>>& d, BasicDD<F> x0, double h, BasicDD<
     const DD c1h3 = ((c1 * h2) * h) * inv;
     const DD c2h4 = ((h2 * h2) * -0.25) * inv;
     constexpr double kTol = 1e-26;
-    constexpr double kDoubleTail = 0x1p-60;
     double largest = std::fmax(std::fabs(y0.hi), std::fabs(d[1].hi));
     bool tail = false;
     std::size_t first_tail = 0;
@@ -133,14 +132,14 @@ std::size_t taylor(std::vector<BasicDD<F>>& d, BasicDD<F> x0, double h, BasicDD<
             std::fabs(d[j + 1].hi) <= kTol * largest && std::fabs(d[j].hi) <= kTol * largest) {
             break;
         }
-        const double small = kDoubleTail * largest;
+        const double small = detail::kDoubleTail * largest;
         tail = j >= 2 && std::fabs(next.hi) <= small && std::fabs(d[j + 1].hi) <= small &&
                std::fabs(d[j].hi) <= small && std::fabs(d[j - 1].hi) <= small;
     }
     return first_tail == 0 ? d.size() : first_tail;
 }
 
-// sum_j d_j t^j, the terms from `tail` on (each below 2^-60 of the largest) in double.
+// sum_j d_j t^j, the terms from `tail` on (each below kDoubleTail of the largest) in double.
 template <bool F>
 BasicDD<F> series_value(const std::vector<BasicDD<F>>& d, std::size_t tail, BasicDD<F> t) {
     double top = 0.0;
