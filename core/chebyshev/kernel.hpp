@@ -32,6 +32,8 @@
 #include "lenqua/rule.hpp"
 #include "lenqua/threads.hpp"
 
+#include "chebyshev/vector8.hpp"
+
 namespace lenqua::chebyshev {
 
 using detail::DD;
@@ -161,6 +163,121 @@ struct Kernel {
             return {{-rc.hi, second_kind_weight(rs)}, {-rs.hi, second_kind_weight(rc)}};
         }
     }
+
+#if LENQUA_WIDE_VECTORS
+    // The first and second kinds on the AVX-512 path (vector8.hpp): the fill's loops over mirror
+    // pairs and over quarters hand-vectorised, eight at a time and the rest by slot and quarter,
+    // bit for bit theirs.
+    static constexpr bool kMirrorRun =
+        (K == Kind::T || K == Kind::U) && Fused && sizeof(I) == sizeof(std::int32_t);
+    static constexpr bool kQuarterRun = K == Kind::T && kMirrorRun;
+
+    // Mirror pairs s = from ... to - 1 (s < n / 2: node n - s of the far half, x = -cos theta
+    // reduced as in symmetric) of a piece from slot start on, two blocks of eight at a time
+    // (their chains of dependent operations overlap).
+    template <bool R = kMirrorRun, std::enable_if_t<R, int> = 0>
+    LENQUA_TARGET_AVX512 void mirror_run(std::uint64_t from, std::uint64_t to, double* xs,
+                                         double* ws, std::uint64_t start) const {
+        const std::uint64_t last = n - 1 - start;
+        const vector8::Constants k(step);
+        const auto store = [&](std::uint64_t s, const vector8::Pair& p) LENQUA_TARGET_AVX512 {
+            _mm512_storeu_pd(xs + (s - start), vector8::negate(p.hi));
+            _mm512_storeu_pd(ws + (s - start), p.lo);
+            _mm512_storeu_pd(xs + (last - s - 7), vector8::reverse(p.hi));
+            _mm512_storeu_pd(ws + (last - s - 7), vector8::reverse(p.lo));
+        };
+        std::uint64_t s = from;
+        for (; s + 16 <= to; s += 16) {
+            const vector8::Pair first = mirror8(k, s), second = mirror8(k, s + 8);
+            store(s, first);
+            store(s + 8, second);
+        }
+        for (; s + 8 <= to; s += 8) store(s, mirror8(k, s));
+        for (; s < to; ++s) {
+            const Node p = slot(s);
+            xs[s - start] = p.x;
+            ws[s - start] = p.weight;
+            xs[last - s] = -p.x;
+            ws[last - s] = p.weight;
+        }
+    }
+
+    // cos theta (hi) and the weights (lo) of mirror pairs s ... s + 7.
+    template <bool R = kMirrorRun, std::enable_if_t<R, int> = 0>
+    [[gnu::always_inline]] LENQUA_TARGET_AVX512 vector8::Pair mirror8(const vector8::Constants& k,
+                                                                      std::uint64_t s) const {
+        using namespace vector8;
+        const __m512i order = _mm512_set1_epi64(static_cast<long long>(n + (K == Kind::T ? 0 : 1)));
+        const __m512i si = _mm512_add_epi64(_mm512_set1_epi64(static_cast<long long>(s)), k.lanes);
+        const __m512i p = _mm512_add_epi64(_mm512_add_epi64(si, si),
+                                           _mm512_set1_epi64(K == Kind::T ? 1 : 2));
+        const __mmask8 low = _mm512_cmple_epi64_mask(_mm512_add_epi64(p, p), order);
+        const Offset o = offset(k, _mm512_mask_blend_epi64(low, _mm512_sub_epi64(order, p), p));
+        if constexpr (K == Kind::T) {
+            // sin_or_cos_dd: the cosine's rows from kSinCosLast + 1 on.
+            const Rows r = rows(&detail::kSinOrCosRows.row[0][0],
+                                _mm512_mask_add_epi64(o.j, low, o.j, k.cos_rows));
+            return {from_row(r.p, r.p_lo, r.q, r.q_lo, o).hi, k.weight};
+        } else {
+            const Rows r = rows(&detail::kSinCosTable[0][0], o.j);
+            const Pair sine = sin_of(r, o), cosine = cos_of(r, o);
+            return {_mm512_mask_blend_pd(low, sine.hi, cosine.hi),
+                    vector8::second_kind_weight(k, _mm512_mask_blend_pd(low, cosine.hi, sine.hi),
+                                                _mm512_mask_blend_pd(low, cosine.lo, sine.lo))};
+        }
+    }
+
+    // Quarters s = from ... to - 1 of the whole rule, written as the fill writes quarter(s), two
+    // blocks of eight at a time.
+    template <bool R = kQuarterRun, std::enable_if_t<R, int> = 0>
+    LENQUA_TARGET_AVX512 void quarter_run(std::uint64_t from, std::uint64_t to, double* xs,
+                                          double* ws) const {
+        const std::uint64_t h = n / 2;
+        const vector8::Constants k(step);
+        // Slots s, n - 1 - s from the cosine (hi), h - 1 - s and n - h + s from the sine (lo).
+        const auto store = [&](std::uint64_t s, const vector8::Pair& p) LENQUA_TARGET_AVX512 {
+            _mm512_storeu_pd(xs + s, vector8::negate(p.hi));
+            _mm512_storeu_pd(ws + s, k.weight);
+            _mm512_storeu_pd(xs + (n - 8 - s), vector8::reverse(p.hi));
+            _mm512_storeu_pd(ws + (n - 8 - s), k.weight);
+            _mm512_storeu_pd(xs + (h - 8 - s), vector8::reverse(vector8::negate(p.lo)));
+            _mm512_storeu_pd(ws + (h - 8 - s), k.weight);
+            _mm512_storeu_pd(xs + (n - h + s), p.lo);
+            _mm512_storeu_pd(ws + (n - h + s), k.weight);
+        };
+        std::uint64_t s = from;
+        for (; s + 16 <= to; s += 16) {
+            const vector8::Pair first = quarter8(k, s), second = quarter8(k, s + 8);
+            store(s, first);
+            store(s + 8, second);
+        }
+        for (; s + 8 <= to; s += 8) store(s, quarter8(k, s));
+        for (; s < to; ++s) {
+            const auto [low, high] = quarter(s);
+            xs[s] = low.x;
+            ws[s] = low.weight;
+            xs[n - 1 - s] = -low.x;
+            ws[n - 1 - s] = low.weight;
+            xs[h - 1 - s] = high.x;
+            ws[h - 1 - s] = high.weight;
+            xs[n - h + s] = -high.x;
+            ws[n - h + s] = high.weight;
+        }
+    }
+
+    // sin_and_cos_dd of the angles of quarters s ... s + 7: the cosine (hi) and the sine (lo).
+    template <bool R = kQuarterRun, std::enable_if_t<R, int> = 0>
+    [[gnu::always_inline]] LENQUA_TARGET_AVX512 vector8::Pair quarter8(const vector8::Constants& k,
+                                                                       std::uint64_t s) const {
+        using namespace vector8;
+        const __m512i si = _mm512_add_epi64(_mm512_set1_epi64(static_cast<long long>(s)), k.lanes);
+        const __m512i p = _mm512_add_epi64(_mm512_add_epi64(si, si), _mm512_set1_epi64(1));
+        const Offset o = offset(k, p);
+        const Rows r = rows(&detail::kSinOrCosRows.row[0][0], o.j);
+        return {from_row(r.q, r.q_lo, negate(r.p), negate(r.p_lo), o).hi,
+                from_row(r.p, r.p_lo, r.q, r.q_lo, o).hi};
+    }
+#endif
 
 private:
     // c sin^2 rounded once: the products exact in their high parts, the rest summed last.

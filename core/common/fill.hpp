@@ -289,23 +289,49 @@ void run_block_on(VectorIsa isa, std::int64_t from, std::int64_t to, const Body&
     run_block(from, to, body);
 }
 
-// parallel_for with the loop compiled for isa: one OpenMP loop over the threads, each running
-// one contiguous block of the indices (sizes differing by one at most) on the path for isa.
-template <class Body>
-void parallel_for_on(VectorIsa isa, std::uint64_t count, bool worth_team, const Body& body) {
+// range(from, to) over 0 ... count - 1 split into one contiguous block per thread (sizes
+// differing by one at most), on team_threads() threads or the calling thread alone.
+template <class Range>
+void parallel_ranges(std::uint64_t count, bool worth_team, const Range& range) {
     const auto n = static_cast<std::int64_t>(count);
     const int threads = worth_team ? team_threads() : 1;
     if (threads < 2) {
-        run_block_on(isa, 0, n, body);
+        range(std::int64_t{0}, n);
         return;
     }
     const std::int64_t share = n / threads, extra = n % threads;
 #pragma omp parallel for schedule(static) num_threads(threads)
     for (int t = 0; t < threads; ++t) {
         const std::int64_t from = share * t + (t < extra ? t : extra);
-        run_block_on(isa, from, from + share + (t < extra ? 1 : 0), body);
+        range(from, from + share + (t < extra ? 1 : 0));
     }
 }
+
+// parallel_for with the loop compiled for isa: each thread's block on the path for isa.
+template <class Body>
+void parallel_for_on(VectorIsa isa, std::uint64_t count, bool worth_team, const Body& body) {
+    parallel_ranges(count, worth_team, [isa, &body](std::int64_t from, std::int64_t to) {
+        run_block_on(isa, from, to, body);
+    });
+}
+
+// Whether a kernel has its own run of mirror pairs on the AVX-512 path, kMirrorRun = true and
+//     void mirror_run(std::uint64_t from, std::uint64_t to, double* xs, double* ws,
+//                     std::uint64_t start) const;
+// which writes the mirror pairs s = from ... to - 1 of a piece from slot start on, bit for bit
+// what the fill's mirrored loop writes (hand-vectorised where the compiler's loop is slow).
+template <class Kernel, class = void>
+struct MirrorRun : std::false_type {};
+template <class Kernel>
+struct MirrorRun<Kernel, std::enable_if_t<Kernel::kMirrorRun>> : std::true_type {};
+
+// The same for the quarters of a QuarterShared kernel, kQuarterRun = true and
+//     void quarter_run(std::uint64_t from, std::uint64_t to, double* xs, double* ws) const;
+// which writes quarters from ... to - 1 of the whole rule as the fill writes quarter(s).
+template <class Kernel, class = void>
+struct QuarterRun : std::false_type {};
+template <class Kernel>
+struct QuarterRun<Kernel, std::enable_if_t<Kernel::kQuarterRun>> : std::true_type {};
 
 inline void check_piece(std::uint64_t n, std::uint64_t start, std::uint64_t stop) {
     if (start > stop || stop > n) {
@@ -403,6 +429,17 @@ void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t st
         std::uint64_t b = stop < n - start ? stop : n - start;
         if (b > n / 2) b = n / 2;
         const auto mirrored = [=](std::uint64_t from, std::uint64_t to) {
+            if constexpr (MirrorRun<Kernel>::value) {
+                if (isa == VectorIsa::avx512) {
+                    parallel_ranges(to - from, to - from >= team_from,
+                                    [=](std::int64_t first, std::int64_t end) {
+                                        k.mirror_run(from + static_cast<std::uint64_t>(first),
+                                                     from + static_cast<std::uint64_t>(end), xs,
+                                                     ws, start);
+                                    });
+                    return;
+                }
+            }
             parallel_for(to - from, to - from >= team_from, [=](std::int64_t c) LENQUA_LOOP_BODY {
                 const std::uint64_t s = from + static_cast<std::uint64_t>(c);
                 const Node p = k.slot(s);
@@ -419,7 +456,18 @@ void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t st
             const std::uint64_t g = start == 0 && stop == n ? k.quarter_groups() : 0;
             if (g > 0) {
                 const std::uint64_t h = n / 2;
-                parallel_for(g, g >= team_from, [=](std::int64_t c) LENQUA_LOOP_BODY {
+                bool done = false;
+                if constexpr (QuarterRun<Kernel>::value) {
+                    if (isa == VectorIsa::avx512) {
+                        const auto run = [=](std::int64_t first, std::int64_t end) {
+                            k.quarter_run(static_cast<std::uint64_t>(first),
+                                          static_cast<std::uint64_t>(end), xs, ws);
+                        };
+                        parallel_ranges(g, g >= team_from, run);
+                        done = true;
+                    }
+                }
+                if (!done) parallel_for(g, g >= team_from, [=](std::int64_t c) LENQUA_LOOP_BODY {
                     const std::uint64_t s = static_cast<std::uint64_t>(c);
                     const auto [low, high] = k.quarter(s);
                     xs[s] = low.x;

@@ -235,8 +235,9 @@ TEST(Chebyshev, IndexWidthsGiveTheSameBits) {
 
 // Every vector path of the fill (common/fill.hpp) that this processor runs gives the baseline's
 // bits, on one thread and on a team, for whole rules (of both parities and every order mod 4:
-// the four slots at a time of T and U) and pieces of every index width (mirror pairs included:
-// each piece reaches past the middle), and each slot is node(i) bit for bit.
+// the four slots at a time of T and U, in blocks of eight and sixteen and what is left) and pieces
+// of every index width (mirror pairs included: each piece reaches past the middle), and each slot
+// is node(i) bit for bit.
 struct PathCase {
     std::uint64_t n, start, stop;
 };
@@ -308,7 +309,9 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(ChebyshevKind::T, ChebyshevKind::U, ChebyshevKind::V, ChebyshevKind::W),
         ::testing::Values(PathCase{1, 0, 1}, PathCase{2, 0, 2}, PathCase{3, 0, 3},
                           PathCase{4, 0, 4}, PathCase{5, 0, 5}, PathCase{6, 0, 6},
-                          PathCase{7, 0, 7}, PathCase{9, 0, 9}, PathCase{1000, 0, 1000},
+                          PathCase{7, 0, 7}, PathCase{9, 0, 9}, PathCase{34, 0, 34},
+                          PathCase{66, 0, 66}, PathCase{1000, 490, 520},
+                          PathCase{1003, 7, 1000}, PathCase{1000, 0, 1000},
                           PathCase{1001, 0, 1001}, PathCase{1002, 0, 1002},
                           PathCase{4099, 0, 4099}, PathCase{4100, 0, 4100},
                           PathCase{5003, 0, 5003}, PathCase{5003, 17, 4000},
