@@ -20,9 +20,10 @@ inline constexpr std::uint64_t kChebyshevTeamFrom = 256;
 
 // The same where those loops run on AVX2 or AVX-512 vectors (chosen at load time), which make
 // each slot several times cheaper; the first and second kinds' slots (and mirror pairs, and
-// pairs of pairs), cheaper still, from twice as many.
+// pairs of pairs), cheaper still, from more: the first kind's, the cheapest, from three times as
+// many.
 inline constexpr std::uint64_t kChebyshevWideTeamFrom = 1024;
-inline constexpr std::uint64_t kChebyshevTWideTeamFrom = 2048;
+inline constexpr std::uint64_t kChebyshevTWideTeamFrom = 3072;
 inline constexpr std::uint64_t kChebyshevUWideTeamFrom = 2048;
 
 // Orders from which the Newton rule (roots_legendre_brute) starts the team: each of its nodes
