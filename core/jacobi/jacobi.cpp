@@ -468,23 +468,25 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
         if (n <= kMaxRecurrenceOrder) {
             // Node by node from the recurrence. The - end's recurrence is the + end's mirrored,
             // bit for bit the one of (beta, alpha).
-            if (plus_end || !recurrence) {
+            // With the expansion, the zeros with rho theta < reach: the Sturm count at the edge.
+            const double edge = reach / rho_d;
+            const bool counted = expansion && edge < detail::kPi;
+            const double count_at = counted ? std::cos(edge) : NAN;
+            const bool fresh = plus_end || !recurrence;
+            if (fresh) {
                 const Scaled m = exp_scaled(log_mass);
                 recurrence = std::make_shared<const Recurrence>(static_cast<int>(n), a, b, m.mant,
-                                                                m.exponent, detail::vector_isa());
+                                                                m.exponent, detail::vector_isa(),
+                                                                count_at);
             } else {
                 recurrence = std::make_shared<const Recurrence>(recurrence->mirrored());
             }
             e->recurrence = recurrence;
             e->phase = Phase(rho_d, a, b);
             std::uint64_t count = own;
-            if (expansion) {
-                // The zeros with rho theta < reach, by the Sturm count at the edge.
-                const double edge = reach / rho_d;
-                if (edge < detail::kPi) {
-                    const auto above = static_cast<std::uint64_t>(recurrence->sturm(std::cos(edge)).above);
-                    count = std::min(count, above);
-                }
+            if (counted) {
+                const int above = fresh ? recurrence->count_above : recurrence->sturm(count_at).above;
+                count = std::min(count, static_cast<std::uint64_t>(above));
             }
             e->recurrence_count = count;
             if (plus_end && middle) {

@@ -98,11 +98,55 @@ inline D magnitude(const D& a) { return reinterpret_cast<D>(reinterpret_cast<L>(
 #endif
 #endif
 
+#if LENQUA_WIDE_VECTORS
+// The set-up's loops with Fused's products, for processors with FMA (every one with AVX2 known
+// to us, but asked all the same).
+bool has_fma() noexcept {
+    static const bool fma = __builtin_cpu_supports("fma");
+    return fma;
+}
+
+__attribute__((target("avx2,fma"))) void coefficients_fused_avx2(int from, int to, double a,
+                                                                  double b, DD* c2, DD* e) {
+    recurrence_coefficients_with<Fused>(from, to, a, b, c2, e);
+}
+
+__attribute__((target("avx2,fma,avx512f,avx512dq,avx512vl,avx512bw"))) void
+coefficients_fused_avx512(int from, int to, double a, double b, DD* c2, DD* e) {
+    recurrence_coefficients_with<Fused>(from, to, a, b, c2, e);
+}
+
+__attribute__((target("fma"))) void product_fused(const DD* e, const double* c2d,
+                                                  const double* ed, int n, double count_at, DD& h,
+                                                  long& h_exp, int& count_above) {
+    recurrence_product_with<Fused>(e, c2d, ed, n, count_at, h, h_exp, count_above);
+}
+#endif
+
 }  // namespace
+
+void recurrence_product_on(detail::VectorIsa isa, const DD* e, const double* c2d,
+                           const double* ed, int n, double count_at, DD& h, long& h_exp,
+                           int& count_above) {
+#if LENQUA_WIDE_VECTORS
+    if (isa != detail::VectorIsa::baseline && has_fma()) {
+        return product_fused(e, c2d, ed, n, count_at, h, h_exp, count_above);
+    }
+#endif
+    static_cast<void>(isa);
+    recurrence_product_with<Plain>(e, c2d, ed, n, count_at, h, h_exp, count_above);
+}
 
 void recurrence_coefficients_on(detail::VectorIsa isa, int from, int to, double a, double b,
                                 DD* c2, DD* e) {
 #if LENQUA_WIDE_VECTORS
+    // Fused's quotients for c_j stay in the normal range unless (b - a)(b + a) is tiny and not 0.
+    const double diff_ab = (two_sum(b, -a) * two_sum(a, b)).hi;
+    if (isa != detail::VectorIsa::baseline && has_fma() &&
+        (diff_ab == 0.0 || std::fabs(diff_ab) >= 0x1p-600)) {
+        if (isa == detail::VectorIsa::avx512) return coefficients_fused_avx512(from, to, a, b, c2, e);
+        return coefficients_fused_avx2(from, to, a, b, c2, e);
+    }
     if (isa == detail::VectorIsa::avx512) return avx512::coefficients(from, to, a, b, c2, e);
     if (isa == detail::VectorIsa::avx2) return avx2::coefficients(from, to, a, b, c2, e);
 #endif

@@ -138,25 +138,131 @@ __attribute__((always_inline)) inline DD recurrence_d(double dj, double a, doubl
     return num / ((s * s) * ((s + 1.0) * (s - 1.0)));
 }
 
+// The products and the quotient of arithmetic.hpp with the error of each a.hi * b from a fused
+// multiply-add instead of Dekker's split: both give that error exactly while the product, its
+// error and the split's parts stay in the normal range, so there these are the same bits.
+// Called only from code compiled for processors with the instruction (lanes.cpp).
+struct Fused {
+    __attribute__((always_inline)) static DD two_prod(double a, double b) {
+        const double p = a * b;
+        return {p, __builtin_fma(a, b, -p)};
+    }
+    __attribute__((always_inline)) static DD mul(DD a, DD b) {
+        DD p = two_prod(a.hi, b.hi);
+        p.lo = p.lo + (a.hi * b.lo + a.lo * b.hi);
+        return quick_two_sum(p.hi, p.lo);
+    }
+    __attribute__((always_inline)) static DD mul(DD a, double b) {
+        DD p = two_prod(a.hi, b);
+        p.lo = p.lo + a.lo * b;
+        return quick_two_sum(p.hi, p.lo);
+    }
+    __attribute__((always_inline)) static DD div(DD a, DD b) {
+        const double q1 = a.hi / b.hi;
+        DD r = a - mul(b, q1);
+        const double q2 = r.hi / b.hi;
+        r = r - mul(b, q2);
+        const double q3 = r.hi / b.hi;
+        DD q = quick_two_sum(q1, q2);
+        return q + q3;
+    }
+};
+
+// The plain operators under Fused's names.
+struct Plain {
+    __attribute__((always_inline)) static DD mul(DD a, DD b) { return a * b; }
+    __attribute__((always_inline)) static DD mul(DD a, double b) { return a * b; }
+    __attribute__((always_inline)) static DD div(DD a, DD b) { return a / b; }
+};
+
 // The coefficients 2 c_j and 4 d_j for j = from ... to - 1 (2 <= from), c_j with one division:
 // c_j = (b^2 - a^2) / ((2j + a + b)(2j + a + b + 2)) = (b - a)(b + a) / .... Branch-free, so that
 // the compiler vectorises the loop where it is compiled for wider vectors (lanes.cpp), with the
 // same bits in every lane.
-__attribute__((always_inline)) inline void recurrence_coefficients(int from, int to, double a,
-                                                                   double b, DD* c2, DD* e) {
+// Ops is plain or fused (the same bits where fused's products stay in the normal range).
+template <class Ops>
+__attribute__((always_inline)) inline void recurrence_coefficients_with(int from, int to, double a,
+                                                                        double b, DD* c2, DD* e) {
     const DD ab = two_sum(a, b);
-    const DD diff_ab = two_sum(b, -a) * ab;
+    const DD diff_ab = Ops::mul(two_sum(b, -a), ab);
     for (int j = from; j < to; ++j) {
         const double dj = static_cast<double>(j);
         const DD s = ab + 2.0 * dj;
-        c2[j] = (diff_ab / (s * (s + 2.0))) * 2.0;
-        e[j] = recurrence_d(dj, a, b, ab, s) * 4.0;
+        c2[j] = Ops::mul(Ops::div(diff_ab, Ops::mul(s, s + 2.0)), 2.0);
+        // recurrence_d, its operations in its order.
+        const DD num =
+            Ops::mul(Ops::mul(two_sum(a, dj), two_sum(b, dj)), Ops::mul(ab + dj, 4.0 * dj));
+        e[j] = Ops::mul(Ops::div(num, Ops::mul(Ops::mul(s, s), Ops::mul(s + 1.0, s - 1.0))), 4.0);
     }
+}
+
+__attribute__((always_inline)) inline void recurrence_coefficients(int from, int to, double a,
+                                                                   double b, DD* c2, DD* e) {
+    recurrence_coefficients_with<Plain>(from, to, a, b, c2, e);
 }
 
 // recurrence_coefficients compiled for the vector path isa (lanes.cpp).
 void recurrence_coefficients_on(detail::VectorIsa isa, int from, int to, double a, double b,
                                 DD* c2, DD* e);
+
+// The product h = e_1 ... e_(n-1), normalised to [1/2, 1) once its size leaves [2^-500, 2^500]
+// (powers of two are exact, so this is the product normalised at every factor, bit for bit;
+// the normalised factors keep Fused's products in the normal range). With count_at a number
+// (not NaN), count_above becomes the number of zeros above it, Recurrence::sturm's steps in its
+// order, in the same pass: both are chains of dependent operations, which one loop runs side by
+// side.
+template <class Ops>
+__attribute__((always_inline)) inline void recurrence_product_with(const DD* e, const double* c2d,
+                                                                   const double* ed, int n,
+                                                                   double count_at, DD& h,
+                                                                   long& h_exp, int& count_above) {
+    DD p = h;
+    long p_exp = h_exp;
+    const auto multiply = [&](int j) {
+        p = Ops::mul(p, e[j]);
+        const double size = std::fabs(p.hi);
+        if (!(size < 0x1p500 && size > 0x1p-500)) {
+            int ex = 0;
+            std::frexp(p.hi, &ex);
+            p = ldexp(p, -ex);
+            p_exp += ex;
+        }
+    };
+    if (std::isnan(count_at)) {
+        for (int j = 1; j < n; ++j) multiply(j);
+    } else {
+        const double x2 = 2.0 * count_at;
+        double q0 = 0.0, q1 = 1.0, r0 = 0.0, r1 = 0.0;
+        int changes = 0;
+        for (int j = 0; j < n; ++j) {
+            if (j > 0) multiply(j);
+            const double xc = x2 - c2d[j];
+            const double q2 = xc * q1 - ed[j] * q0;
+            const double r2 = (xc * r1 + 2.0 * q1) - ed[j] * r0;
+            if (q2 == 0.0 || ((q2 < 0.0) != (q1 < 0.0))) ++changes;
+            q0 = q1;
+            q1 = q2;
+            r0 = r1;
+            r1 = r2;
+            const double big = std::fabs(q1) + std::fabs(r1);
+            if (!(big < 0x1p600 && big > 0x1p-600)) {
+                const double scale = big < 1.0 ? 0x1p600 : 0x1p-600;
+                q0 = q0 * scale;
+                q1 = q1 * scale;
+                r0 = r0 * scale;
+                r1 = r1 * scale;
+            }
+        }
+        count_above = changes;
+    }
+    h = p;
+    h_exp = p_exp;
+}
+
+// recurrence_product_with on the vector path isa: with Fused where the processor has FMA.
+void recurrence_product_on(detail::VectorIsa isa, const DD* e, const double* c2d,
+                           const double* ed, int n, double count_at, DD& h, long& h_exp,
+                           int& count_above);
 
 struct Recurrence {
     std::vector<DD> c2;  // 2 c_j
@@ -172,12 +278,15 @@ struct Recurrence {
     double spread = 1.0;
     // a = b: every c_j is +0 or -0.
     bool centred = false;
+    // The number of zeros above the constructor's count_at, -1 without one.
+    int count_above = -1;
 
     // Each coefficient with one division, and d_j symmetric in a and b (double-double products
     // commute bit for bit), so that the recurrence of (b, a) is this one with c_j negated.
-    // `mass` is the total mass as a mantissa times 2^mass_exp.
+    // `mass` is the total mass as a mantissa times 2^mass_exp. With count_at a number (not NaN),
+    // count_above is sturm(count_at).above (recurrence_product_with).
     Recurrence(int n_, double a, double b, DD mass, long mass_exp,
-               detail::VectorIsa isa = detail::VectorIsa::baseline)
+               detail::VectorIsa isa = detail::VectorIsa::baseline, double count_at = NAN)
         : n(n_) {
         c2.resize(n);
         e.resize(n);
@@ -211,19 +320,9 @@ struct Recurrence {
             c2d[j] = c2[j].hi;
             ed[j] = e[j].hi;
         }
-        // The product normalised to [1/2, 1) once its size leaves [2^-500, 2^500]: powers of two
-        // are exact, so this is the product normalised at every factor, bit for bit.
         h = dd(1.0);
-        for (int j = 1; j < n; ++j) {
-            h = h * e[j];
-            const double size = std::fabs(h.hi);
-            if (!(size < 0x1p500 && size > 0x1p-500)) {
-                int ex = 0;
-                std::frexp(h.hi, &ex);
-                h = ldexp(h, -ex);
-                h_exp += ex;
-            }
-        }
+        recurrence_product_on(isa, e.data(), c2d.data(), ed.data(), n, count_at, h, h_exp,
+                              count_above);
         {
             int ex = 0;
             std::frexp(h.hi, &ex);
@@ -237,6 +336,7 @@ struct Recurrence {
     // The recurrence of P_n^(b,a), whose zeros are those of P_n^(a,b) negated.
     Recurrence mirrored() const {
         Recurrence m = *this;
+        m.count_above = -1;
         for (int j = 0; j < n; ++j) {
             m.c2[j] = -c2[j];
             m.c2d[j] = -c2d[j];
