@@ -243,6 +243,22 @@ static std::vector<NodeFromEnd> march(std::uint64_t n, double a, double b, std::
     return march<false>(n, a, b, count, reach, rho, weight_const);
 }
 
+// The number of zeros with theta < edge from the phase, where that is sure: where the edge lies
+// past the turning point and its phase at least kPhaseMargin of the spacing from the nearest
+// zero's (the phase places the zeros within about a hundredth of it). Else -1.
+constexpr double kPhaseMargin = 0.1;
+
+static long zeros_before(const Phase& phase, double edge) {
+    if (!(edge > phase.turn)) return -1;
+    const double s = std::sin(0.5 * edge);
+    const double c = std::cos(0.5 * edge);
+    const double t = (phase.unclamped(s * s, c * c) - phase.base) / detail::kPi - phase.offset;
+    const double whole = std::floor(t);
+    const double part = t - whole;
+    if (!(whole >= 0.0 && part >= kPhaseMargin && part <= 1.0 - kPhaseMargin)) return -1;
+    return static_cast<long>(whole);
+}
+
 // Ends whose table would reach rho * theta = Z(a) <= kNearReach (a <= sqrt(34)) take their
 // nearest zeros from the hypergeometric series instead, node by node: up to there its terms (at
 // most about e^(rho theta) times the sum) cost at most 16 of the double-double digits.
@@ -468,10 +484,13 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
         if (n <= kMaxRecurrenceOrder) {
             // Node by node from the recurrence. The - end's recurrence is the + end's mirrored,
             // bit for bit the one of (beta, alpha).
-            // With the expansion, the zeros with rho theta < reach: the Sturm count at the edge.
+            // With the expansion, the zeros with rho theta < reach: the Sturm count at the edge,
+            // unless the edge lies well between two zeros by the phase.
             const double edge = reach / rho_d;
             const bool counted = expansion && edge < detail::kPi;
-            const double count_at = counted ? std::cos(edge) : NAN;
+            const Phase phase(rho_d, a, b);
+            const long between = counted ? zeros_before(phase, edge) : -1;
+            const double count_at = counted && between < 0 ? std::cos(edge) : NAN;
             const bool fresh = plus_end || !recurrence;
             if (fresh) {
                 const Scaled m = exp_scaled(log_mass);
@@ -482,10 +501,12 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
                 recurrence = std::make_shared<const Recurrence>(recurrence->mirrored());
             }
             e->recurrence = recurrence;
-            e->phase = Phase(rho_d, a, b);
+            e->phase = phase;
             std::uint64_t count = own;
             if (counted) {
-                const int above = fresh ? recurrence->count_above : recurrence->sturm(count_at).above;
+                const long above = between >= 0 ? between
+                                   : fresh   ? recurrence->count_above
+                                             : recurrence->sturm(count_at).above;
                 count = std::min(count, static_cast<std::uint64_t>(above));
             }
             e->recurrence_count = count;

@@ -205,40 +205,80 @@ __attribute__((always_inline)) inline void recurrence_coefficients(int from, int
 void recurrence_coefficients_on(detail::VectorIsa isa, int from, int to, double a, double b,
                                 DD* c2, DD* e);
 
-// The product h = e_1 ... e_(n-1), normalised to [1/2, 1) once its size leaves [2^-500, 2^500]
-// (powers of two are exact, so this is the product normalised at every factor, bit for bit;
-// the normalised factors keep Fused's products in the normal range). With count_at a number
-// (not NaN), count_above becomes the number of zeros above it, Recurrence::sturm's steps in its
-// order, in the same pass: both are chains of dependent operations, which one loop runs side by
-// side.
+// The product h = e_1 ... e_(n-1) as four interleaved products (factors j = 4i + 1, 4i + 2,
+// 4i + 3, 4i + 4), each normalised to [1/2, 1) once its size leaves [2^-500, 2^500] (powers of
+// two are exact, so this is the product normalised at every factor, bit for bit; the normalised
+// factors keep Fused's products in the normal range), then multiplied together: four chains of
+// dependent products run side by side, with the rounding errors of one product of n - 1
+// factors. Returned normalised to [1/2, 1) times 2^h_exp. With count_at a number (not NaN),
+// count_above becomes the number of zeros above it, Recurrence::sturm's steps in its order.
 template <class Ops>
 __attribute__((always_inline)) inline void recurrence_product_with(const DD* e, const double* c2d,
                                                                    const double* ed, int n,
                                                                    double count_at, DD& h,
                                                                    long& h_exp, int& count_above) {
-    DD p = h;
-    long p_exp = h_exp;
-    const auto multiply = [&](int j) {
-        p = Ops::mul(p, e[j]);
+    DD p0 = dd(1.0), p1 = dd(1.0), p2 = dd(1.0), p3 = dd(1.0);
+    long x0 = 0, x1 = 0, x2 = 0, x3 = 0;
+    const auto normalise = [](DD& p, long& exponent) {
         const double size = std::fabs(p.hi);
         if (!(size < 0x1p500 && size > 0x1p-500)) {
             int ex = 0;
             std::frexp(p.hi, &ex);
             p = ldexp(p, -ex);
-            p_exp += ex;
+            exponent += ex;
         }
     };
-    if (std::isnan(count_at)) {
-        for (int j = 1; j < n; ++j) multiply(j);
-    } else {
-        const double x2 = 2.0 * count_at;
+    int j = 1;
+    for (; j + 3 < n; j += 4) {
+        p0 = Ops::mul(p0, e[j]);
+        p1 = Ops::mul(p1, e[j + 1]);
+        p2 = Ops::mul(p2, e[j + 2]);
+        p3 = Ops::mul(p3, e[j + 3]);
+        normalise(p0, x0);
+        normalise(p1, x1);
+        normalise(p2, x2);
+        normalise(p3, x3);
+    }
+    if (j < n) {
+        p0 = Ops::mul(p0, e[j]);
+        normalise(p0, x0);
+    }
+    if (j + 1 < n) {
+        p1 = Ops::mul(p1, e[j + 1]);
+        normalise(p1, x1);
+    }
+    if (j + 2 < n) {
+        p2 = Ops::mul(p2, e[j + 2]);
+        normalise(p2, x2);
+    }
+    const auto to_half = [](DD& p, long& exponent) {
+        int ex = 0;
+        std::frexp(p.hi, &ex);
+        p = ldexp(p, -ex);
+        exponent += ex;
+    };
+    to_half(p0, x0);
+    to_half(p1, x1);
+    to_half(p2, x2);
+    to_half(p3, x3);
+    DD low = Ops::mul(p0, p1);
+    DD high = Ops::mul(p2, p3);
+    long low_exp = x0 + x1, high_exp = x2 + x3;
+    to_half(low, low_exp);
+    to_half(high, high_exp);
+    DD p = Ops::mul(low, high);
+    long p_exp = low_exp + high_exp;
+    to_half(p, p_exp);
+    h = p;
+    h_exp = p_exp;
+    if (!std::isnan(count_at)) {
+        const double y2 = 2.0 * count_at;
         double q0 = 0.0, q1 = 1.0, r0 = 0.0, r1 = 0.0;
         int changes = 0;
-        for (int j = 0; j < n; ++j) {
-            if (j > 0) multiply(j);
-            const double xc = x2 - c2d[j];
-            const double q2 = xc * q1 - ed[j] * q0;
-            const double r2 = (xc * r1 + 2.0 * q1) - ed[j] * r0;
+        for (int i = 0; i < n; ++i) {
+            const double xc = y2 - c2d[i];
+            const double q2 = xc * q1 - ed[i] * q0;
+            const double r2 = (xc * r1 + 2.0 * q1) - ed[i] * r0;
             if (q2 == 0.0 || ((q2 < 0.0) != (q1 < 0.0))) ++changes;
             q0 = q1;
             q1 = q2;
@@ -255,8 +295,6 @@ __attribute__((always_inline)) inline void recurrence_product_with(const DD* e, 
         }
         count_above = changes;
     }
-    h = p;
-    h_exp = p_exp;
 }
 
 // recurrence_product_with on the vector path isa: with Fused where the processor has FMA.
@@ -320,15 +358,8 @@ struct Recurrence {
             c2d[j] = c2[j].hi;
             ed[j] = e[j].hi;
         }
-        h = dd(1.0);
         recurrence_product_on(isa, e.data(), c2d.data(), ed.data(), n, count_at, h, h_exp,
                               count_above);
-        {
-            int ex = 0;
-            std::frexp(h.hi, &ex);
-            h = ldexp(h, -ex);
-            h_exp += ex;
-        }
         h = (h * mass) / (dn * (ab + (2.0 * static_cast<double>(n) + 1.0)));
         h_exp += mass_exp;
     }
