@@ -185,10 +185,18 @@ __attribute__((always_inline)) inline void recurrence_coefficients_with(int from
                                                                         double b, DD* c2, DD* e) {
     const DD ab = two_sum(a, b);
     const DD diff_ab = Ops::mul(two_sum(b, -a), ab);
+    // With b = a every c_j is the same zero: each operation sees zeros of the same signs and a
+    // positive divisor (s > 2 from j = 2 on), so it is computed once.
+    const bool zero = diff_ab.hi == 0.0 && diff_ab.lo == 0.0;
+    DD c2_zero{0.0, 0.0};
+    if (zero && from < to) {
+        const DD s = ab + 2.0 * static_cast<double>(from);
+        c2_zero = Ops::mul(Ops::div(diff_ab, Ops::mul(s, s + 2.0)), 2.0);
+    }
     for (int j = from; j < to; ++j) {
         const double dj = static_cast<double>(j);
         const DD s = ab + 2.0 * dj;
-        c2[j] = Ops::mul(Ops::div(diff_ab, Ops::mul(s, s + 2.0)), 2.0);
+        c2[j] = zero ? c2_zero : Ops::mul(Ops::div(diff_ab, Ops::mul(s, s + 2.0)), 2.0);
         // recurrence_d, its operations in its order.
         const DD num =
             Ops::mul(Ops::mul(two_sum(a, dj), two_sum(b, dj)), Ops::mul(ab + dj, 4.0 * dj));
