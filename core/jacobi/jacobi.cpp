@@ -312,6 +312,7 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
                                 detail::repr(alpha) + ", beta=" + detail::repr(beta) + ")");
     }
     const DD ab = two_sum(alpha, beta);
+    Scaled scaled_mass;
     // Expressions symmetric in alpha and beta take them in one order, so that the rules for
     // (alpha, beta) and (beta, alpha) share their constants bit for bit.
     const double low = std::fmin(alpha, beta);
@@ -324,6 +325,7 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
                      lgamma_low + lgamma_high - lgamma(ab + 2.0);
         log_mass = l;
         const Scaled m = exp_scaled(l);
+        scaled_mass = m;
         if (m.exponent > 1100) {
             throw std::overflow_error(
                 "the total mass 2^(alpha+beta+1) Gamma(alpha+1) Gamma(beta+1) / "
@@ -493,10 +495,9 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
             const double count_at = counted && between < 0 ? std::cos(edge) : NAN;
             const bool fresh = plus_end || !recurrence;
             if (fresh) {
-                const Scaled m = exp_scaled(log_mass);
-                recurrence = std::make_shared<const Recurrence>(static_cast<int>(n), a, b, m.mant,
-                                                                m.exponent, detail::vector_isa(),
-                                                                count_at);
+                recurrence = std::make_shared<const Recurrence>(
+                    static_cast<int>(n), a, b, scaled_mass.mant, scaled_mass.exponent,
+                    detail::vector_isa(), count_at);
             } else {
                 recurrence = std::make_shared<const Recurrence>(recurrence->mirrored());
             }
