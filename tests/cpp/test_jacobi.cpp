@@ -4,6 +4,7 @@
 // tests/python/test_jacobi_accuracy.py.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -336,3 +337,76 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{64, -0.999999, 1e3, 0, 64}));
 
 }  // namespace
+
+struct RecurrenceCase {
+    int n;
+    double a, b;
+};
+
+void PrintTo(const RecurrenceCase& c, std::ostream* os) {
+    *os << "n=" << c.n << " a=" << c.a << " b=" << c.b;
+}
+
+class RecurrencePaths : public ::testing::TestWithParam<RecurrenceCase> {};
+
+// The recurrence's coefficients and its product h take fused multiply-adds on the wider paths:
+// every path gives the baseline's bits, also where (b - a)(b + a) is tiny or 0 and for
+// exponents far apart in size.
+TEST_P(RecurrencePaths, SameCoefficientsAndProductOnEveryPath) {
+    using lenqua::detail::VectorIsa;
+    const RecurrenceCase c = GetParam();
+    const lenqua::detail::DD mass{0.75, 0x1p-60};
+    const double at = std::cos(0.3);
+    const lenqua::jacobi::Recurrence base(c.n, c.a, c.b, mass, 3, VectorIsa::baseline, at);
+    ASSERT_EQ(base.count_above, base.sturm(at).above);
+    for (VectorIsa isa : {VectorIsa::avx2, VectorIsa::avx512}) {
+        if (!lenqua::detail::vector_isa_available(isa)) continue;
+        const lenqua::jacobi::Recurrence r(c.n, c.a, c.b, mass, 3, isa, at);
+        for (int j = 0; j < c.n; ++j) {
+            ASSERT_EQ(Bits(r.c2[j].hi), Bits(base.c2[j].hi)) << "j=" << j;
+            ASSERT_EQ(Bits(r.c2[j].lo), Bits(base.c2[j].lo)) << "j=" << j;
+            ASSERT_EQ(Bits(r.e[j].hi), Bits(base.e[j].hi)) << "j=" << j;
+            ASSERT_EQ(Bits(r.e[j].lo), Bits(base.e[j].lo)) << "j=" << j;
+        }
+        EXPECT_EQ(Bits(r.h.hi), Bits(base.h.hi));
+        EXPECT_EQ(Bits(r.h.lo), Bits(base.h.lo));
+        EXPECT_EQ(r.h_exp, base.h_exp);
+        EXPECT_EQ(r.count_above, base.count_above);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parameters, RecurrencePaths,
+    ::testing::Values(RecurrenceCase{2048, 6.0, 0.0}, RecurrenceCase{2048, 30.0, 30.0},
+                      RecurrenceCase{2047, 0.1, 30.0}, RecurrenceCase{1000, -0.999, 0.5},
+                      RecurrenceCase{5, 1e-170, 2e-170}, RecurrenceCase{300, 1e-300, -1e-300},
+                      RecurrenceCase{300, 0.5, -0.5 + 0x1p-54}, RecurrenceCase{400, 1e15, -0.99},
+                      RecurrenceCase{400, 1e15, 1e15}, RecurrenceCase{3, -0.5, -0.5},
+                      RecurrenceCase{1, 2.0, 3.0}));
+
+// Where the expansion takes over, the zeros next to an end with a large exponent come from the
+// recurrence up to rho theta = max(30, a^2): their count, from the phase wherever the edge lies
+// well between two zeros, is the Sturm count at the edge.
+TEST(RecurrenceCount, PhaseCountIsTheSturmCount) {
+    int checked = 0;
+    for (std::uint64_t n = 101; n <= 2048; n += 13) {
+        for (double a : {5.9, 6.0, 7.25, 10.0, 13.7, 20.0, 29.5, 30.0}) {
+            for (double b : {-0.9, 0.0, 0.1, 3.3, 6.5, 30.0}) {
+                if (b == a) continue;
+                const lenqua::jacobi::JacobiData d(n, a, b);
+                if (!d.expansion) continue;
+                for (const lenqua::jacobi::End* e : {&d.plus, &d.minus}) {
+                    if (!e->recurrence) continue;
+                    const double reach = std::fmax(30.0, e->a * e->a);
+                    const std::uint64_t own = e == &d.plus ? d.split_plus : d.split_minus;
+                    const auto above = static_cast<std::uint64_t>(
+                        e->recurrence->sturm(std::cos(reach / d.rho_d)).above);
+                    ASSERT_EQ(e->recurrence_count, std::min(own, above))
+                        << "n=" << n << " a=" << a << " b=" << b;
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 1000);
+}
