@@ -511,7 +511,8 @@ def scipy_calls() -> dict:
 # The setup section: rule objects whose constructor does all the per-rule work: Jacobi and
 # Gegenbauer for parameters on both sides of sqrt(34) (where the zeros next to an end stop coming
 # from its series) and up to 30, the Hermite rules, and Laguerre for alpha from 0 to 30, at
-# orders on both sides of 100 (where the whole rule stops being tabulated).
+# orders on both sides of 100 (where the whole rule stops being tabulated) and up to 2048 (the
+# last order whose zeros next to an end come from the recurrence).
 SETUP_CASES = [
     ("Jacobi", (0.3, -0.4)), ("Jacobi", (-0.999, 0.5)), ("Jacobi", (5.0, 5.0)),
     ("Jacobi", (5.5, 0.0)), ("Jacobi", (6.0, 0.0)), ("Jacobi", (10.0, 10.0)), ("Jacobi", (30.0, 0.1)),
@@ -519,7 +520,7 @@ SETUP_CASES = [
     ("Hermite", ()), ("HermiteE", ()),
     ("Laguerre", (0.0,)), ("Laguerre", (0.5,)), ("Laguerre", (30.0,)),
 ]
-SETUP_ORDERS = [5, 20, 100, 101, 1000, 10**4, 10**6, 10**9]
+SETUP_ORDERS = [5, 20, 100, 101, 1000, 2048, 10**4, 10**6, 10**9]
 # Parameters above 30: the set-up must answer within 10 ms or refuse before any work. The orders
 # straddle where the routes change (Jacobi above 30 is taken up to n = 400; Laguerre above 50 up
 # to n = 3000 and again from about 2 alpha^2).
