@@ -116,25 +116,21 @@ coefficients_fused_avx512(int from, int to, double a, double b, DD* c2, DD* e) {
     recurrence_coefficients_with<Fused>(from, to, a, b, c2, e);
 }
 
-__attribute__((target("fma"))) void product_fused(const DD* e, const double* c2d,
-                                                  const double* ed, int n, double count_at, DD& h,
-                                                  long& h_exp, int& count_above) {
-    recurrence_product_with<Fused>(e, c2d, ed, n, count_at, h, h_exp, count_above);
+__attribute__((target("fma"))) void product_fused(const DD* e, int n, DD& h, long& h_exp) {
+    recurrence_product_with<Fused>(e, n, h, h_exp);
 }
 #endif
 
 }  // namespace
 
-void recurrence_product_on(detail::VectorIsa isa, const DD* e, const double* c2d,
-                           const double* ed, int n, double count_at, DD& h, long& h_exp,
-                           int& count_above) {
+void recurrence_product_on(detail::VectorIsa isa, const DD* e, int n, DD& h, long& h_exp) {
 #if LENQUA_WIDE_VECTORS
     if (isa != detail::VectorIsa::baseline && has_fma()) {
-        return product_fused(e, c2d, ed, n, count_at, h, h_exp, count_above);
+        return product_fused(e, n, h, h_exp);
     }
 #endif
     static_cast<void>(isa);
-    recurrence_product_with<Plain>(e, c2d, ed, n, count_at, h, h_exp, count_above);
+    recurrence_product_with<Plain>(e, n, h, h_exp);
 }
 
 void recurrence_coefficients_on(detail::VectorIsa isa, int from, int to, double a, double b,

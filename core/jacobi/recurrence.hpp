@@ -218,13 +218,10 @@ void recurrence_coefficients_on(detail::VectorIsa isa, int from, int to, double 
 // two are exact, so this is the product normalised at every factor, bit for bit; the normalised
 // factors keep Fused's products in the normal range), then multiplied together: four chains of
 // dependent products run side by side, with the rounding errors of one product of n - 1
-// factors. Returned normalised to [1/2, 1) times 2^h_exp. With count_at a number (not NaN),
-// count_above becomes the number of zeros above it, Recurrence::sturm's steps in its order.
+// factors. Returned normalised to [1/2, 1) times 2^h_exp.
 template <class Ops>
-__attribute__((always_inline)) inline void recurrence_product_with(const DD* e, const double* c2d,
-                                                                   const double* ed, int n,
-                                                                   double count_at, DD& h,
-                                                                   long& h_exp, int& count_above) {
+__attribute__((always_inline)) inline void recurrence_product_with(const DD* e, int n, DD& h,
+                                                                   long& h_exp) {
     DD p0 = dd(1.0), p1 = dd(1.0), p2 = dd(1.0), p3 = dd(1.0);
     long x0 = 0, x1 = 0, x2 = 0, x3 = 0;
     const auto normalise = [](DD& p, long& exponent) {
@@ -279,36 +276,10 @@ __attribute__((always_inline)) inline void recurrence_product_with(const DD* e, 
     to_half(p, p_exp);
     h = p;
     h_exp = p_exp;
-    if (!std::isnan(count_at)) {
-        const double y2 = 2.0 * count_at;
-        double q0 = 0.0, q1 = 1.0, r0 = 0.0, r1 = 0.0;
-        int changes = 0;
-        for (int i = 0; i < n; ++i) {
-            const double xc = y2 - c2d[i];
-            const double q2 = xc * q1 - ed[i] * q0;
-            const double r2 = (xc * r1 + 2.0 * q1) - ed[i] * r0;
-            if (q2 == 0.0 || ((q2 < 0.0) != (q1 < 0.0))) ++changes;
-            q0 = q1;
-            q1 = q2;
-            r0 = r1;
-            r1 = r2;
-            const double big = std::fabs(q1) + std::fabs(r1);
-            if (!(big < 0x1p600 && big > 0x1p-600)) {
-                const double scale = big < 1.0 ? 0x1p600 : 0x1p-600;
-                q0 = q0 * scale;
-                q1 = q1 * scale;
-                r0 = r0 * scale;
-                r1 = r1 * scale;
-            }
-        }
-        count_above = changes;
-    }
 }
 
 // recurrence_product_with on the vector path isa: with Fused where the processor has FMA.
-void recurrence_product_on(detail::VectorIsa isa, const DD* e, const double* c2d,
-                           const double* ed, int n, double count_at, DD& h, long& h_exp,
-                           int& count_above);
+void recurrence_product_on(detail::VectorIsa isa, const DD* e, int n, DD& h, long& h_exp);
 
 struct Recurrence {
     std::vector<DD> c2;  // 2 c_j
@@ -330,7 +301,7 @@ struct Recurrence {
     // Each coefficient with one division, and d_j symmetric in a and b (double-double products
     // commute bit for bit), so that the recurrence of (b, a) is this one with c_j negated.
     // `mass` is the total mass as a mantissa times 2^mass_exp. With count_at a number (not NaN),
-    // count_above is sturm(count_at).above (recurrence_product_with).
+    // count_above is sturm(count_at).above.
     Recurrence(int n_, double a, double b, DD mass, long mass_exp,
                detail::VectorIsa isa = detail::VectorIsa::baseline, double count_at = NAN)
         : n(n_) {
@@ -366,8 +337,8 @@ struct Recurrence {
             c2d[j] = c2[j].hi;
             ed[j] = e[j].hi;
         }
-        recurrence_product_on(isa, e.data(), c2d.data(), ed.data(), n, count_at, h, h_exp,
-                              count_above);
+        recurrence_product_on(isa, e.data(), n, h, h_exp);
+        if (!std::isnan(count_at)) count_above = sturm(count_at).above;
         h = (h * mass) / (dn * (ab + (2.0 * static_cast<double>(n) + 1.0)));
         h_exp += mass_exp;
     }
