@@ -222,15 +222,30 @@ double exp_with_tail(DD v) {
     return std::isinf(e) ? e : e + e * v.lo;
 }
 
-// The one-point rule's entry at x = alpha + 1 (a double-double). w = Gamma(x) is at least 0.88,
-// far from the subnormals.
-Entry one_point_entry(DD x) {
-    const DD log_w = log_gamma_one_point(x);
+#if LENQUA_WIDE_VECTORS
+LENQUA_TARGET_FMA __attribute__((flatten)) GammaOnePoint gamma_fused(DD x) {
+    return gamma_one_point(detail::dd_as<true>(x));
+}
+#endif
+
+// Gamma(x) for x = alpha + 1 (a double-double) on the path chosen when the library was loaded;
+// inf from x = 172 on, where it exceeds the doubles.
+GammaOnePoint gamma_of(DD x) {
+    if (!(x.hi < 172.0)) return {{HUGE_VAL, 0.0}, HUGE_VAL};
+#if LENQUA_WIDE_VECTORS
+    if (detail::fused_products()) return gamma_fused(x);
+#endif
+    return gamma_one_point(x);
+}
+
+// The one-point rule's entry at x = alpha + 1 (a double-double): w = Gamma(x), the total weight,
+// at least 0.88, far from the subnormals.
+Entry one_point_entry(DD x, const GammaOnePoint& gamma) {
     Entry e;
     e.x = x.hi;
-    e.log_weight = log_w.hi;
-    e.weight = exp_with_tail(log_w);
-    e.scaled = exp_with_tail(log_w + x);
+    e.log_weight = gamma.log.hi;
+    e.weight = gamma.value;
+    e.scaled = exp_with_tail(gamma.log + x);
     return e;
 }
 
@@ -397,7 +412,11 @@ std::vector<Entry> right_table(const LaguerreData& data, std::uint64_t start, st
 
 LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha_) {
     detail::check_parameter(alpha, "alpha", -1.0, "-1");
-    mass = std::tgamma(alpha + 1.0);
+    // Gamma(alpha + 1) of alpha + 1 as it is, not rounded to a double first (that would move
+    // Gamma by up to some 500 ulp where alpha + 1 crosses a power of two).
+    const DD alpha_1 = two_sum(alpha, 1.0);
+    const GammaOnePoint gamma = gamma_of(alpha_1);
+    mass = gamma.value;
     if (!std::isfinite(mass)) {
         throw std::overflow_error("the total weight Gamma(alpha + 1) exceeds the largest double (got alpha=" +
                                   detail::repr(alpha) + ")");
@@ -418,7 +437,7 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
     }
     if (n == 1) {
         // The one-point rule in closed form: x = alpha + 1 and w = Gamma(alpha + 1).
-        left.push_back(one_point_entry(two_sum(alpha, 1.0)));
+        left.push_back(one_point_entry(alpha_1, gamma));
         return;
     }
     const bool linear_reach = alpha <= kLinearReachAlpha;

@@ -1,7 +1,11 @@
-// The one-point Gauss-Laguerre rule's weight: log Gamma(x) in double-double for x = alpha + 1 in
-// (0, 172), to about 2e-20 absolute (the weight's relative error), with a fifth of the work of
-// detail::lgamma, which carries 1e-31 for arguments up to 2^36. Plain double operations only, in
-// a fixed order, so that the bits do not depend on the C library. Internal to the core.
+// Gamma(alpha + 1), the total weight of every Gauss-Laguerre rule and the one-point rule's weight:
+// log Gamma(x) in double-double for x = alpha + 1 in (0, 172), to about 2e-20 absolute (the
+// weight's relative error), with a fifth of the work of detail::lgamma, which carries 1e-31 for
+// arguments up to 2^36; and Gamma(x) from it as a double, within 0.5002 ulp. Plain double
+// operations in a fixed order, and exp from the C library corrected to the last bit, so that the
+// bits do not depend on the C library. Templated on how products find their rounding error (both
+// kinds give the same bits), so that the set-up may run a copy compiled for FMA. Internal to the
+// core.
 #pragma once
 
 #include <cmath>
@@ -52,12 +56,14 @@ constexpr detail::DD kLogTable[33] = {
     {0.6931471805599453, 2.3190468138462996e-17},
 };
 
-// log(a) for a double-double with 2^-1022 <= a.hi < 2^1023, to about 1e-22 absolute:
+// log(a) for a double-double with 2^-1022 <= a.hi < 2^1023 (or any normal a.hi with a.lo = 0),
+// to about 1e-22 absolute:
 // a = 2^e m with m in [1, 2), c = 1 + j/32 the nearest table point (|m - c| <= 1/64), and
 // log m = log c + 2 atanh(u), u = (m - c) / (m + c), |u| <= 1/128; the terms after 2u in double
 // (their sum is below 3.2e-7 and its rounding below 1e-22), to u^11 (the next is below 2^-80).
-inline detail::DD log_normal(detail::DD a) {
-    using detail::DD;
+template <bool F>
+inline detail::BasicDD<F> log_normal(detail::BasicDD<F> a) {
+    using DD = detail::BasicDD<F>;
     std::uint64_t bits = 0;
     std::memcpy(&bits, &a.hi, sizeof bits);
     const int e = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
@@ -72,15 +78,16 @@ inline detail::DD log_normal(detail::DD a) {
     const int j = static_cast<int>((m_hi - 1.0) * 32.0 + 0.5);
     const double c = 1.0 + static_cast<double>(j) * 0x1p-5;
     // The table's value and e log 2 do not wait for the quotient.
-    const DD base = kLogTable[j] + detail::kLn2DD * static_cast<double>(e);
+    const DD base = detail::dd_as<F>(kLogTable[j]) +
+                    detail::dd_as<F>(detail::kLn2DD) * static_cast<double>(e);
     // m_hi - c is exact (they are within a factor 2 of each other).
-    const DD numerator = detail::two_sum(m_hi - c, m_lo);
-    const DD denominator = detail::two_sum(m_hi, c) + m_lo;
+    const DD numerator = detail::two_sum<F>(m_hi - c, m_lo);
+    const DD denominator = detail::two_sum<F>(m_hi, c) + m_lo;
     // u to about 2^-104 relative from two quotient digits, each a product with 1 / denominator.
     const double inverse = 1.0 / denominator.hi;
     const double q1 = numerator.hi * inverse;
     const DD r = numerator - denominator * q1;
-    const DD u = detail::quick_two_sum(q1, r.hi * inverse);
+    const DD u = detail::quick_two_sum<F>(q1, r.hi * inverse);
     // The terms after 2u from q1 alone: its relative error, some 2^-52, moves them by 2e-22.
     const double u2 = q1 * q1;
     const double tail =
@@ -98,8 +105,9 @@ constexpr double kStirlingFrom = 8.0;
 // [kStirlingFrom, kStirlingFrom + 1]; then (x - 1/2) log x - x + log(2 pi)/2 +
 // sum_k B_2k / (2k (2k - 1) x^(2k - 1)), the first term of the sum in double-double (it is up to
 // 0.0104), the others in double until one is below 1e-23 or the table ends.
-inline detail::DD log_gamma_one_point(detail::DD x) {
-    using detail::DD;
+template <bool F>
+inline detail::BasicDD<F> log_gamma_one_point(detail::BasicDD<F> x) {
+    using DD = detail::BasicDD<F>;
     const int m = x.hi < kStirlingFrom ? static_cast<int>(kStirlingFrom - x.hi) + 1 : 0;
     // The product in two independent halves (even and odd factors).
     DD even{1.0, 0.0};
@@ -114,7 +122,7 @@ inline detail::DD log_gamma_one_point(detail::DD x) {
     // 1 / x to about 2^-104 relative, two digits.
     const double inv_hi = 1.0 / x.hi;
     const DD r = DD{1.0, 0.0} - x * inv_hi;
-    const DD inv = detail::quick_two_sum(inv_hi, r.hi * inv_hi);
+    const DD inv = detail::quick_two_sum<F>(inv_hi, r.hi * inv_hi);
     const double inv2 = inv_hi * inv_hi;
     double p = inv_hi * inv2;
     double rest = 0.0;
@@ -124,11 +132,33 @@ inline detail::DD log_gamma_one_point(detail::DD x) {
         if (std::fabs(t) < 1e-23) break;
         p = p * inv2;
     }
-    const DD half_less = detail::quick_two_sum(x.hi - 0.5, x.lo);  // x.hi - 1/2 is exact
+    const DD half_less = detail::quick_two_sum<F>(x.hi - 0.5, x.lo);  // x.hi - 1/2 is exact
     DD s = half_less * log_normal(x) - x;
-    s = s + (detail::kHalfLog2PiDD + (detail::kStirling[0] * inv + rest));
+    s = s + (detail::dd_as<F>(detail::kHalfLog2PiDD) +
+             (detail::dd_as<F>(detail::kStirling[0]) * inv + rest));
     if (m > 0) s = s - log_normal(shift);
     return s;
+}
+
+// Gamma(x) for x in (0, 172) with its logarithm: the double logarithm's exp e from the C library
+// (within about 1 ulp), then e (1 + d) with d = log Gamma(x) - log(e), below 1e-15, in
+// double-double: the one rounding of e + e d leaves 0.5 ulp, the logarithms 2e-20 more. inf where
+// the result exceeds the doubles.
+struct GammaOnePoint {
+    detail::DD log;
+    double value;
+};
+
+template <bool F>
+inline GammaOnePoint gamma_one_point(detail::BasicDD<F> x) {
+    const detail::BasicDD<F> log_gamma = log_gamma_one_point(x);
+    const double e = std::exp(log_gamma.hi);
+    double value = e;
+    if (!std::isinf(e)) {
+        const detail::BasicDD<F> d = log_gamma - log_normal(detail::BasicDD<F>{e, 0.0});
+        value = e + e * d.hi;
+    }
+    return {detail::dd_as<false>(log_gamma), value};
 }
 
 }  // namespace lenqua::laguerre

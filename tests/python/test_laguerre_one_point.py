@@ -1,6 +1,8 @@
 """The one-point Gauss-Laguerre rule, x = alpha + 1 and w = Gamma(alpha + 1), against mpmath over
-alpha in (-1, 170.62]: x the nearest double to alpha + 1, w and w e^x within 2.2e-16 relative,
-log w within 1.2e-16 of max(1, |log w|); the compiled call and the class give the same bits."""
+alpha in (-1, 170.62]: x the nearest double to alpha + 1, w within 0.5002 ulp (the nearest double
+but where Gamma lies within 2e-4 ulp of a midpoint), w e^x within 2.2e-16 relative, log w within
+1.2e-16 of max(1, |log w|); the compiled call and the class give the same bits. The total weight
+(mu, the mass) of every order is that w, bit for bit."""
 
 import math
 import random
@@ -34,6 +36,10 @@ def _random_alphas(seed, count):
     return [a for a in near_minus_one + near_integers + spread if -1.0 < a <= LARGEST_ALPHA]
 
 
+def _ulps(value, exact):
+    return abs(mpmath.mpf(value) - exact) / math.ulp(float(exact))
+
+
 def _check(alpha):
     rule = lenqua.Laguerre(1, alpha)
     (x,), (w,) = rule.roots()
@@ -47,7 +53,7 @@ def _check(alpha):
         exact_log = mpmath.loggamma(exact_x)
         exact_w = mpmath.exp(exact_log)
         exact_scaled = mpmath.exp(exact_log + exact_x)
-        assert abs(w / exact_w - 1) <= 2.2e-16, (alpha, float(w).hex())
+        assert _ulps(w, exact_w) <= 0.5002, (alpha, float(w).hex())
         log_tolerance = 1.2e-16 * max(1, abs(exact_log))
         assert abs(log_w - exact_log) <= log_tolerance, (alpha, float(log_w).hex())
         if exact_scaled > HUGE * (1 + 2.0**-53):
@@ -65,6 +71,21 @@ def test_one_point_rule_against_mpmath(alpha):
 def test_one_point_rule_against_mpmath_at_random_alphas(seed):
     for alpha in _random_alphas(seed, 100):
         _check(alpha)
+
+
+# Gamma(alpha + 1) of alpha + 1 rounded to a double would be hundreds of ulp off just below
+# 2^k - 1 (there alpha + 1 rounds to half as many bits): 127.21938056532069 gave 503 ulp.
+@pytest.mark.parametrize("alpha", [
+    -0.9999999, -0.3, 0.3, 31.45649711829066, 63.29168750938212, 127.21938056532069,
+    127.99999999999999, 150.3,
+], ids=float.hex)
+def test_mass_is_gamma_of_alpha_plus_one_at_every_order(alpha):
+    masses = {float(lenqua.Laguerre(n, alpha).mass).hex() for n in (1, 2, 40, 2000)}
+    masses.add(float(lenqua.roots_genlaguerre(3, alpha, mu=True)[2]).hex())
+    masses.add(float(lenqua.roots_genlaguerre(1, alpha)[1][0]).hex())
+    assert len(masses) == 1, masses
+    with mpmath.workdps(40):
+        assert _ulps(float.fromhex(masses.pop()), mpmath.gamma(mpmath.mpf(alpha) + 1)) <= 0.5002
 
 
 @pytest.mark.parametrize("make", [
