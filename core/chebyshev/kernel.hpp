@@ -64,11 +64,27 @@ struct QuarterNodes {
     Node low, high;
 };
 
-// The angle step pi / (n + b): b = 0 for T, 1 for U, 1/2 for V and W.
+// The angle step pi / (n + b): b = 0 for T, 1 for U, 1/2 for V and W. On a processor with FMA
+// the same quotient with fused products: the same bits (the error of a product is exact), in a
+// shorter chain of dependent operations, which is most of a small rule's fixed cost.
+template <Kind K, bool Fused = false>
+inline DD angle_step_of(std::uint64_t n) {
+    using D = detail::BasicDD<Fused>;
+    const double b = K == Kind::T ? 0.0 : K == Kind::U ? 1.0 : 0.5;
+    return detail::dd_as<false>(D{kPiDD.hi, kPiDD.lo} / (detail::dd_from_u64<Fused>(n) + b));
+}
+#if LENQUA_WIDE_VECTORS
+template <Kind K>
+LENQUA_TARGET_FMA DD angle_step_fused(std::uint64_t n) {
+    return angle_step_of<K, true>(n);
+}
+#endif
 template <Kind K>
 inline DD angle_step(std::uint64_t n) {
-    const double b = K == Kind::T ? 0.0 : K == Kind::U ? 1.0 : 0.5;
-    return kPiDD / (dd_from_u64(n) + b);
+#if LENQUA_WIDE_VECTORS
+    if (detail::fused_products()) return angle_step_fused<K>(n);
+#endif
+    return angle_step_of<K>(n);
 }
 
 // Below this order every index of an angle (at most 2n + 1) is an exact double and fits in 64
