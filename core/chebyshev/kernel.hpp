@@ -64,14 +64,22 @@ struct QuarterNodes {
     Node low, high;
 };
 
-// The angle step pi / (n + b): b = 0 for T, 1 for U, 1/2 for V and W. On a processor with FMA
-// the same quotient with fused products: the same bits (the error of a product is exact), in a
-// shorter chain of dependent operations, which is most of a small rule's fixed cost.
+// The angle step pi / (n + b): b = 0 for T, 1 for U, 1/2 for V and W. Below 2^52 the divisor d
+// = n + b is an exact double: q1 = pi.hi / d, the remainder pi.hi - q1 d exactly (a product's
+// error, from a fused multiply-add on a processor with FMA, else Dekker's split: the same bits),
+// then q2 = (remainder + pi.lo) / d; q1 + q2 within about 2^-105 relative, in a short chain of
+// dependent operations (most of a small rule's fixed cost). Beyond, the double-double quotient.
 template <Kind K, bool Fused = false>
 inline DD angle_step_of(std::uint64_t n) {
-    using D = detail::BasicDD<Fused>;
     const double b = K == Kind::T ? 0.0 : K == Kind::U ? 1.0 : 0.5;
-    return detail::dd_as<false>(D{kPiDD.hi, kPiDD.lo} / (detail::dd_from_u64<Fused>(n) + b));
+    if (n < (std::uint64_t{1} << 52)) {
+        const double d = static_cast<double>(n) + b;
+        const double q1 = kPiDD.hi / d;
+        const DD p = detail::exact_product<Fused>(q1, d);
+        const double remainder = ((kPiDD.hi - p.hi) - p.lo) + kPiDD.lo;
+        return detail::quick_two_sum(q1, remainder / d);
+    }
+    return kPiDD / (dd_from_u64(n) + b);
 }
 #if LENQUA_WIDE_VECTORS
 template <Kind K>
@@ -94,12 +102,23 @@ constexpr std::uint64_t kShortFrom = std::uint64_t{1} << 51;
 // half in the split product: 32-bit signed index arithmetic (which SSE2 converts to doubles,
 // packed, so that the fill's loop vectorises), and unit m takes two fewer products and no split.
 constexpr std::uint64_t kSmallFrom = std::uint64_t{1} << 24;
+// From this order on, T of odd order and U of even order take their far quarter by rotation
+// (Kernel's Rotated): its half step h is small enough that the rotation's terms in h^2, summed
+// in double, stay far below the error of the sine and cosine themselves.
+constexpr std::uint64_t kRotatedFrom = 512;
+
+// Whether the n-point rule of kind K takes the far quarter of its pairs by rotation.
+template <Kind K>
+constexpr bool rotated_order(std::uint64_t n) {
+    return n >= kRotatedFrom && ((K == Kind::T && n % 2 == 1) || (K == Kind::U && n % 2 == 0));
+}
 
 // Pair k and slot s of the n-point rule of kind K, its index arithmetic in I (std::int32_t below
 // kSmallFrom, std::uint64_t below kShortFrom, Index beyond): the same bits for every I. Fused:
 // the errors of exact products from fused multiply-adds, the same bits again, for the fill's
-// loops on AVX-512 (fused()).
-template <Kind K, class I, bool Fused = false>
+// loops on AVX-512 (fused()). Rotated: the kernel of the orders rotated_order gives, whose far
+// quarter comes by rotation (quarter below).
+template <Kind K, class I, bool Fused = false, bool Rotated = false>
 struct Kernel {
     // The first kind's angles are far cheaper than a node x: a team pays off only later.
     static constexpr std::uint64_t kAnglesTeamFrom =
@@ -119,16 +138,34 @@ struct Kernel {
 
     std::uint64_t n;
     DD step;
+    // Rotated: sin h and cos h - 1 of the half step h, each in double-double.
+    DD turn_sin{0.0, 0.0}, turn_cos{0.0, 0.0};
 
     // The empty rule (n = 0) has no step: it never computes a node.
     explicit Kernel(std::uint64_t order)
-        : n(order), step(order == 0 ? DD{0.0, 0.0} : angle_step<K>(order)) {}
-    Kernel(std::uint64_t order, DD angle_step) : n(order), step(angle_step) {}
+        : n(order), step(order == 0 ? DD{0.0, 0.0} : angle_step<K>(order)) {
+        if (Rotated) {
+            // h < 2^-8 (kRotatedFrom): sin h = h + h^3 (-1/6 + h^2 (1/120 - h^2 / 5040)) and
+            // cos h - 1 = -h^2/2 + h^4 (1/24 - h^2 / 720), h^2/2 exact and the rest in double,
+            // the first terms left out below 1e-25 relative.
+            const DD h{0.5 * step.hi, 0.5 * step.lo};
+            const double h2 = h.hi * h.hi;
+            const double sin_tail =
+                (h.hi * h2) * (-1.0 / 6.0 + h2 * (1.0 / 120.0 - h2 * (1.0 / 5040.0)));
+            turn_sin = detail::quick_two_sum(h.hi, h.lo + sin_tail);
+            const DD square = detail::two_prod(h.hi, h.hi);
+            const double cos_tail = (h2 * h2) * (1.0 / 24.0 - h2 * (1.0 / 720.0));
+            turn_cos = detail::quick_two_sum(-0.5 * square.hi,
+                                             (-0.5 * square.lo - h.hi * h.lo) + cos_tail);
+        }
+    }
+    Kernel(std::uint64_t order, DD angle_step, DD sin_h, DD cos_h)
+        : n(order), step(angle_step), turn_sin(sin_h), turn_cos(cos_h) {}
 
     // The same kernel with fused products, for loops compiled for AVX-512 alone.
     template <bool F = Fused, std::enable_if_t<!F, int> = 0>
-    Kernel<K, I, true> fused() const {
-        return {n, step};
+    Kernel<K, I, true, Rotated> fused() const {
+        return {n, step, turn_sin, turn_cos};
     }
 
     std::uint64_t size() const { return n; }
@@ -158,18 +195,37 @@ struct Kernel {
     // (N = n) and U of odd order (N = n + 1), N - p is the p of slot h - 1 - s: the cosine of
     // one reduced angle is the node of one slot, its sine that of the other. Slots s with
     // 2p < N (below pi/4): (n + 1) / 4 of T, n / 4 of U; none for the other orders.
+    //
+    // Rotated (T of odd order, U of even order, from kRotatedFrom on): slot t - s, t =
+    // quarter_top(), has pi/2 - theta = step/2 p + h with p = 2s + 1 (T) or 2s + 2 (U) and h the
+    // half step, so its sine and cosine are those of slot s's angle turned by h: slot s below
+    // pi/4 and t - s > s, that is s < h / 2 of T (h = (n - 1) / 2 pairs) and (h - 1) / 2 of U.
     std::uint64_t quarter_groups() const {
+        if (Rotated) return K == Kind::T ? (n - 1) / 4 : (n / 2 - 1) / 2;
         if (K == Kind::T) return n % 2 == 0 ? (n + 1) / 4 : 0;
         if (K == Kind::U) return n % 2 == 1 ? n / 4 : 0;
         return 0;
     }
 
-    // Slots s and h - 1 - s for s < quarter_groups(): bit for bit slot(s) and slot(h - 1 - s).
+    // The partner t - s of slot s: h - 1 for the shared angles and T's rotation, h - 2 for U's.
+    std::uint64_t quarter_top() const { return n / 2 - (Rotated && K == Kind::U ? 2 : 1); }
+
+    // Slots s and t - s for s < quarter_groups(): bit for bit slot(s) and slot(t - s).
     [[gnu::always_inline]] QuarterNodes quarter(std::uint64_t slot_index) const {
         const I i = static_cast<I>(slot_index);
         const DD h{0.5 * step.hi, 0.5 * step.lo};
         const DD angle = multiple(h, 2 * i + (K == Kind::T ? 1 : 2));
-        if constexpr (K == Kind::T) {
+        if constexpr (Rotated) {
+            DD s, c;
+            if constexpr (K == Kind::T) {
+                detail::sin_and_cos_dd<Fused>(angle, s, c);
+                return {{-c.hi, step.hi}, {-turned_sin(s, c).hi, step.hi}};
+            } else {
+                detail::sin_cos_dd<Fused>(angle, s, c);
+                return {{-c.hi, second_kind_weight(s)},
+                        {-turned_sin(s, c).hi, second_kind_weight(turned_cos(s, c))}};
+            }
+        } else if constexpr (K == Kind::T) {
             DD s, c;
             detail::sin_and_cos_dd<Fused>(angle, s, c);
             return {{-c.hi, step.hi}, {-s.hi, step.hi}};
@@ -185,8 +241,8 @@ struct Kernel {
     // pairs and over quarters hand-vectorised, eight at a time and the rest by slot and quarter,
     // bit for bit theirs.
     static constexpr bool kMirrorRun =
-        (K == Kind::T || K == Kind::U) && Fused && sizeof(I) == sizeof(std::int32_t);
-    static constexpr bool kQuarterRun = K == Kind::T && kMirrorRun;
+        (K == Kind::T || K == Kind::U) && Fused && !Rotated && sizeof(I) == sizeof(std::int32_t);
+    static constexpr bool kQuarterRun = K == Kind::T && Fused && sizeof(I) == sizeof(std::int32_t);
 
     // Mirror pairs s = from ... to - 1 (s < n / 2: node n - s of the far half, x = -cos theta
     // reduced as in symmetric) of a piece from slot start on, two blocks of eight at a time
@@ -248,54 +304,85 @@ struct Kernel {
     template <bool R = kQuarterRun, std::enable_if_t<R, int> = 0>
     LENQUA_TARGET_AVX512 void quarter_run(std::uint64_t from, std::uint64_t to, double* xs,
                                           double* ws) const {
-        const std::uint64_t h = n / 2;
+        const std::uint64_t t = quarter_top();
         const vector8::Constants k(step);
-        // Slots s, n - 1 - s from the cosine (hi), h - 1 - s and n - h + s from the sine (lo).
-        const auto store = [&](std::uint64_t s, const vector8::Pair& p) LENQUA_TARGET_AVX512 {
-            _mm512_storeu_pd(xs + s, vector8::negate(p.hi));
-            _mm512_storeu_pd(ws + s, k.weight);
-            _mm512_storeu_pd(xs + (n - 8 - s), vector8::reverse(p.hi));
-            _mm512_storeu_pd(ws + (n - 8 - s), k.weight);
-            _mm512_storeu_pd(xs + (h - 8 - s), vector8::reverse(vector8::negate(p.lo)));
-            _mm512_storeu_pd(ws + (h - 8 - s), k.weight);
-            _mm512_storeu_pd(xs + (n - h + s), p.lo);
-            _mm512_storeu_pd(ws + (n - h + s), k.weight);
+        const vector8::Turn turn(turn_sin, turn_cos);
+        // Slots s, n - 1 - s from the low nodes, t - s and n - 1 - t + s from the high ones;
+        // every weight is the one of the first kind.
+        const auto store = [&](std::uint64_t s, const Quarter8& q) LENQUA_TARGET_AVX512 {
+            using vector8::negate, vector8::reverse;
+            _mm512_storeu_pd(xs + s, q.low_x);
+            _mm512_storeu_pd(ws + s, q.low_w);
+            _mm512_storeu_pd(xs + (n - 8 - s), reverse(negate(q.low_x)));
+            _mm512_storeu_pd(ws + (n - 8 - s), q.low_w);
+            _mm512_storeu_pd(xs + (t - 7 - s), reverse(q.high_x));
+            _mm512_storeu_pd(ws + (t - 7 - s), q.high_w);
+            _mm512_storeu_pd(xs + (n - 1 - t + s), negate(q.high_x));
+            _mm512_storeu_pd(ws + (n - 1 - t + s), q.high_w);
         };
         std::uint64_t s = from;
         for (; s + 16 <= to; s += 16) {
-            const vector8::Pair first = quarter8(k, s), second = quarter8(k, s + 8);
+            const Quarter8 first = quarter8(k, turn, s), second = quarter8(k, turn, s + 8);
             store(s, first);
             store(s + 8, second);
         }
-        for (; s + 8 <= to; s += 8) store(s, quarter8(k, s));
+        for (; s + 8 <= to; s += 8) store(s, quarter8(k, turn, s));
         for (; s < to; ++s) {
             const auto [low, high] = quarter(s);
             xs[s] = low.x;
             ws[s] = low.weight;
             xs[n - 1 - s] = -low.x;
             ws[n - 1 - s] = low.weight;
-            xs[h - 1 - s] = high.x;
-            ws[h - 1 - s] = high.weight;
-            xs[n - h + s] = -high.x;
-            ws[n - h + s] = high.weight;
+            xs[t - s] = high.x;
+            ws[t - s] = high.weight;
+            xs[n - 1 - t + s] = -high.x;
+            ws[n - 1 - t + s] = high.weight;
         }
     }
 
-    // sin_and_cos_dd of the angles of quarters s ... s + 7: the cosine (hi) and the sine (lo).
+    // The slots of quarters s ... s + 7: x and weight of slots s + i (low) and t - s - i (high).
+    struct Quarter8 {
+        __m512d low_x, low_w, high_x, high_w;
+    };
+
+    // quarter(s) for s ... s + 7, from sin_and_cos_dd of their angles (the sine turned where
+    // Rotated).
     template <bool R = kQuarterRun, std::enable_if_t<R, int> = 0>
-    [[gnu::always_inline]] LENQUA_TARGET_AVX512 vector8::Pair quarter8(const vector8::Constants& k,
-                                                                       std::uint64_t s) const {
+    [[gnu::always_inline]] LENQUA_TARGET_AVX512 Quarter8 quarter8(const vector8::Constants& k,
+                                                                  const vector8::Turn& turn,
+                                                                  std::uint64_t s) const {
         using namespace vector8;
         const __m512i si = _mm512_add_epi64(_mm512_set1_epi64(static_cast<long long>(s)), k.lanes);
         const __m512i p = _mm512_add_epi64(_mm512_add_epi64(si, si), _mm512_set1_epi64(1));
         const Offset o = offset(k, p);
         const Rows r = rows(&detail::kSinOrCosRows.row[0][0], o.j);
-        return {from_row(r.q, r.q_lo, negate(r.p), negate(r.p_lo), o).hi,
-                from_row(r.p, r.p_lo, r.q, r.q_lo, o).hi};
+        const Pair c = from_row(r.q, r.q_lo, negate(r.p), negate(r.p_lo), o);
+        const Pair sine = from_row(r.p, r.p_lo, r.q, r.q_lo, o);
+        const __m512d high = Rotated ? vector8::turned_sin(turn, sine, c).hi : sine.hi;
+        return {negate(c.hi), k.weight, negate(high), k.weight};
     }
 #endif
 
 private:
+    // sin(a + h) and cos(a + h) from s = sin a and c = cos a (a + h <= pi/4, a >= h): s + c sin h
+    // + s (cos h - 1) and c - s sin h + c (cos h - 1), the leading products exact (s >= c sin h
+    // and c >= s sin h, so each head is an exact quick sum), the rest below about h^2 a summed
+    // in double.
+    [[gnu::always_inline]] DD turned_sin(DD s, DD c) const {
+        const DD cs = detail::exact_product<Fused>(c.hi, turn_sin.hi);
+        const DD head = detail::quick_two_sum(s.hi, cs.hi);
+        const double tail = (cs.lo + s.lo) + ((c.hi * turn_sin.lo + c.lo * turn_sin.hi) +
+                                              s.hi * turn_cos.hi);
+        return detail::quick_two_sum(head.hi, head.lo + tail);
+    }
+    [[gnu::always_inline]] DD turned_cos(DD s, DD c) const {
+        const DD ss = detail::exact_product<Fused>(s.hi, turn_sin.hi);
+        const DD head = detail::quick_two_sum(c.hi, -ss.hi);
+        const double tail = (c.lo - ss.lo) + (c.hi * turn_cos.hi -
+                                              (s.hi * turn_sin.lo + s.lo * turn_sin.hi));
+        return detail::quick_two_sum(head.hi, head.lo + tail);
+    }
+
     // c sin^2 rounded once: the products exact in their high parts, the rest summed last.
     [[gnu::always_inline]] double second_kind_weight(DD sin) const {
         const DD s2 = detail::exact_product<Fused>(sin.hi, sin.hi);
@@ -346,6 +433,25 @@ private:
         // 0 for the middle node of an odd order, by a product rather than a branch, so that no
         // arithmetic is conditional and the loop vectorises (the sign is + there).
         const double keep = k - 1 == order - k ? 0.0 : 1.0;
+        if constexpr (Rotated) {
+            // Slots t - g < i <= t from slot t - i's angle, turned (quarter).
+            const I t = static_cast<I>(quarter_top());
+            const bool turned = i <= t && i > t - static_cast<I>(quarter_groups());
+            const I source = 2 * (t - i) + (K == Kind::T ? 1 : 2);
+            const DD reduced = multiple(h, turned ? source : low ? p : N - p);
+            DD s, c;
+            if constexpr (K == Kind::T) {
+                detail::sin_and_cos_dd<Fused>(reduced, s, c);
+            } else {
+                detail::sin_cos_dd<Fused>(reduced, s, c);
+            }
+            const DD ts = turned_sin(s, c);
+            const double value = turned ? ts.hi : low ? c.hi : s.hi;
+            const double x = (sign * value) * keep;
+            if (K == Kind::T) return {x, step.hi};
+            const DD tc = turned_cos(s, c);
+            return {x, second_kind_weight(turned ? tc : low ? s : c)};
+        }
         if (K == Kind::T) {
             // cos theta alone: of the reduced angle, its cosine below pi/4, else its sine.
             const double c = detail::sin_or_cos_dd<Fused>(angle, low).hi;
@@ -387,6 +493,13 @@ private:
 // f(the kernel of the n-point rule of kind K with the narrowest index arithmetic for n).
 template <Kind K, class F>
 auto with_kernel(std::uint64_t n, F&& f) {
+    if constexpr (K == Kind::T || K == Kind::U) {
+        if (rotated_order<K>(n)) {
+            if (n < kSmallFrom) return f(Kernel<K, std::int32_t, false, true>(n));
+            if (n < kShortFrom) return f(Kernel<K, std::uint64_t, false, true>(n));
+            return f(Kernel<K, Index, false, true>(n));
+        }
+    }
     if (n < kSmallFrom) return f(Kernel<K, std::int32_t>(n));
     if (n < kShortFrom) return f(Kernel<K, std::uint64_t>(n));
     return f(Kernel<K, Index>(n));

@@ -142,6 +142,26 @@ LENQUA_VECTOR8 Pair cos_of(const Rows& r, const Offset& o) {
     return quick_two_sum(c1.hi, _mm512_add_pd(c1.lo, tail));
 }
 
+// The rotation of a Rotated kernel: sin h and cos h - 1 of its half step.
+struct Turn {
+    __m512d sin_hi, sin_lo, cos_hi;
+    LENQUA_TARGET_AVX512 Turn(detail::DD sin_h, detail::DD cos_h)
+        : sin_hi(_mm512_set1_pd(sin_h.hi)),
+          sin_lo(_mm512_set1_pd(sin_h.lo)),
+          cos_hi(_mm512_set1_pd(cos_h.hi)) {}
+};
+
+// Kernel::turned_sin: sin(a + h) from sin a and cos a.
+LENQUA_VECTOR8 Pair turned_sin(const Turn& t, const Pair& s, const Pair& c) {
+    const Pair cs = exact_product(c.hi, t.sin_hi);
+    const Pair head = quick_two_sum(s.hi, cs.hi);
+    const __m512d tail = _mm512_add_pd(
+        _mm512_add_pd(cs.lo, s.lo),
+        _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(c.hi, t.sin_lo), _mm512_mul_pd(c.lo, t.sin_hi)),
+                      _mm512_mul_pd(s.hi, t.cos_hi)));
+    return quick_two_sum(head.hi, _mm512_add_pd(head.lo, tail));
+}
+
 // Kernel::second_kind_weight: c sin^2 rounded once.
 LENQUA_VECTOR8 __m512d second_kind_weight(const Constants& k, __m512d sin_hi, __m512d sin_lo) {
     const Pair s2 = exact_product(sin_hi, sin_hi);

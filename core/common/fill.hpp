@@ -76,10 +76,11 @@ template <class Kernel>
 struct MirrorSymmetric<Kernel, std::enable_if_t<Kernel::kMirrorSymmetric>> : std::true_type {};
 
 // Whether a MirrorSymmetric kernel declares kQuarterShared = true: for the orders where its
-// quarter_groups() > 0, slots s and n / 2 - 1 - s of the lower half, s < quarter_groups(), come
-// from one computation, quarter(s) (two Nodes, low and high), bit for bit slot(s) and
-// slot(n / 2 - 1 - s) (the Chebyshev rules where both angles reduce to one: the cosine of one
-// is the sine of the other). The fill of a whole rule then makes four slots at a time.
+// quarter_groups() > 0, slots s and t - s of the lower half, s < quarter_groups() and t =
+// quarter_top() < n / 2 (t - s > s), come from one computation, quarter(s) (two Nodes, low and
+// high), bit for bit slot(s) and slot(t - s) (the Chebyshev rules where both angles reduce to
+// one, the cosine of one the sine of the other, or to two a fixed step apart). The fill of a
+// whole rule then makes four slots at a time.
 template <class Kernel, class = void>
 struct QuarterShared : std::false_type {};
 template <class Kernel>
@@ -450,12 +451,13 @@ void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t st
             });
         };
         if constexpr (QuarterShared<Kernel>::value) {
-            // The whole rule of an order whose kernel shares quarters: slots s and h - 1 - s
-            // (h = n / 2) computed together for s < g, with their mirrors; the pairs between
-            // them, then the middle slot of an odd order.
+            // The whole rule of an order whose kernel shares quarters: slots s and t - s
+            // computed together for s < g, with their mirrors; the pairs between them and
+            // after t (h = n / 2 pairs), then the middle slot of an odd order.
             const std::uint64_t g = start == 0 && stop == n ? k.quarter_groups() : 0;
             if (g > 0) {
                 const std::uint64_t h = n / 2;
+                const std::uint64_t t = k.quarter_top();
                 bool done = false;
                 if constexpr (QuarterRun<Kernel>::value) {
                     if (isa == VectorIsa::avx512) {
@@ -474,12 +476,13 @@ void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t st
                     ws[s] = low.weight;
                     xs[n - 1 - s] = -low.x;
                     ws[n - 1 - s] = low.weight;
-                    xs[h - 1 - s] = high.x;
-                    ws[h - 1 - s] = high.weight;
-                    xs[n - h + s] = -high.x;
-                    ws[n - h + s] = high.weight;
+                    xs[t - s] = high.x;
+                    ws[t - s] = high.weight;
+                    xs[n - 1 - t + s] = -high.x;
+                    ws[n - 1 - t + s] = high.weight;
                 });
-                mirrored(g, h - g);
+                mirrored(g, t + 1 - g);
+                mirrored(t + 1, h);
                 direct(h, n - h);
                 return;
             }

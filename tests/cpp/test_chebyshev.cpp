@@ -204,14 +204,20 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LargestOrders,
 // The kernel's index widths give the same bits: every order below 2^24 (32-bit indices, as the
 // rules use there) computed with 64- and 128-bit ones too, at both ends, the middle and the
 // quarters where the reduced angle switches between sine and cosine.
-template <ChebyshevKind K>
+template <ChebyshevKind K, bool Rotated = false>
 void expect_same_slots_for_every_width(std::uint64_t n) {
     namespace c = lenqua::chebyshev;
-    const c::Kernel<K, std::int32_t> narrow(n);
-    const c::Kernel<K, std::uint64_t> wide(n);
-    const c::Kernel<K, c::Index> widest(n);
+    if constexpr (!Rotated) {
+        if (c::rotated_order<K>(n)) return expect_same_slots_for_every_width<K, true>(n);
+    }
+    const c::Kernel<K, std::int32_t, false, Rotated> narrow(n);
+    const c::Kernel<K, std::uint64_t, false, Rotated> wide(n);
+    const c::Kernel<K, c::Index, false, Rotated> widest(n);
     std::vector<std::uint64_t> slots;
-    for (std::uint64_t at : {std::uint64_t{0}, n / 4, n / 2, n - n / 4, n - 1}) {
+    // and where the turned slots (the far quarter of a rotated order) begin.
+    for (std::uint64_t at : {std::uint64_t{0}, n / 4, n / 2, n - n / 4, n - 1,
+                             n / 2 - 1 - narrow.quarter_groups(),
+                             n - n / 2 + narrow.quarter_groups()}) {
         for (std::uint64_t s = at > 3 ? at - 3 : 0; s < n && s <= at + 3; ++s) slots.push_back(s);
     }
     for (std::uint64_t s : slots) {
@@ -225,7 +231,8 @@ void expect_same_slots_for_every_width(std::uint64_t n) {
 }
 
 TEST(Chebyshev, IndexWidthsGiveTheSameBits) {
-    for (std::uint64_t n : {1u, 2u, 3u, 4u, 7u, 8u, 9u, 1000u, 1001u, 65537u, (1u << 24) - 1}) {
+    for (std::uint64_t n : {1u, 2u, 3u, 4u, 7u, 8u, 9u, 510u, 511u, 512u, 513u, 1000u, 1001u,
+                            65536u, 65537u, (1u << 24) - 2, (1u << 24) - 1}) {
         expect_same_slots_for_every_width<ChebyshevKind::T>(n);
         expect_same_slots_for_every_width<ChebyshevKind::U>(n);
         expect_same_slots_for_every_width<ChebyshevKind::V>(n);
@@ -311,6 +318,9 @@ INSTANTIATE_TEST_SUITE_P(
                           PathCase{4, 0, 4}, PathCase{5, 0, 5}, PathCase{6, 0, 6},
                           PathCase{7, 0, 7}, PathCase{9, 0, 9}, PathCase{34, 0, 34},
                           PathCase{66, 0, 66}, PathCase{1000, 490, 520},
+                          PathCase{512, 0, 512}, PathCase{513, 0, 513}, PathCase{514, 0, 514},
+                          PathCase{515, 0, 515}, PathCase{1000, 240, 260},
+                          PathCase{2001, 480, 1000}, PathCase{2001, 1003, 1700},
                           PathCase{1003, 7, 1000}, PathCase{1000, 0, 1000},
                           PathCase{1001, 0, 1001}, PathCase{1002, 0, 1002},
                           PathCase{4099, 0, 4099}, PathCase{4100, 0, 4100},
