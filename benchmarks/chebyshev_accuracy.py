@@ -2,8 +2,10 @@
 
 Prints per kind the largest node error in units in the last place of the exact node (relative,
 so also near x = 0) and the largest relative weight error, over every node of the orders 1 ... 500,
-1000 and 2000, and 300 random nodes (with both ends and the middle) of each of the orders
-10^6 + 3, 2^40 + 5, 10^9 + 7, 2^53 + 1, 10^18, 2^64 - 2 and 2^64 - 1:
+511, 512, 513, 1000, 1001, 1999, 2000, 4096 and 4097 (T of odd and U of even order take their
+nodes next to x = 0 by rotation from 512 on), and 300 random nodes (with both ends and the
+middle) of each of the orders 10^6 + 3, 2^40 + 5, 10^9 + 7, 2^53 + 1, 10^18, 2^64 - 2 and
+2^64 - 1:
 
     tools/inroot build/venv/bin/python -P benchmarks/chebyshev_accuracy.py   # under a minute
 """
@@ -56,7 +58,7 @@ def main():
     print("| kind | node (ulp) | weight (rel.) |\n|---|---|---|")
     for kind in KINDS:
         node = weight = 0.0
-        for n in list(range(1, 501)) + [1000, 2000]:
+        for n in list(range(1, 501)) + [511, 512, 513, 1000, 1001, 1999, 2000, 4096, 4097]:
             e = errors(kind, n, range(1, n + 1))
             node, weight = max(node, e[0]), max(weight, e[1])
         for n in huge:

@@ -16,13 +16,19 @@
 // the last place of the exact one, relative, for every order (every x is the cosine of its own
 // angle): the first kind's weight is pi/n rounded once. T and U compute the far half from the
 // near half (x_{n+1-k} = -x_k, the same weight, bit for bit); V from W. In a whole rule of T of
-// even order or U of odd order two pairs share each reduced angle (quarter), one computation.
-// Each pair costs a constant amount of work for every n up to 2^64 - 1.
+// even order or U of odd order two pairs share each reduced angle (quarter), one computation. In
+// T of odd order and U of even order from n = 512 on, the far quarter of the pairs (next to x =
+// 0) has reduced angles a + h, h the half step, of the near quarter's angles a: their sine and
+// cosine are a's turned by h (a double-double rotation, exact in its leading products, its
+// terms in h^2 a summed in double), for node(i), pieces and whole rules alike, so that a whole
+// rule takes one sine and cosine for two pairs there too. Each pair costs a constant amount of
+// work for every n up to 2^64 - 1.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "common/arithmetic.hpp"
 #include "common/constants.hpp"
@@ -175,19 +181,44 @@ struct Kernel {
         const DD index = (K == Kind::T || K == Kind::V) ? dd_from_u64(k - 1) + 0.5 : dd_from_u64(k);
         const double theta = (step * index).hi;
         if (K == Kind::T) return {theta, step.hi};
-        if (K == Kind::U) return {theta, symmetric(k).weight};
+        if (K == Kind::U) return {theta, any_symmetric(k).weight};
         if (K == Kind::W) return {theta, fourth_kind(k).weight};
         return {theta, fourth_kind(n + 1 - k).weight};
     }
 
     // Inlined into the fill's loop with what it calls, so that the loop vectorises (the growth
-    // limits of a unit this size would otherwise leave calls in it).
+    // limits of a unit this size would otherwise leave calls in it). Rotated: every slot but the
+    // turned ones (split_range).
     [[gnu::always_inline]] Node slot(std::uint64_t s) const {
         if (K == Kind::V) {
             const Node p = fourth_kind(s + 1);
             return {-p.x, p.weight};
         }
         return K == Kind::W ? fourth_kind(n - s) : symmetric(n - s);
+    }
+
+    // Rotated: the turned slots, by rotation, apart from the others (the fill's kSplitSlots).
+    static constexpr bool kSplitSlots = Rotated;
+
+    // The turned slots of the lower half, t - g < s <= t (t = quarter_top(), g =
+    // quarter_groups()): [first, second); their mirrors n - 1 - s are turned too.
+    std::pair<std::uint64_t, std::uint64_t> split_range() const {
+        const std::uint64_t t = quarter_top();
+        return {t + 1 - quarter_groups(), t + 1};
+    }
+
+    // A turned slot s (or its mirror): bit for bit the high node of quarter(t - s).
+    [[gnu::always_inline]] Node split_slot(std::uint64_t slot_index) const {
+        const bool far = slot_index < n / 2;
+        const I i = static_cast<I>(far ? slot_index : n - 1 - slot_index);
+        const Node p = turned(static_cast<I>(quarter_top()) - i);
+        return {far ? p.x : -p.x, p.weight};
+    }
+
+    // Any slot, for node(i).
+    Node node_slot(std::uint64_t s) const {
+        if (K == Kind::T || K == Kind::U) return any_symmetric(n - s);
+        return slot(s);
     }
 
     // With h = n / 2 pairs of slots, slot s < h is node i = s of the far half: theta = step/2 p
@@ -222,8 +253,7 @@ struct Kernel {
                 return {{-c.hi, step.hi}, {-turned_sin(s, c).hi, step.hi}};
             } else {
                 detail::sin_cos_dd<Fused>(angle, s, c);
-                return {{-c.hi, second_kind_weight(s)},
-                        {-turned_sin(s, c).hi, second_kind_weight(turned_cos(s, c))}};
+                return {{-c.hi, second_kind_weight(s)}, turned(s, c)};
             }
         } else if constexpr (K == Kind::T) {
             DD s, c;
@@ -241,7 +271,7 @@ struct Kernel {
     // pairs and over quarters hand-vectorised, eight at a time and the rest by slot and quarter,
     // bit for bit theirs.
     static constexpr bool kMirrorRun =
-        (K == Kind::T || K == Kind::U) && Fused && !Rotated && sizeof(I) == sizeof(std::int32_t);
+        (K == Kind::T || K == Kind::U) && Fused && sizeof(I) == sizeof(std::int32_t);
     static constexpr bool kQuarterRun = K == Kind::T && Fused && sizeof(I) == sizeof(std::int32_t);
 
     // Mirror pairs s = from ... to - 1 (s < n / 2: node n - s of the far half, x = -cos theta
@@ -364,6 +394,39 @@ struct Kernel {
 #endif
 
 private:
+    // Node k of T or U: turned where Rotated gives (slots t - g < i <= t of the far half and
+    // their mirrors), else symmetric(k).
+    Node any_symmetric(std::uint64_t node) const {
+        if constexpr (Rotated) {
+            const std::uint64_t i = node - 1 <= n - node ? node - 1 : n - node;
+            const auto [first, second] = split_range();
+            if (i >= first && i < second) {
+                const Node p = turned(static_cast<I>(quarter_top() - i));
+                return {node - 1 <= n - node ? -p.x : p.x, p.weight};
+            }
+        }
+        return symmetric(node);
+    }
+
+    // The far-half slot t - s of quarter(s) (Rotated): the angle of slot s turned by h.
+    [[gnu::always_inline]] Node turned(I source) const {
+        const DD h{0.5 * step.hi, 0.5 * step.lo};
+        const DD angle = multiple(h, 2 * source + (K == Kind::T ? 1 : 2));
+        DD s, c;
+        if constexpr (K == Kind::T) {
+            detail::sin_and_cos_dd<Fused>(angle, s, c);
+            return {-turned_sin(s, c).hi, step.hi};
+        } else {
+            detail::sin_cos_dd<Fused>(angle, s, c);
+            return turned(s, c);
+        }
+    }
+
+    // U: the far-half node whose reduced angle is a + h, from s = sin a and c = cos a.
+    [[gnu::always_inline]] Node turned(DD s, DD c) const {
+        return {-turned_sin(s, c).hi, second_kind_weight(turned_cos(s, c))};
+    }
+
     // sin(a + h) and cos(a + h) from s = sin a and c = cos a (a + h <= pi/4, a >= h): s + c sin h
     // + s (cos h - 1) and c - s sin h + c (cos h - 1), the leading products exact (s >= c sin h
     // and c >= s sin h, so each head is an exact quick sum), the rest below about h^2 a summed
@@ -433,25 +496,6 @@ private:
         // 0 for the middle node of an odd order, by a product rather than a branch, so that no
         // arithmetic is conditional and the loop vectorises (the sign is + there).
         const double keep = k - 1 == order - k ? 0.0 : 1.0;
-        if constexpr (Rotated) {
-            // Slots t - g < i <= t from slot t - i's angle, turned (quarter).
-            const I t = static_cast<I>(quarter_top());
-            const bool turned = i <= t && i > t - static_cast<I>(quarter_groups());
-            const I source = 2 * (t - i) + (K == Kind::T ? 1 : 2);
-            const DD reduced = multiple(h, turned ? source : low ? p : N - p);
-            DD s, c;
-            if constexpr (K == Kind::T) {
-                detail::sin_and_cos_dd<Fused>(reduced, s, c);
-            } else {
-                detail::sin_cos_dd<Fused>(reduced, s, c);
-            }
-            const DD ts = turned_sin(s, c);
-            const double value = turned ? ts.hi : low ? c.hi : s.hi;
-            const double x = (sign * value) * keep;
-            if (K == Kind::T) return {x, step.hi};
-            const DD tc = turned_cos(s, c);
-            return {x, second_kind_weight(turned ? tc : low ? s : c)};
-        }
         if (K == Kind::T) {
             // cos theta alone: of the reduced angle, its cosine below pi/4, else its sine.
             const double c = detail::sin_or_cos_dd<Fused>(angle, low).hi;

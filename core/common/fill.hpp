@@ -86,6 +86,19 @@ struct QuarterShared : std::false_type {};
 template <class Kernel>
 struct QuarterShared<Kernel, std::enable_if_t<Kernel::kQuarterShared>> : std::true_type {};
 
+// Whether a MirrorSymmetric kernel computes some of its slots another way, kSplitSlots = true and
+//     std::pair<std::uint64_t, std::uint64_t> split_range() const;  lower-half slots [a, b),
+//                                                                    a <= b <= n / 2
+//     Node split_slot(std::uint64_t s) const;  slot s of [a, b) or of their mirrors [n - b, n - a)
+//     Node node_slot(std::uint64_t s) const;   any slot, for node(i)
+// (each bit for bit what the whole rule has there); its slot(s) then serves every other slot
+// alone. The fill takes each of the two kinds of slots in loops of their own (Chebyshev T of odd
+// and U of even order, whose slots next to x = 0 come by rotation).
+template <class Kernel, class = void>
+struct SplitSlots : std::false_type {};
+template <class Kernel>
+struct SplitSlots<Kernel, std::enable_if_t<Kernel::kSplitSlots>> : std::true_type {};
+
 // The same for a kernel's slots (and mirror pairs): kTeamFrom, or its own kSlotsTeamFrom.
 template <class Kernel, class = void>
 struct SlotsTeamFrom {
@@ -383,7 +396,7 @@ void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t st
             detail::parallel_for(count, worth_team, body);
         }
     };
-    const auto direct = [=](std::uint64_t from, std::uint64_t to) {
+    const auto plain_direct = [=](std::uint64_t from, std::uint64_t to) {
         const std::uint64_t count = to - from;
         double* const x = xs + (from - start);
         double* const w = ws + (from - start);
@@ -421,6 +434,37 @@ void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t st
             w[c] = p.weight;
         });
     };
+    // Slots from ... to - 1: of a SplitSlots kernel its split slots by split_slot, in loops of
+    // their own, the rest by plain_direct.
+    const auto direct = [=](std::uint64_t from, std::uint64_t to) {
+        if constexpr (SplitSlots<Kernel>::value) {
+            const std::uint64_t n = k.size();
+            const auto [a, b] = k.split_range();
+            const auto split = [=](std::uint64_t first, std::uint64_t end) {
+                if (first >= end) return;
+                parallel_for(end - first, end - first >= team_from,
+                             [=](std::int64_t c) LENQUA_LOOP_BODY {
+                                 const std::uint64_t s = first + static_cast<std::uint64_t>(c);
+                                 const Node p = k.split_slot(s);
+                                 xs[s - start] = p.x;
+                                 ws[s - start] = p.weight;
+                             });
+            };
+            const auto clamp = [=](std::uint64_t v) { return v < from ? from : v > to ? to : v; };
+            const std::uint64_t edges[6] = {from,         clamp(a),     clamp(b),
+                                            clamp(n - b), clamp(n - a), to};
+            for (int part = 0; part < 5; ++part) {
+                if (edges[part] >= edges[part + 1]) continue;
+                if (part % 2 == 1) {
+                    split(edges[part], edges[part + 1]);
+                } else {
+                    plain_direct(edges[part], edges[part + 1]);
+                }
+            }
+        } else {
+            plain_direct(from, to);
+        }
+    };
     if constexpr (MirrorSymmetric<Kernel>::value) {
         // Slots a ... b - 1 lie in the lower half and their mirrors n - b ... n - a - 1 in the
         // piece too: each such pair computed once. The rest, [start, a), [b, n - b) and
@@ -429,7 +473,8 @@ void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t st
         const std::uint64_t a = start > n - stop ? start : n - stop;
         std::uint64_t b = stop < n - start ? stop : n - start;
         if (b > n / 2) b = n / 2;
-        const auto mirrored = [=](std::uint64_t from, std::uint64_t to) {
+        const auto plain_mirrored = [=](std::uint64_t from, std::uint64_t to) {
+            if (from >= to) return;
             if constexpr (MirrorRun<Kernel>::value) {
                 if (isa == VectorIsa::avx512) {
                     parallel_ranges(to - from, to - from >= team_from,
@@ -449,6 +494,32 @@ void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t st
                 xs[n - 1 - s - start] = -p.x;
                 ws[n - 1 - s - start] = p.weight;
             });
+        };
+        // Mirror pairs from ... to - 1: of a SplitSlots kernel its split pairs by split_slot, in
+        // a loop of their own, the rest by plain_mirrored.
+        const auto mirrored = [=](std::uint64_t from, std::uint64_t to) {
+            if constexpr (SplitSlots<Kernel>::value) {
+                const auto [first_split, end_split] = k.split_range();
+                const auto clamp = [=](std::uint64_t v) {
+                    return v < from ? from : v > to ? to : v;
+                };
+                const std::uint64_t lo = clamp(first_split), hi = clamp(end_split);
+                plain_mirrored(from, lo);
+                if (lo < hi) {
+                    const auto pair = [=](std::int64_t c) LENQUA_LOOP_BODY {
+                        const std::uint64_t s = lo + static_cast<std::uint64_t>(c);
+                        const Node p = k.split_slot(s);
+                        xs[s - start] = p.x;
+                        ws[s - start] = p.weight;
+                        xs[n - 1 - s - start] = -p.x;
+                        ws[n - 1 - s - start] = p.weight;
+                    };
+                    parallel_for(hi - lo, hi - lo >= team_from, pair);
+                }
+                plain_mirrored(hi, to);
+            } else {
+                plain_mirrored(from, to);
+            }
         };
         if constexpr (QuarterShared<Kernel>::value) {
             // The whole rule of an order whose kernel shares quarters: slots s and t - s
@@ -543,7 +614,11 @@ Rule fill_angles(const Kernel& kernel, std::uint64_t start, std::uint64_t stop) 
 template <class Kernel>
 Node checked_node(const Kernel& kernel, std::uint64_t i) {
     check_slot(kernel.size(), i);
-    return kernel.slot(i);
+    if constexpr (SplitSlots<Kernel>::value) {
+        return kernel.node_slot(i);
+    } else {
+        return kernel.slot(i);
+    }
 }
 
 template <class Kernel>

@@ -223,9 +223,9 @@ void expect_same_slots_for_every_width(std::uint64_t n) {
     for (std::uint64_t s : slots) {
         const std::string where = std::string(name(K)) + " n=" + std::to_string(n) + " slot " +
                                   std::to_string(s);
-        for (const lenqua::Node& other : {wide.slot(s), widest.slot(s)}) {
-            ASSERT_EQ(Bits(narrow.slot(s).x), Bits(other.x)) << where;
-            ASSERT_EQ(Bits(narrow.slot(s).weight), Bits(other.weight)) << where;
+        for (const lenqua::Node& other : {wide.node_slot(s), widest.node_slot(s)}) {
+            ASSERT_EQ(Bits(narrow.node_slot(s).x), Bits(other.x)) << where;
+            ASSERT_EQ(Bits(narrow.node_slot(s).weight), Bits(other.weight)) << where;
         }
     }
 }

@@ -98,7 +98,8 @@ def test_every_node_of_small_orders(kind):
 @pytest.mark.parametrize("kind", KINDS)
 # 394 and 409 have nodes within 2e-3 ulp of a rounding midpoint (U, k = 54 and T, k = 89): a
 # sine or cosine off by 2e-19 rounds them the wrong way.
-@pytest.mark.parametrize("n", [100, 255, 394, 409, 1000, 1999, 2000])
+# From 512 on, T of odd and U of even order turn the near quarter's angles for the far quarter.
+@pytest.mark.parametrize("n", [100, 255, 394, 409, 511, 512, 513, 1000, 1999, 2000])
 def test_every_node_of_larger_orders(kind, n):
     check_bounds(whole_rule_errors(kind, n), f"{kind} n={n}")
 

@@ -11,7 +11,7 @@
 // once, without the C library's sin and cos, for any n from 1 to 2^64 - 1 in a constant amount
 // of work per pair. Against mpmath every node is within half a unit in the last place of the
 // exact node (relative, also next to x = 0) and every weight within 1.1e-16 relative (all nodes
-// of orders 1 ... 500, 1000 and 2000 and sampled nodes up to 2^64 - 1,
+// of orders 1 ... 500 and nine from 511 to 4097, and sampled nodes up to 2^64 - 1,
 // benchmarks/chebyshev_accuracy.py); a node whose exact value lies within about 2e-20 of a
 // midpoint between doubles may round the other way (0.50005 ulp at one node of V, n = 10^6 + 1),
 // and tests/python/test_chebyshev.py holds nodes to 0.501 ulp. The first kind's weight is pi/n
