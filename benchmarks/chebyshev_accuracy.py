@@ -8,10 +8,14 @@ middle) of each of the orders 10^6 + 3, 2^40 + 5, 10^9 + 7, 2^53 + 1, 10^18, 2^6
 2^64 - 1:
 
     tools/inroot build/venv/bin/python -P benchmarks/chebyshev_accuracy.py   # under a minute
+
+With --turned, instead: every node of the far quarter (next to x = 0) of T of every odd order and
+U of every even order from 512 to 3200, the nodes that come by rotation (about 3 minutes).
 """
 
 import math
 import random
+import sys
 
 import mpmath as mp
 
@@ -52,7 +56,28 @@ def errors(kind, n, ks):
     return node, weight
 
 
+def turned(first=512, last=3200):
+    """The worst node and weight errors over the turned nodes of T odd and U even orders."""
+    mp.mp.dps = 40
+    print("| kind | orders | nodes | node (ulp) | weight (rel.) |\n|---|---|---|---|---|")
+    for kind in "TU":
+        orders = [n for n in range(first, last + 1) if (n % 2 == 1) == (kind == "T")]
+        node = weight = 0.0
+        count = 0
+        for n in orders:
+            groups = (n - 1) // 4 if kind == "T" else (n // 2 - 1) // 2
+            top = n // 2 - (1 if kind == "T" else 2)
+            # The turned pairs top - groups < i <= top: nodes k = i + 1 by ascending angle.
+            e = errors(kind, n, range(top - groups + 2, top + 2))
+            node, weight = max(node, e[0]), max(weight, e[1])
+            count += groups
+        print(f"| {kind} | {orders[0]} ... {orders[-1]} | {count} | {node:.5f} | {weight:.3g} |")
+
+
 def main():
+    if "--turned" in sys.argv[1:]:
+        turned()
+        return
     mp.mp.dps = 60
     huge = [10**6 + 3, 2**40 + 5, 10**9 + 7, 2**53 + 1, 10**18, 2**64 - 2, 2**64 - 1]
     print("| kind | node (ulp) | weight (rel.) |\n|---|---|---|")

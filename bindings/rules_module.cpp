@@ -244,6 +244,14 @@ inline void bind_extras(py::class_<lenqua::Laguerre>& cls) {
 // BlockPool); larger ones take the classes' path, whose arrays come from lenqua::Array (2 MiB
 // pages from 1.5 MiB on).
 constexpr std::uint64_t kWholeRuleMax = 131072;
+// The Chebyshev rules of orders up to this are made with the interpreter lock held: their nodes
+// take a few microseconds at most, about what releasing and taking back the lock costs a call.
+constexpr std::uint64_t kLockedChebyshevUpTo = 4096;
+template <class R>
+constexpr bool is_chebyshev = false;
+template <lenqua::ChebyshevKind K>
+constexpr bool is_chebyshev<lenqua::Chebyshev<K>> = true;
+
 // Rules of orders up to this are kept for the next call with the same parameters, one per order:
 // the set-up of a small order (Jacobi's and the generalised Laguerre rule's tables, Hermite's)
 // costs far more than its nodes.
@@ -467,11 +475,16 @@ struct WholeRule {
             std::memcpy(ws, kept[n]->w.data(), n * sizeof(double));
             mass = kept[n]->mass;
         } else {
-            {
-                py::gil_scoped_release unlocked;
+            const auto fill = [&] {
                 const R rule = std::apply([n](P... p) { return make(n, p...); }, parameters);
                 rule.piece_into(0, n, xs, ws);
                 mass = rule.mass();
+            };
+            if (is_chebyshev<R> && n <= kLockedChebyshevUpTo) {
+                fill();
+            } else {
+                py::gil_scoped_release unlocked;
+                fill();
             }
             if (n <= kCachedOrders) {
                 // In place, so that after the first rule of an order its vectors allocate
