@@ -175,6 +175,23 @@ struct Plain {
     __attribute__((always_inline)) static DD div(DD a, DD b) { return a / b; }
 };
 
+// a / b in double-double from one division, 1 / b.hi, and one correction: q1 = a.hi / b.hi to
+// about an ulp, then the remainder a - b q1 over b. About 2^-103 relative, where the full quotient
+// (three divisions) gives 2^-106: below anything the recurrence's double results can show, and a
+// third of the divisions, which bound the coefficients' loop.
+// a times a power of two p, exactly as a * p: both halves scale without rounding.
+__attribute__((always_inline)) inline DD times_power_of_two(DD a, double p) {
+    return {a.hi * p, a.lo * p};
+}
+
+template <class Ops>
+__attribute__((always_inline)) inline DD quotient_once(DD a, DD b) {
+    const double y = 1.0 / b.hi;
+    const double q1 = a.hi * y;
+    const DD r = a - Ops::mul(b, q1);
+    return quick_two_sum(q1, r.hi * y);
+}
+
 // The coefficients 2 c_j and 4 d_j for j = from ... to - 1 (2 <= from), c_j with one division:
 // c_j = (b^2 - a^2) / ((2j + a + b)(2j + a + b + 2)) = (b - a)(b + a) / .... Branch-free, so that
 // the compiler vectorises the loop where it is compiled for wider vectors (lanes.cpp), with the
@@ -196,11 +213,12 @@ __attribute__((always_inline)) inline void recurrence_coefficients_with(int from
     for (int j = from; j < to; ++j) {
         const double dj = static_cast<double>(j);
         const DD s = ab + 2.0 * dj;
-        c2[j] = zero ? c2_zero : Ops::mul(Ops::div(diff_ab, Ops::mul(s, s + 2.0)), 2.0);
-        // recurrence_d, its operations in its order.
+        c2[j] = zero ? c2_zero : times_power_of_two(quotient_once<Ops>(diff_ab, Ops::mul(s, s + 2.0)), 2.0);
+        // recurrence_d's quotient, its denominator as s^2 (s^2 - 1).
         const DD num =
             Ops::mul(Ops::mul(two_sum(a, dj), two_sum(b, dj)), Ops::mul(ab + dj, 4.0 * dj));
-        e[j] = Ops::mul(Ops::div(num, Ops::mul(Ops::mul(s, s), Ops::mul(s + 1.0, s - 1.0))), 4.0);
+        const DD s2 = Ops::mul(s, s);
+        e[j] = times_power_of_two(quotient_once<Ops>(num, Ops::mul(s2, s2 - 1.0)), 4.0);
     }
 }
 
@@ -213,69 +231,59 @@ __attribute__((always_inline)) inline void recurrence_coefficients(int from, int
 void recurrence_coefficients_on(detail::VectorIsa isa, int from, int to, double a, double b,
                                 DD* c2, DD* e);
 
-// The product h = e_1 ... e_(n-1) as four interleaved products (factors j = 4i + 1, 4i + 2,
-// 4i + 3, 4i + 4), each normalised to [1/2, 1) once its size leaves [2^-500, 2^500] (powers of
-// two are exact, so this is the product normalised at every factor, bit for bit; the normalised
-// factors keep Fused's products in the normal range), then multiplied together: four chains of
-// dependent products run side by side, with the rounding errors of one product of n - 1
-// factors. Returned normalised to [1/2, 1) times 2^h_exp.
+// The product h = e_1 ... e_(n-1) as kProductChains interleaved products (chain c takes the
+// factors j = 1 + c, 1 + c + kProductChains, ...), each normalised to [1/2, 1) once its size
+// leaves [2^-500, 2^500] (powers of two are exact, so this is the product normalised at every
+// factor, bit for bit; the normalised factors keep Fused's products in the normal range), then
+// multiplied together pairwise: the chains of dependent products run side by side, with the
+// rounding errors of one product of n - 1 factors. Returned normalised to [1/2, 1) times 2^h_exp.
+constexpr int kProductChains = 8;
+
 template <class Ops>
 __attribute__((always_inline)) inline void recurrence_product_with(const DD* e, int n, DD& h,
                                                                    long& h_exp) {
-    DD p0 = dd(1.0), p1 = dd(1.0), p2 = dd(1.0), p3 = dd(1.0);
-    long x0 = 0, x1 = 0, x2 = 0, x3 = 0;
-    const auto normalise = [](DD& p, long& exponent) {
-        const double size = std::fabs(p.hi);
+    DD p[kProductChains];
+    long x[kProductChains];
+    for (int c = 0; c < kProductChains; ++c) {
+        p[c] = dd(1.0);
+        x[c] = 0;
+    }
+    const auto normalise = [](DD& q, long& exponent) {
+        const double size = std::fabs(q.hi);
         if (!(size < 0x1p500 && size > 0x1p-500)) {
             int ex = 0;
-            std::frexp(p.hi, &ex);
-            p = ldexp(p, -ex);
+            std::frexp(q.hi, &ex);
+            q = ldexp(q, -ex);
             exponent += ex;
         }
     };
     int j = 1;
-    for (; j + 3 < n; j += 4) {
-        p0 = Ops::mul(p0, e[j]);
-        p1 = Ops::mul(p1, e[j + 1]);
-        p2 = Ops::mul(p2, e[j + 2]);
-        p3 = Ops::mul(p3, e[j + 3]);
-        normalise(p0, x0);
-        normalise(p1, x1);
-        normalise(p2, x2);
-        normalise(p3, x3);
+    for (; j + kProductChains - 1 < n; j += kProductChains) {
+#pragma GCC unroll 8
+        for (int c = 0; c < kProductChains; ++c) p[c] = Ops::mul(p[c], e[j + c]);
+#pragma GCC unroll 8
+        for (int c = 0; c < kProductChains; ++c) normalise(p[c], x[c]);
     }
-    if (j < n) {
-        p0 = Ops::mul(p0, e[j]);
-        normalise(p0, x0);
+    for (int c = 0; j + c < n; ++c) {
+        p[c] = Ops::mul(p[c], e[j + c]);
+        normalise(p[c], x[c]);
     }
-    if (j + 1 < n) {
-        p1 = Ops::mul(p1, e[j + 1]);
-        normalise(p1, x1);
-    }
-    if (j + 2 < n) {
-        p2 = Ops::mul(p2, e[j + 2]);
-        normalise(p2, x2);
-    }
-    const auto to_half = [](DD& p, long& exponent) {
+    const auto to_half = [](DD& q, long& exponent) {
         int ex = 0;
-        std::frexp(p.hi, &ex);
-        p = ldexp(p, -ex);
+        std::frexp(q.hi, &ex);
+        q = ldexp(q, -ex);
         exponent += ex;
     };
-    to_half(p0, x0);
-    to_half(p1, x1);
-    to_half(p2, x2);
-    to_half(p3, x3);
-    DD low = Ops::mul(p0, p1);
-    DD high = Ops::mul(p2, p3);
-    long low_exp = x0 + x1, high_exp = x2 + x3;
-    to_half(low, low_exp);
-    to_half(high, high_exp);
-    DD p = Ops::mul(low, high);
-    long p_exp = low_exp + high_exp;
-    to_half(p, p_exp);
-    h = p;
-    h_exp = p_exp;
+    for (int c = 0; c < kProductChains; ++c) to_half(p[c], x[c]);
+    for (int width = kProductChains / 2; width >= 1; width /= 2) {
+        for (int c = 0; c < width; ++c) {
+            p[c] = Ops::mul(p[c], p[c + width]);
+            x[c] += x[c + width];
+            to_half(p[c], x[c]);
+        }
+    }
+    h = p[0];
+    h_exp = x[0];
 }
 
 // recurrence_product_with on the vector path isa: with Fused where the processor has FMA.
