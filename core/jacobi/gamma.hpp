@@ -51,6 +51,15 @@ public:
         return g;
     }
 
+    // Keeps value as log Gamma(n + p), computed elsewhere with the same bits as lgamma(z + p).
+    void add(DD p, DD value) {
+        if (count_ < kSize) {
+            offset_[count_] = p;
+            value_[count_] = value;
+            ++count_;
+        }
+    }
+
 private:
     static constexpr int kSize = 8;
     DD offset_[kSize];

@@ -66,10 +66,42 @@ struct Scaled {
     long exponent = 0;
 };
 
+// log Gamma of x[0 ... count - 1] and exp, with fused products where the processor has them:
+// every product and its error lie in the normal range here, so these are the bits of the split
+// products in fewer operations.
+template <bool F>
+void lgamma_each(const DD* x, int count, DD* out) {
+    for (int i = 0; i < count; ++i) out[i] = detail::dd_as<false>(lgamma(detail::dd_as<F>(x[i])));
+}
+
+#if LENQUA_WIDE_VECTORS
+LENQUA_TARGET_FMA __attribute__((flatten)) void lgamma_each_fused(const DD* x, int count, DD* out) {
+    lgamma_each<true>(x, count, out);
+}
+
+LENQUA_TARGET_FMA __attribute__((flatten)) DD exp_fused(DD a) {
+    return detail::dd_as<false>(exp(detail::dd_as<true>(a)));
+}
+#endif
+
+void lgamma_each(const DD* x, int count, DD* out) {
+#if LENQUA_WIDE_VECTORS
+    if (detail::fused_products()) return lgamma_each_fused(x, count, out);
+#endif
+    lgamma_each<false>(x, count, out);
+}
+
+DD exp_dd(DD a) {
+#if LENQUA_WIDE_VECTORS
+    if (detail::fused_products()) return exp_fused(a);
+#endif
+    return exp(a);
+}
+
 Scaled exp_scaled(DD log_value) {
     const double e = std::floor(log_value.hi / kLn2DD.hi);
     const DD r = log_value - kLn2DD * e;
-    return {exp(r), static_cast<long>(e)};
+    return {exp_dd(r), static_cast<long>(e)};
 }
 
 template <bool F>
@@ -270,29 +302,57 @@ constexpr double kNearReach = 34.0;
 // (n - j)(n + a + b + 1 + j) = rho^2 - (j + h)^2; and the nodes it gives: those k whose
 // (k + a/2 - 1/4) pi, about rho theta_k, is at most end_reach + 1, so that the expansion
 // starts at rho theta >= end_reach = Z(a).
-static void set_near(End& e, DD rho, std::uint64_t want, Scaled weight_const, double end_reach) {
-    const double a = e.a;
-    const DD h = (two_sum(e.a, e.b) + 1.0) * 0.5;
-    // Terms up to where they fall below 2^-110 of the largest at the largest v in use.
-    const double reach = end_reach + 4.0;
-    const double v_max = 0.25 * (reach * reach);
-    e.near.coef[0] = dd(1.0);
+// The coefficients, up to where they fall below 2^-110 of the largest term at v_max; returns
+// their count. With fused products where the processor has them (near_coefficients_fused): the
+// coefficients, about 1/(j! (a + 1)_j) at most a hundred terms in, and their products' errors
+// lie far inside the normal range, so these are the same bits.
+template <bool F>
+static int near_coefficients(double a, double b, DD rho_split, double v_max, DD* coef) {
+    using DD = detail::BasicDD<F>;
+    const DD rho = detail::dd_as<F>(rho_split);
+    const DD h = (two_sum<F>(a, b) + 1.0) * 0.5;
+    DD c = dd<F>(1.0);
+    coef[0] = detail::dd_as<false>(c);
     double power = 1.0;
     double largest = 1.0;
     int terms = 1;
-    const DD inv_rho = dd(1.0) / rho;
+    const DD inv_rho = dd<F>(1.0) / rho;
     for (int j = 0; j + 1 < kNearTerms; ++j) {
         const double dj = static_cast<double>(j);
         const DD q = (h + dj) * inv_rho;
-        const DD ratio = ((q - 1.0) * (q + 1.0)) / (two_sum(a, dj + 1.0) * (dj + 1.0));
-        e.near.coef[j + 1] = e.near.coef[j] * ratio;
+        const DD ratio = ((q - 1.0) * (q + 1.0)) / (two_sum<F>(a, dj + 1.0) * (dj + 1.0));
+        c = c * ratio;
+        coef[j + 1] = detail::dd_as<false>(c);
         terms = j + 2;
         power = power * v_max;
-        const double size = std::fabs(e.near.coef[j + 1].hi) * power;
+        const double size = std::fabs(c.hi) * power;
         largest = std::fmax(largest, size);
         if (size < 0x1p-110 * largest) break;
     }
-    e.near.terms = terms;
+    return terms;
+}
+
+#if LENQUA_WIDE_VECTORS
+LENQUA_TARGET_FMA __attribute__((flatten)) static int near_coefficients_fused(double a, double b, DD rho,
+                                                                      double v_max, DD* coef) {
+    return near_coefficients<true>(a, b, rho, v_max, coef);
+}
+#endif
+
+static void set_near(End& e, DD rho, std::uint64_t want, Scaled weight_const, double end_reach) {
+    const double a = e.a;
+    // Terms up to where they fall below 2^-110 of the largest at the largest v in use.
+    const double reach = end_reach + 4.0;
+    const double v_max = 0.25 * (reach * reach);
+#if LENQUA_WIDE_VECTORS
+    if (detail::fused_products()) {
+        e.near.terms = near_coefficients_fused(a, e.b, rho, v_max, e.near.coef);
+    } else {
+        e.near.terms = near_coefficients<false>(a, e.b, rho, v_max, e.near.coef);
+    }
+#else
+    e.near.terms = near_coefficients<false>(a, e.b, rho, v_max, e.near.coef);
+#endif
     std::uint64_t count = 0;
     while (count < want &&
            (static_cast<double>(count + 1) + (0.5 * a - 0.25)) * detail::kPi <= end_reach + 1.0) {
@@ -318,11 +378,14 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
     const double low = std::fmin(alpha, beta);
     const double high = std::fmax(alpha, beta);
     // Total mass 2^(a+b+1) Gamma(a+1) Gamma(b+1) / Gamma(a+b+2).
-    const DD lgamma_low = lgamma(two_sum(low, 1.0));
-    const DD lgamma_high = lgamma(two_sum(high, 1.0));
+    const DD mass_args[] = {two_sum(low, 1.0), two_sum(high, 1.0), ab + 2.0};
+    DD mass_lgammas[3];
+    lgamma_each(mass_args, 3, mass_lgammas);
+    const DD lgamma_low = mass_lgammas[0];
+    const DD lgamma_high = mass_lgammas[1];
     {
         const DD l = kLn2DD * (ab + 1.0).hi + kLn2DD * (ab + 1.0).lo +
-                     lgamma_low + lgamma_high - lgamma(ab + 2.0);
+                     lgamma_low + lgamma_high - mass_lgammas[2];
         log_mass = l;
         const Scaled m = exp_scaled(l);
         scaled_mass = m;
@@ -385,6 +448,18 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
     const double reach_plus = table_reach(alpha);
     const double reach_minus = table_reach(beta);
     expansion = n > kMaxTabulatedOrder && rho_d >= 2.0 * std::fmax(reach_plus, reach_minus);
+    if (expansion && n < (std::uint64_t{1} << 40)) {
+        // Every log Gamma(n + p) the balances below take (the expansion's, the near series' and
+        // the march's), at once.
+        const DD offsets[] = {ab * 0.5 + 1.0, (ab + 3.0) * 0.5, ab + 1.0,
+                              dd(1.0),        two_sum(low, 1.0), two_sum(high, 1.0)};
+        constexpr int kOffsets = sizeof(offsets) / sizeof(offsets[0]);
+        const DD z = dd_from_u64(n);
+        DD args[kOffsets], values[kOffsets];
+        for (int i = 0; i < kOffsets; ++i) args[i] = z + offsets[i];
+        lgamma_each(args, kOffsets, values);
+        for (int i = 0; i < kOffsets; ++i) memo.add(offsets[i], values[i]);
+    }
 
     if (expansion) {
         // pi R, R = Gamma(rho+1/2)^2 Gamma(rho+1)^2 / (Gamma(n+a+b+1) n! Gamma(n+a+1) Gamma(n+b+1)).
@@ -400,7 +475,7 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
         GammaTerm signed_terms[8];
         for (int i = 0; i < 8; ++i) signed_terms[i] = {i < 4 ? 1.0 : -1.0, unit[i].offset};
         const DD log_r = log_gamma_balance(n, signed_terms, memo);
-        weight_scale = (kPiDD * exp(log_r)).hi;
+        weight_scale = (kPiDD * exp_dd(log_r)).hi;
 
         // Coefficients C_(m,l) / (2^m (2 rho + 1)_m) = A_l(a) A_(m-l)(b) D_m, each scaled by
         // powers of 4 rho so that none overflows.
