@@ -116,7 +116,13 @@ coefficients_fused_avx512(int from, int to, double a, double b, DD* c2, DD* e) {
     recurrence_coefficients_with<Fused>(from, to, a, b, c2, e);
 }
 
-__attribute__((target("fma"))) void product_fused(const DD* e, int n, DD& h, long& h_exp) {
+__attribute__((target("avx2,fma"))) void product_fused_avx2(const DD* e, int n, DD& h,
+                                                             long& h_exp) {
+    recurrence_product_with<Fused>(e, n, h, h_exp);
+}
+
+__attribute__((target("avx2,fma,avx512f,avx512dq,avx512vl,avx512bw"))) void product_fused_avx512(
+    const DD* e, int n, DD& h, long& h_exp) {
     recurrence_product_with<Fused>(e, n, h, h_exp);
 }
 #endif
@@ -126,7 +132,8 @@ __attribute__((target("fma"))) void product_fused(const DD* e, int n, DD& h, lon
 void recurrence_product_on(detail::VectorIsa isa, const DD* e, int n, DD& h, long& h_exp) {
 #if LENQUA_WIDE_VECTORS
     if (isa != detail::VectorIsa::baseline && has_fma()) {
-        return product_fused(e, n, h, h_exp);
+        if (isa == detail::VectorIsa::avx512) return product_fused_avx512(e, n, h, h_exp);
+        return product_fused_avx2(e, n, h, h_exp);
     }
 #endif
     static_cast<void>(isa);

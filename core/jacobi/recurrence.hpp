@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "common/constants.hpp"
@@ -235,51 +236,89 @@ void recurrence_coefficients_on(detail::VectorIsa isa, int from, int to, double 
 // factors j = 1 + c, 1 + c + kProductChains, ...), each normalised to [1/2, 1) once its size
 // leaves [2^-500, 2^500] (powers of two are exact, so this is the product normalised at every
 // factor, bit for bit; the normalised factors keep Fused's products in the normal range), then
-// multiplied together pairwise: the chains of dependent products run side by side, with the
-// rounding errors of one product of n - 1 factors. Returned normalised to [1/2, 1) times 2^h_exp.
-constexpr int kProductChains = 8;
+// multiplied together pairwise: the chains of dependent products run side by side, in the lanes
+// of vectors where the code is compiled for them, with the rounding errors of one product of
+// n - 1 factors. Returned normalised to [1/2, 1) times 2^h_exp.
+constexpr int kProductChains = 16;
+
+// a scaled by 2^-e so that |a.hi| lies in [1/2, 1), e added to exponent: by frexp and ldexp, or,
+// for the normal values the product's chains hold, by the same exact product with 2^-e built
+// from a.hi's exponent bits.
+__attribute__((always_inline)) inline void product_to_half(DD& a, long& exponent) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &a.hi, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    const int e = biased - 1022;  // a.hi = m 2^e, m in [1/2, 1)
+    if (biased == 0 || biased == 0x7ff || e < -1000 || e > 1000) {
+        int ex = 0;
+        std::frexp(a.hi, &ex);
+        a = ldexp(a, -ex);
+        exponent += ex;
+        return;
+    }
+    const std::uint64_t scale_bits = static_cast<std::uint64_t>(1023 - e) << 52;
+    double scale;
+    std::memcpy(&scale, &scale_bits, sizeof scale);
+    a = {a.hi * scale, a.lo * scale};
+    exponent += e;
+}
 
 template <class Ops>
 __attribute__((always_inline)) inline void recurrence_product_with(const DD* e, int n, DD& h,
                                                                    long& h_exp) {
-    DD p[kProductChains];
-    long x[kProductChains];
-    for (int c = 0; c < kProductChains; ++c) {
-        p[c] = dd(1.0);
+    constexpr int K = kProductChains;
+    double ph[K], pl[K];
+    long x[K];
+    for (int c = 0; c < K; ++c) {
+        ph[c] = 1.0;
+        pl[c] = 0.0;
         x[c] = 0;
     }
-    const auto normalise = [](DD& q, long& exponent) {
-        const double size = std::fabs(q.hi);
+    const auto normalise = [](double& hi, double& lo, long& exponent) {
+        const double size = std::fabs(hi);
         if (!(size < 0x1p500 && size > 0x1p-500)) {
             int ex = 0;
-            std::frexp(q.hi, &ex);
-            q = ldexp(q, -ex);
+            std::frexp(hi, &ex);
+            hi = std::ldexp(hi, -ex);
+            lo = std::ldexp(lo, -ex);
             exponent += ex;
         }
     };
     int j = 1;
-    for (; j + kProductChains - 1 < n; j += kProductChains) {
-#pragma GCC unroll 8
-        for (int c = 0; c < kProductChains; ++c) p[c] = Ops::mul(p[c], e[j + c]);
-#pragma GCC unroll 8
-        for (int c = 0; c < kProductChains; ++c) normalise(p[c], x[c]);
+    for (; j + K - 1 < n; j += K) {
+        // Branch-free across the chains, so that they share vectors; the rare normalisation after.
+        const DD* f = e + j;
+#pragma omp simd
+        for (int c = 0; c < K; ++c) {
+            const DD q = Ops::mul(DD{ph[c], pl[c]}, f[c]);
+            ph[c] = q.hi;
+            pl[c] = q.lo;
+        }
+        bool outside = false;
+        for (int c = 0; c < K; ++c) {
+            const double size = std::fabs(ph[c]);
+            outside = outside || !(size < 0x1p500 && size > 0x1p-500);
+        }
+        if (outside) {
+            for (int c = 0; c < K; ++c) normalise(ph[c], pl[c], x[c]);
+        }
     }
     for (int c = 0; j + c < n; ++c) {
-        p[c] = Ops::mul(p[c], e[j + c]);
-        normalise(p[c], x[c]);
+        const DD q = Ops::mul(DD{ph[c], pl[c]}, e[j + c]);
+        ph[c] = q.hi;
+        pl[c] = q.lo;
+        normalise(ph[c], pl[c], x[c]);
     }
-    const auto to_half = [](DD& q, long& exponent) {
-        int ex = 0;
-        std::frexp(q.hi, &ex);
-        q = ldexp(q, -ex);
-        exponent += ex;
-    };
-    for (int c = 0; c < kProductChains; ++c) to_half(p[c], x[c]);
-    for (int width = kProductChains / 2; width >= 1; width /= 2) {
+    DD p[K];
+    for (int c = 0; c < K; ++c) {
+        p[c] = {ph[c], pl[c]};
+        product_to_half(p[c], x[c]);
+    }
+    for (int width = K / 2; width >= 1; width /= 2) {
         for (int c = 0; c < width; ++c) {
             p[c] = Ops::mul(p[c], p[c + width]);
             x[c] += x[c + width];
-            to_half(p[c], x[c]);
+            product_to_half(p[c], x[c]);
         }
     }
     h = p[0];
