@@ -509,8 +509,8 @@ def scipy_calls() -> dict:
 
 
 # The setup section: rule objects whose constructor does all the per-rule work: Jacobi and
-# Gegenbauer for parameters on both sides of sqrt(34) (where the zeros next to an end stop coming
-# from its series) and up to 30, the Hermite rules, and Laguerre for alpha from 0 to 30, at
+# Gegenbauer for parameters on both sides of 6 (where the zeros next to an end stop coming from
+# its series) and up to 30, the Hermite rules, and Laguerre for alpha from 0 to 30, at
 # orders on both sides of 100 (where the whole rule stops being tabulated) and up to 2048 (the
 # last order whose zeros next to an end come from the recurrence).
 SETUP_CASES = [

@@ -291,10 +291,12 @@ static long zeros_before(const Phase& phase, double edge) {
     return static_cast<long>(whole);
 }
 
-// Ends whose table would reach rho * theta = Z(a) <= kNearReach (a <= sqrt(34)) take their
-// nearest zeros from the hypergeometric series instead, node by node: up to there its terms (at
-// most about e^(rho theta) times the sum) cost at most 16 of the double-double digits.
-constexpr double kNearReach = 34.0;
+// Ends whose table would reach rho * theta = Z(a) <= kNearReach (a <= 6) take their nearest
+// zeros from the hypergeometric series instead, node by node: up to there its terms (at most
+// about e^(rho theta) times the sum, e^37 at the last zero) cost at most 16 of the double-double
+// digits. Measured against the series at 80 digits, the zeros stay within half an ulp up to
+// a = 6.2 and are lost from a = 6.3 on.
+constexpr double kNearReach = 36.0;
 
 // The series of F(v) = 2F1(-n, n + a + b + 1; a + 1; v / rho^2), whose coefficients
 // (-n)_j (n + a + b + 1)_j / ((a + 1)_j j! rho^(2j)) have the ratios

@@ -9,7 +9,7 @@
 // the middle node is x = 0 exactly.
 //
 // From each end, three routes:
-// - The zeros closest to the end when its exponent has Z(a) <= 34 (a <= sqrt(34)) and the
+// - The zeros closest to the end when its exponent has Z(a) <= 36 (a <= 6) and the
 //   expansion below is in use: node by node, by Newton's method on the hypergeometric series of
 //   P_n^(a,b)(x) / P_n^(a,b)(1) in v = rho^2 (1 - x)/2, whose coefficients are computed once per
 //   rule in double-double (near_node; those k with (k + a/2 - 1/4) pi <= Z(a) + 1). Its terms
@@ -59,7 +59,7 @@ inline void sin_cos_half(double theta, double& s, double& c) {
 constexpr int kMaxTerms = 26;
 constexpr int kCoefCount = kMaxTerms * (kMaxTerms + 1) / 2;
 
-// Terms kept at most of the hypergeometric series near an end: enough for rho * theta <= 32.
+// Terms kept at most of the hypergeometric series near an end: enough for rho * theta <= 40.
 constexpr int kNearTerms = 100;
 
 // Nodes k = 1 ... count next to an end (none when the end has a table) from the hypergeometric

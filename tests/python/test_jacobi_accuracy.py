@@ -60,7 +60,7 @@ def test_small_orders_to_the_last_bit(a, b):
 
 
 # The zeros nearest each end at orders up to 2^64 - 1, from the end's hypergeometric series
-# (those with (k + a/2 - 1/4) pi <= Z + 1, a <= sqrt(34) the exponent at that end and
+# (those with (k + a/2 - 1/4) pi <= Z + 1, a <= 6 the exponent at that end and
 # Z = max(30, a^2), so rho theta up to about Z + 1):
 # each angle within one unit in the last place of the exact angle from its own end, each x
 # within one unit of the exact x, each weight within 3e-16 relative; and the next few, from the
@@ -70,6 +70,7 @@ def test_small_orders_to_the_last_bit(a, b):
     (101, -0.999, 0.5), (150, 5.0, 5.0), (1000, 0.3, -0.4), (10**4, 5.47, -0.9),
     (10**6, -0.5, 2.5), (10**9, 1.0, 4.0), (2**40 + 3, 0.0, 0.5), (2**64 - 1, 5.0, -0.99),
     (3000, 5.5, 0.0), (10**6, 5.83, 5.83), (2**64 - 1, 5.8309518948453, -0.5),
+    (300, 6.0, -0.99), (4097, 6.0, 0.0), (10**9, 5.95, 6.0), (2**64 - 1, 6.0, 0.5),
 ])
 def test_zeros_next_to_the_ends(n, a, b):
     for p, q in [(a, b), (b, a)]:

@@ -9,13 +9,13 @@ import sys
 
 import pytest
 
-# Rules whose set-up marches: Jacobi above order 2048 with an exponent above sqrt(34), Laguerre
+# Rules whose set-up marches: Jacobi above order 2048 with an exponent above 6, Laguerre
 # above order 1000 (and at large alpha thousands of zeros from x = 0).
 DIGEST_SCRIPT = """
 import hashlib
 import lenqua
 digest = hashlib.sha256()
-for n, alpha, beta in ((4097, 10.0, 10.0), (100_000, 30.0, 0.1), (10**6, 0.1, 6.0)):
+for n, alpha, beta in ((4097, 10.0, 10.0), (100_000, 30.0, 0.1), (10**6, 0.1, 6.5)):
     rule = lenqua.Jacobi(n, alpha, beta)
     for array in rule.piece(0, 400) + rule.piece(n - 400, n):
         digest.update(array.tobytes())
