@@ -59,6 +59,12 @@ double table_reach(double a) {
     return std::fmax(900.0, 0.25 * a2);
 }
 
+// The march, whose set-up grows with the zeros it passes, stops sooner: at Z(a) = max(30, a^2/4),
+// where the expansion's middle terms stay below e^2 and its 26 terms still reach 2^-60 (for
+// a <= 30, the only exponents it marches for). Its nodes there are as accurate as the
+// expansion's elsewhere in the rule.
+double march_reach(double a) { return std::fmax(30.0, 0.25 * (a * a)); }
+
 // A number with a separate binary exponent: mantissa * 2^exponent, for constants and function
 // values far outside the double range.
 struct Scaled {
@@ -555,6 +561,7 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
             continue;
         }
         const double reach = expansion ? (plus_end ? reach_plus : reach_minus) : HUGE_VAL;
+        const double marched_reach = expansion ? march_reach(a) : HUGE_VAL;
         if (!expansion && want > kMaxTable) {
             throw std::domain_error(
                 "alpha=" + detail::repr(alpha) + ", beta=" + detail::repr(beta) + " are too large for n=" +
@@ -594,7 +601,7 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
             }
             continue;
         }
-        std::vector<NodeFromEnd> zeros = march(n, a, b, want, reach, rho, weight_constant());
+        std::vector<NodeFromEnd> zeros = march(n, a, b, want, marched_reach, rho, weight_constant());
         if (!expansion && zeros.size() != want) {
             throw std::runtime_error("Jacobi rule: the set-up found " +
                                      std::to_string(zeros.size()) + " zeros, expected " +

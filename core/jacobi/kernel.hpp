@@ -23,7 +23,8 @@
 //   last step; O(n) per node, nothing per rule but the recurrence's coefficients; a whole rule's
 //   zeros many at once on the widest vectors the processor has, lanes.cpp); above it found
 //   once per rule and kept in a table, by integrating the differential equation of P_n^(a,b)
-//   from the end with Taylor series in double-double (march in jacobi.cpp). Either way x is
+//   from the end with Taylor series in double-double (march in jacobi.cpp), up to
+//   rho * theta = max(30, a^2/4) only, where the expansion below still serves. Either way x is
 //   rounded once from double-double.
 // - The others by Newton's method on Darboux's expansion of P_n^(a,b)(cos theta) in powers of
 //   1/rho, with the angle written theta = t_k + u / rho, t_k = (k + a/2 - 1/4) pi / rho in

@@ -102,6 +102,23 @@ def test_every_small_order_is_made(a, b):
         assert abs(math.fsum(w) / rule.mass - 1) <= 1e-13, n
 
 
+# Above n = 2048 an end whose exponent p exceeds 6 tabulates its zeros by the march up to
+# rho theta = max(30, p^2/4), and the expansion takes the others: the zeros on both sides of that
+# switch and near rho theta = p^2, against the recurrence at 40 digits.
+@pytest.mark.parametrize("n, a, b", [(4097, 30.0, 0.1), (4097, 10.0, 10.0), (5000, 0.1, 20.0)])
+def test_zeros_where_the_march_stops(n, a, b):
+    slots = set()
+    for p, from_plus in ((a, True), (b, False)):
+        if p <= 6:
+            continue
+        first = int(max(30.0, p * p / 4) / math.pi - p / 2 + 0.25)
+        for k in (first - 1, first, first + 1, first + 2, int(p * p / math.pi - p / 2)):
+            slots.add(n - k if from_plus else k - 1)
+    node, weight = errors(n, a, b, sorted(slots))
+    node_tol, weight_tol = tolerances(a, b)
+    assert node <= node_tol and weight <= weight_tol, (node, weight)
+
+
 def end_and_middle_slots(n):
     return sorted({0, 1, 2, 5, 20, n // 2 - 1, n // 2, n - 21, n - 6, n - 3, n - 2, n - 1})
 
