@@ -170,12 +170,15 @@ void taylor(std::vector<detail::BasicDD<F>>& d, detail::BasicDD<F> s0, double st
             const double second = (lh2.hi - h2.hi * ((abp1.hi + dk) * dk)) * d[k].hi;
             next = dd<F>(-(((first + second) * inv_a0.hi) * divisors.inverse[k].hi));
         } else {
-            const DD first = (a1h * dk + b0h) * (dk + 1.0) * d[k + 1];
-            const DD second = (lh2 - h2 * ((abp1 + dk) * dk)) * d[k];
-            next = -(((first + second) * inv_a0) * divisors.inverse[k]);
+            // The factors of d[k + 1] and d[k] first, off the chain from one term to the next.
+            const DD scale = inv_a0 * divisors.inverse[k];
+            const DD first = ((a1h * dk + b0h) * (dk + 1.0)) * scale;
+            const DD second = (lh2 - h2 * ((abp1 + dk) * dk)) * scale;
+            next = -(first * d[k + 1] + second * d[k]);
         }
         d.push_back(next);
-        largest = std::fmax(largest, std::fabs(next.hi));
+        const double size = std::fabs(next.hi);
+        if (size > largest) largest = size;
         if (k >= 6 && std::fabs(next.hi) <= kTol * largest &&
             std::fabs(d[k + 1].hi) <= kTol * largest) {
             break;
@@ -184,6 +187,34 @@ void taylor(std::vector<detail::BasicDD<F>>& d, detail::BasicDD<F> s0, double st
         tail = k >= 1 && std::fabs(next.hi) <= small && std::fabs(d[k + 1].hi) <= small &&
                std::fabs(d[k].hi) <= small;
     }
+}
+
+// The zero t in (0, 1] of the step's polynomial where it changes sign from p0 to p1, and the
+// polynomial's slope there: detail::bracketed_root's start in double, then Newton steps on the
+// double-double value and slope, both from one loop (two chains side by side), until a step
+// falls below 1e-20 of t (leaving an error below about 1e-33 of it). The slope is the one
+// before that last step, which moves it by less than 1e-20 of itself.
+template <bool F>
+detail::BasicDD<F> root_and_slope(const std::vector<detail::BasicDD<F>>& d, detail::BasicDD<F> p0,
+                                  detail::BasicDD<F> p1, detail::BasicDD<F>& slope) {
+    using DD = detail::BasicDD<F>;
+    DD t = dd<F>(detail::bracketed_root(d, p0, p1));
+    const std::size_t last = d.size() - 1;
+    for (int it = 0; it < 4; ++it) {
+        DD p = d[last];
+        DD dp = d[last] * static_cast<double>(last);
+        for (std::size_t i = last; i-- > 0;) {
+            p = p * t + d[i];
+            if (i >= 1) dp = dp * t + d[i] * static_cast<double>(i);
+        }
+        slope = dp;
+        if (p.hi == 0.0) break;
+        const double step = p.hi / dp.hi;
+        if (!(std::fabs(step) < 1e-10 * t.hi)) break;
+        t = t - step;
+        if (std::fabs(step) <= 1e-20 * t.hi) break;
+    }
+    return t;
 }
 
 }  // namespace
@@ -230,14 +261,23 @@ static std::vector<NodeFromEnd> march(std::uint64_t n, double a, double b, std::
             step = std::fmin(std::fmin(room / 3.0, 2.0 / omega), 2.0 / kappa);
         }
         taylor(d, s0, step, y0, y1, a, b, lambda);
+        // The value and the slope at the end of the step, two chains in one loop: the slope's
+        // operations those of detail::poly_end_slope, in its order.
         DD p1{0.0, 0.0};
-        for (std::size_t i = d.size(); i-- > 0;) p1 = p1 + d[i];
-        DD q1 = detail::poly_end_slope(d) / step;
+        const std::size_t last = d.size() - 1;
+        DD slope_sum = d.back() * static_cast<double>(last);
+        p1 = p1 + d[last];
+        for (std::size_t i = last; i-- > 0;) {
+            p1 = p1 + d[i];
+            if (i >= 1) slope_sum = slope_sum + d[i] * static_cast<double>(i);
+        }
+        DD q1 = slope_sum / step;
         const bool crosses = p1.hi == 0.0 || ((p1.hi < 0.0) != (y0.hi < 0.0));
         if (crosses) {
-            const DD t = poly_root(d, y0, p1);
+            DD poly_slope;
+            const DD t = root_and_slope(d, y0, p1, poly_slope);
             const DD s = s0 + t * step;
-            const DD slope = poly_deriv(d, t) / step;
+            const DD slope = poly_slope / step;
             const double sh = s.hi;
             const DD two_minus = dd<F>(2.0) - s;
             const double theta = 2.0 * std::atan2(std::sqrt(sh), std::sqrt(two_minus.hi));
