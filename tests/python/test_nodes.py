@@ -92,7 +92,7 @@ def test_constructors_release_the_interpreter_lock():
 
     def build():
         window["start"] = time.perf_counter()
-        for n in range(10**9, 10**9 + 8):
+        for n in range(10**9, 10**9 + 48):
             _rules.Jacobi(n, 30.0, 29.0)
         window["stop"] = time.perf_counter()
 
