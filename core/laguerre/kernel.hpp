@@ -19,8 +19,8 @@
 // The expansion holds where the phase counted from the nearer end exceeds a reach Z; the zeros
 // closer to an end come from a table made once per rule by integrating the differential
 // equation in double-double (laguerre.cpp), or up to n = 1000 from the three-term recurrence,
-// node by node. Every zero of small orders (and of larger ones where alpha is too large for the
-// expansion) comes from the recurrence (recurrence.cpp), and alpha = 0 up to n = 100 from
+// node by node. Every zero of small orders (and up to n = 3000 for alpha > 50) comes from the
+// recurrence (recurrence.cpp), and alpha = 0 up to n = 100 from
 // proven tables.
 #pragma once
 
@@ -207,6 +207,8 @@ inline int binary_exponent(double v) {
     return static_cast<int>((bits >> 52) & 0x7FF) - 1023;
 }
 constexpr double kLn2Above = 0.6931471805599454;
+// Below this log w the plain weight is 0.0 (half the smallest subnormal is e^-745.13).
+constexpr double kLogPlainZero = -746.0;
 constexpr double kLn2Below = 0.6931471805599452;
 
 // Node of slot s (k = s + 1) from the expansion; the zero and log(w e^x), in double-double, also
@@ -368,12 +370,16 @@ inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, WeightForm f
     }
     // log w in double-double, so that e^(log w) keeps its relative accuracy for any x.
     DD log_w = two_sum(log_scaled, -x.hi) + (-x.lo);
-    // Where log w is much smaller than log(w e^x) (x^alpha against e^x), and for the march's
-    // start, the rounding of log(w e^x) would dominate: it is taken again with alpha log x in
-    // double-double.
+    // Where log w is much smaller than log(w e^x) (x^alpha against e^x), for the march's start,
+    // and where the weight returned comes from a log(w e^x) of some hundreds (x^alpha or e^-x
+    // beyond the doubles) and is not 0.0, the rounding of log(w e^x) would dominate: it is taken
+    // again with alpha log x in double-double.
+    const double log_kept = form == WeightForm::scaled ? log_scaled : log_w.hi;
+    DD log_scaled_dd{log_scaled, 0.0};
     if (log_scaled_out != nullptr ||
-        std::fabs(log_scaled) > 4.0 * std::fmax(std::fabs(log_w.hi), 1.0)) {
-        const DD log_scaled_dd =
+        std::fabs(log_scaled) > 4.0 * std::fmax(std::fabs(log_w.hi), 1.0) ||
+        ((form == WeightForm::plain || !direct) && log_kept > kLogPlainZero)) {
+        log_scaled_dd =
             ((scaled_by(detail::kHalfLog2PiDD, 2.0) + detail::log(x) * d.alpha) + std::log(var)) -
             std::log(one_plus);
         log_w = log_scaled_dd - x;
@@ -381,7 +387,12 @@ inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, WeightForm f
     }
     e.log_weight = log_w.hi;
     if (log_scaled_out == nullptr && form == WeightForm::log) return e;
-    e.scaled = direct ? scaled : std::exp(log_scaled);
+    if (direct) {
+        e.scaled = scaled;
+    } else {
+        e.scaled = std::exp(log_scaled_dd.hi) * (1.0 + log_scaled_dd.lo);
+        if (!(e.scaled > 0x1p-1022)) e.scaled = std::exp(log_scaled_dd.hi);
+    }
     e.weight = std::exp(log_w.hi) * (1.0 + log_w.lo);
     if (!(e.weight > 0x1p-1022)) e.weight = std::exp(log_w.hi);
     return e;

@@ -35,40 +35,24 @@ using detail::kLn2DD;
 
 // The expansion is used where the phase counted from the nearer end is at least this, and from
 // x = 0 at least min(alpha^2, kReachPerAlpha alpha): its terms there grow with alpha^2 / phase^2,
-// and from a phase of about 8 alpha on its truncation error is a small fraction of an ulp
-// (docs/family_accuracy.md).
+// and from a phase of about 8 alpha on its truncation error is a small fraction of an ulp at
+// every alpha up to the largest taken and every order it serves (docs/family_accuracy.md).
 constexpr double kReach = 40.0;
 constexpr double kReachPerAlpha = 8.0;
-// Up to this alpha that reach serves at every order (checked against mpmath). Above it the
-// expansion keeps the reach alpha^2 from x = 0 and is not used where alpha^2 > nu / 8.
-constexpr double kLinearReachAlpha = 50.0;
+// Above this alpha every zero of orders up to kMaxRecurrenceOrderLargeAlpha comes from the
+// recurrence (the ends' tables would hold most of them).
+constexpr double kRecurrenceAlpha = 50.0;
 // The routes' costs on one core, in microseconds, when the set-up took every zero of the
 // recurrence: the recurrence per n^2, the march per zero and the expansion per node
 // (benchmarks/laguerre_small.cpp). They still draw the recurrence's bound for alpha <= 50.
 constexpr double kRecurrenceCost = 3.9e-3;
 constexpr double kMarchCost = 5.5;
 constexpr double kExpansionCost = 0.3;
-// Tables hold at most this many zeros per end.
-constexpr std::uint64_t kMaxTable = std::uint64_t{1} << 22;
 // The march takes at most this many Taylor steps.
 constexpr std::uint64_t kMaxSteps = std::uint64_t{1} << 25;
 
 // nu = 4n + 2 alpha + 2 in double-double, as the rule holds it.
 DD nu_of(std::uint64_t n, double alpha) { return dd_from_u64(n) * 4.0 + two_sum(2.0 * alpha, 2.0); }
-
-// Whether the expansion serves this order for alpha > kLinearReachAlpha: alpha^2 <= nu / 8.
-bool expansion_reaches(std::uint64_t n, double alpha) {
-    return !(alpha * alpha > 0.125 * nu_of(n, alpha).hi);
-}
-
-// The smallest order the expansion serves for alpha > kLinearReachAlpha (about 2 alpha^2).
-std::uint64_t first_expansion_order(double alpha) {
-    const double estimate = std::floor(2.0 * (alpha * alpha) - 0.5 * alpha - 0.5);
-    std::uint64_t m = estimate > 1.0 ? static_cast<std::uint64_t>(estimate) : 1;
-    while (m > 1 && expansion_reaches(m - 1, alpha)) --m;
-    while (!expansion_reaches(m, alpha)) ++m;
-    return m;
-}
 
 template <bool F>
 void normalise(BasicDD<F>& y0, BasicDD<F>& y1, long& exponent) {
@@ -440,30 +424,20 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
         left.push_back(one_point_entry(alpha_1, gamma));
         return;
     }
-    const bool linear_reach = alpha <= kLinearReachAlpha;
-    const bool beyond_expansion = !linear_reach && !expansion_reaches(n, alpha);
-    if (beyond_expansion && n > kMaxRecurrenceOrderLargeAlpha) {
-        // Every zero would come from the march: tens of milliseconds per rule, and near
-        // alpha = 170 it loses a zero. Refused before any work.
-        throw std::domain_error("alpha=" + detail::repr(alpha) + " (above 50) is supported up to n=" +
-                                std::to_string(kMaxRecurrenceOrderLargeAlpha) + " and from n=" +
-                                std::to_string(first_expansion_order(alpha)) + " on (got n=" +
-                                std::to_string(n) + ")");
-    }
-    // Zeros within the reach of an end are tabulated; all of them when few are left between.
-    const double reach_left =
-        std::fmax(kReach, linear_reach ? std::fmin(a2, kReachPerAlpha * alpha) : a2);
+    const bool large_alpha = alpha > kRecurrenceAlpha;
+    // Zeros within the reach of an end are tabulated.
+    const double reach_left = std::fmax(kReach, std::fmin(a2, kReachPerAlpha * alpha));
     const double kl = std::floor(reach_left / kPiDD.hi - 0.5 * alpha + 0.25);
     const double kr = std::floor(kReach / kPiDD.hi + 0.25);
     const double nn = static_cast<double>(n);
-    // With many zeros next to x = 0 (large alpha) the recurrence also serves a little above
-    // kMaxRecurrenceOrder: where a model of the routes' costs on one core said it cost less
-    // when it took every zero in the set-up.
+    // Above kRecurrenceAlpha the recurrence serves up to kMaxRecurrenceOrderLargeAlpha; below,
+    // with many zeros next to x = 0, a little above kMaxRecurrenceOrder: where a model of the
+    // routes' costs on one core said it cost less when it took every zero in the set-up.
     const bool recurrence_cheaper =
-        linear_reach && n <= kMaxRecurrenceOrderLargeAlpha &&
-        kRecurrenceCost * (nn * nn) < kMarchCost * (kl + kr) + kExpansionCost * nn;
-    if (n <= kMaxRecurrenceOrder || recurrence_cheaper ||
-        (beyond_expansion && n <= kMaxRecurrenceOrderLargeAlpha)) {
+        n <= kMaxRecurrenceOrderLargeAlpha &&
+        (large_alpha ||
+         kRecurrenceCost * (nn * nn) < kMarchCost * (kl + kr) + kExpansionCost * nn);
+    if (n <= kMaxRecurrenceOrder || recurrence_cheaper) {
         recurrence = make_recurrence(*this);
         recurrence_left = n;
         return;
@@ -482,27 +456,11 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
     shift_limit = 2e10 * poly_bound[0];
     lead = two_prod(alpha, alpha) * 0.5 - 0.125;
     if (alpha > kExactLeadAlpha) lead_limit = kExactLeadReach * lead.hi;
-    if (kl + kr + 2.0 >= nn || beyond_expansion) {
-        if (nn > static_cast<double>(kMaxTable)) {
-            throw std::domain_error("alpha=" + detail::repr(alpha) + " is too large for n=" +
-                                    std::to_string(n) + ": the rule would need more than 2^22 "
-                                    "tabulated zeros");
-        }
-        left = left_table(*this, n);
-        if (left.size() != n) {
-            throw std::runtime_error("Laguerre rule: the march found " + std::to_string(left.size()) +
-                                     " zeros, expected " + std::to_string(n));
-        }
-        return;
-    }
+    // Above the recurrence's orders the two tables hold about 2 alpha + 12 zeros, far fewer
+    // than n (alpha is at most 170.6, where Gamma(alpha + 1) leaves the doubles).
     const std::uint64_t count_left = kl > 0.0 ? static_cast<std::uint64_t>(kl) : 0;
     const std::uint64_t count_right = static_cast<std::uint64_t>(kr);
-    if (count_left > kMaxTable) {
-        throw std::domain_error("alpha=" + detail::repr(alpha) + " is too large for n=" +
-                                std::to_string(n) + ": the rule would need more than 2^22 "
-                                "tabulated zeros");
-    }
-    if (linear_reach && n <= kMaxEndRecurrenceOrder) {
+    if (n <= kMaxEndRecurrenceOrder) {
         // The zeros next to the ends from the recurrence, node by node, instead of the march.
         recurrence = make_recurrence(*this);
         recurrence_left = count_left;

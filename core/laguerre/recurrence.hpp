@@ -15,8 +15,8 @@ constexpr std::uint64_t kMaxRecurrenceOrder = 300;
 // Up to this order (and alpha <= 50) the zeros next to the ends, which the expansion does not
 // reach, come from the recurrence too, node by node; above it from the march in the set-up.
 constexpr std::uint64_t kMaxEndRecurrenceOrder = 1000;
-// Where the march would take every zero (alpha above kLinearReachAlpha and alpha^2 > nu/8), the
-// recurrence costs less up to this: the set-up then takes every zero from it.
+// For alpha above 50 every zero up to this order comes from the recurrence (the ends' tables
+// would hold most of them).
 constexpr std::uint64_t kMaxRecurrenceOrderLargeAlpha = 3000;
 
 // The recurrence's coefficients and constants of one rule, 1 <= n <= kMaxRecurrenceOrderLargeAlpha

@@ -140,12 +140,12 @@ void PrintTo(const Params& p, std::ostream* os) { *os << "n=" << p.n << " alpha=
 
 // Every route: every zero from the recurrence, node by node (n <= 300, a little above for
 // alpha up to 50, up to 3000 for large alpha), the zeros next to the ends from it and the
-// expansion between (n <= 1000), tables near the ends from the march with the expansion between,
-// and orders far beyond the doubles' integers.
+// expansion between (n <= 1000), tables near the ends from the march with the expansion between
+// (also for large alpha above n = 3000), and orders far beyond the doubles' integers.
 const std::vector<Params> kRules = {
     {1, 0.0},     {2, -0.5},     {5, 0.5},      {40, -0.99},   {100, 0.0},  {101, 0.0},
     {150, 2.5},   {333, 40.0},   {360, 30.0},   {500, -0.9},   {1000, -0.9}, {700, 60.0},
-    {4097, 0.25}, {20000, 5.0},
+    {4097, 0.25}, {20000, 5.0}, {3001, 60.0},
 };
 
 class Forms : public ::testing::TestWithParam<Params> {};
@@ -224,6 +224,16 @@ TEST(Sum, WeightsSumToTheMass) {
             for (std::uint64_t s = 0; s < n; ++s) sum += r.second[s];
             EXPECT_NEAR(static_cast<double>(sum / rule.mass()), 1.0, 1e-14) << "n=" << n << " alpha=" << alpha;
         }
+    }
+    // Large alpha from the tables and the expansion: the orders above the recurrence's, one just
+    // above them, and one where the expansion once began after a table of alpha^2 of phase.
+    for (const Params p : {Params{3001, 170.0}, Params{57715, 170.0}, Params{5000, 51.0},
+                           Params{20000, 100.0}}) {
+        const lenqua::Laguerre rule(p.n, p.alpha);
+        const lenqua::Rule r = rule.rule();
+        long double sum = 0.0L;
+        for (std::uint64_t s = 0; s < p.n; ++s) sum += r.second[s];
+        EXPECT_NEAR(static_cast<double>(sum / rule.mass()), 1.0, 1e-14) << "n=" << p.n << " alpha=" << p.alpha;
     }
 }
 

@@ -75,10 +75,11 @@ def test_phase_and_weight_at_exact_zeros(n, alpha, k):
 
 
 # Rules above the recurrence's orders with large alpha: the zeros within a phase of 8 alpha of
-# x = 0 and the last 12 come from the march, the others from the expansion, whose corrections,
-# summed in double, leave some 0.02 ulp in the zero before it is rounded.
+# x = 0 and the last 12 come from the march (or the recurrence), the others from the expansion,
+# whose corrections, summed in double, leave some 0.02 ulp in the zero before it is rounded.
+# Where w e^x exceeds the largest double (most nodes of alpha = 170) it is inf.
 @pytest.mark.slow
-@pytest.mark.parametrize(("n", "alpha"), [(400, 30.0), (1000, 50.0)])
+@pytest.mark.parametrize(("n", "alpha"), [(400, 30.0), (1000, 50.0), (3001, 170.0)])
 def test_every_node_with_large_alpha_against_mpmath(n, alpha):
     rule = lenqua.Laguerre(n, alpha)
     x, w = rule.roots()
@@ -91,19 +92,23 @@ def test_every_node_with_large_alpha_against_mpmath(n, alpha):
             assert abs(mpmath.mpf(float(x[i])) - xe) <= 0.55 * ulp, (i, float(x[i]).hex())
             if we > sys.float_info.min:
                 assert abs(mpmath.mpf(float(w[i])) / we - 1) <= 2e-15, (i, float(w[i]), we)
-            assert abs(mpmath.mpf(float(scaled[i])) / se - 1) <= 1e-15, (i, float(scaled[i]), se)
+            if se > sys.float_info.max:
+                assert scaled[i] == math.inf, (i, float(scaled[i]), se)
+            else:
+                assert abs(mpmath.mpf(float(scaled[i])) / se - 1) <= 1e-15, (i, float(scaled[i]), se)
             error = abs(mpmath.mpf(float(log_w[i])) - le) / max(abs(le), 1)
             assert error <= 1e-15, (i, float(log_w[i]), le)
 
 
-# Rules of large alpha at large orders: the zeros within a phase of alpha^2 of x = 0 come from the
-# march from x = 0. Next to its turning point (x about alpha^2 / nu) a step once spanned several
+# Rules of large alpha at large orders: the zeros within a phase of 8 alpha of x = 0 come from the
+# march from x = 0 (of alpha^2 once). Next to its turning point (x about alpha^2 / nu) a step once spanned several
 # zeros, so that the first zeros were lost and the table held later ones in their place, up to
 # where the expansion took over and repeated them (alpha = 105, 113, ... 170 at n >= 10^5, where
 # x_1 was zero 2). Zero k must be the one that Newton's method finds from j_(alpha,k)^2 / nu,
 # within 7% of it, and the nodes must increase across the table's end.
 @pytest.mark.parametrize(("n", "alpha"), [(10**5, 105.0), (10**6, 170.0), (10**9, 124.0),
-                                          (57_715, 170.0), (2**64 - 1, 170.6)])
+                                          (57_715, 170.0), (2**64 - 1, 170.6), (3001, 170.0),
+                                          (19_949, 100.0)])
 def test_first_zeros_of_large_alpha_at_large_orders(n, alpha):
     rule = lenqua.Laguerre(n, alpha)
     nu = 4 * n + 2 * alpha + 2

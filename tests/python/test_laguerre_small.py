@@ -19,7 +19,7 @@ import laguerre_reference as ref  # noqa: E402
 
 ORDERS = [1, 2, 3, 5, 10, 20, 50, 100]
 # The largest order the recurrence serves (some 3 s of mpmath per alpha), and orders above it
-# that it serves when alpha > 50 and alpha^2 > nu / 8.
+# that it serves when alpha > 50 (up to n = 3000).
 LARGEST = 300
 LARGE_ALPHA = [(700, 60.0), (1000, 100.0)]
 ALPHAS = [-0.9, -0.5, 0.5, 2.5, 10.0, 30.0]

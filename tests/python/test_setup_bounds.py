@@ -31,8 +31,6 @@ def run(calls):
 
 
 JACOBI_RANGE = "refused alpha and beta above 30 are supported up to n=400 (got n="
-# Laguerre rules of alpha > 50 between n = 3000 and about 2 alpha^2 would take every zero from
-# the march (Laguerre(3001, 170) ran for a minute and then failed).
 REFUSED = [
     ("lenqua.Jacobi(3000, 1e10, 1e10)", JACOBI_RANGE),
     ("lenqua.Jacobi(10**6, 1e6, 1e6)", JACOBI_RANGE),
@@ -41,12 +39,6 @@ REFUSED = [
     ("lenqua.Gegenbauer(10**6, 1e6)", JACOBI_RANGE),
     ("lenqua.roots_jacobi(10**4, 31.0, 31.0)", JACOBI_RANGE),
     ("lenqua.roots_gegenbauer(10**4, 100.0)", JACOBI_RANGE),
-    ("lenqua.Laguerre(3001, 170.0)",
-     "refused alpha=170.0 (above 50) is supported up to n=3000 and from n=57715 on (got n=3001)"),
-    ("lenqua.Laguerre(19949, 100.0)",
-     "refused alpha=100.0 (above 50) is supported up to n=3000 and from n=19950 on (got n=19949)"),
-    ("lenqua.roots_genlaguerre(5000, 51.0)",
-     "refused alpha=51.0 (above 50) is supported up to n=3000 and from n=5176 on (got n=5000)"),
 ]
 MADE = [
     "lenqua.Jacobi(400, 1e10, 1e10)",
@@ -57,6 +49,11 @@ MADE = [
     "lenqua.roots_jacobi(400, 1e3, 1e3)",
     "lenqua.Laguerre(3000, 170.0)",
     "lenqua.Laguerre(19950, 100.0)",
+    # Above n = 3000 the ends' tables hold about 2 alpha + 12 zeros at any alpha (these orders
+    # were once refused: every zero would have come from the march).
+    "lenqua.Laguerre(3001, 170.0)",
+    "lenqua.Laguerre(19949, 100.0)",
+    "lenqua.roots_genlaguerre(5000, 51.0)",
     "lenqua.Laguerre(2**64 - 1, 170.6)",
 ]
 

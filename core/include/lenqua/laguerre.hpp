@@ -28,15 +28,14 @@ struct LaguerreData;
 }
 
 // The n-point Gauss-Laguerre rule. The constructor does the per-rule work (above n = 1000, or
-// for alpha > 50, tables of some dozen zeros per end, more for large alpha), after which each
-// node is a table look-up or a constant amount of work; a node of small orders (n <= 300, and
-// n <= 3000 for alpha > 50 with alpha^2 > n/2) and one next to an end of n <= 1000 costs O(n).
+// n = 3000 for alpha > 50, tables of some dozen zeros per end, about 2 alpha next to x = 0 for
+// large alpha), after which each node is a table look-up or a constant amount of work; a node of
+// small orders (n <= 300, and n <= 3000 for alpha > 50) and one next to an end of n <= 1000
+// costs O(n).
 //   std::invalid_argument: alpha not finite or not > -1.
 //   std::overflow_error: Gamma(alpha + 1), the total weight, exceeds the largest double.
-//   std::domain_error: alpha above 50 with 3000 < n < about 2 alpha^2 (where alpha^2 > nu / 8,
-//                      nu = 4n + 2 alpha + 2: every zero would come from the tables), refused
-//                      before any work; or tables that would need more than 2^22 zeros or 2^25
-//                      integration steps.
+//   std::domain_error: tables whose integration would take more than 2^25 steps (a guard: no
+//                      alpha taken needs as many).
 class Laguerre {
 public:
     explicit Laguerre(std::uint64_t n, double alpha = 0.0);
