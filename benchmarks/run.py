@@ -522,8 +522,8 @@ SETUP_CASES = [
 ]
 SETUP_ORDERS = [5, 20, 100, 101, 1000, 2048, 10**4, 10**6, 10**9]
 # Parameters above 30: the set-up must answer within 10 ms or refuse before any work. The orders
-# straddle where the routes change (Jacobi above 30 is taken up to n = 400; Laguerre above 50 up
-# to n = 3000 and again from about 2 alpha^2).
+# straddle where the routes change (Jacobi above 30 is taken up to n = 400; Laguerre above 50
+# comes from the recurrence up to n = 3000, from the march and the expansion above).
 BOUNDED_CASES = [
     ("Jacobi", (1e15, 1e15)), ("Jacobi", (1000.0, -0.5)), ("Gegenbauer", (100.0,)),
     ("Laguerre", (60.0,)), ("Laguerre", (100.0,)), ("Laguerre", (170.0,)),

@@ -373,15 +373,15 @@ inline Entry expansion_node(const LaguerreData& d, std::uint64_t s, WeightForm f
     // Where log w is much smaller than log(w e^x) (x^alpha against e^x), for the march's start,
     // and where the weight returned comes from a log(w e^x) of some hundreds (x^alpha or e^-x
     // beyond the doubles) and is not 0.0, the rounding of log(w e^x) would dominate: it is taken
-    // again with alpha log x in double-double.
+    // again with alpha log x and log r (or log 1/u; up to some 45 in size) in double-double.
     const double log_kept = form == WeightForm::scaled ? log_scaled : log_w.hi;
     DD log_scaled_dd{log_scaled, 0.0};
     if (log_scaled_out != nullptr ||
         std::fabs(log_scaled) > 4.0 * std::fmax(std::fabs(log_w.hi), 1.0) ||
         ((form == WeightForm::plain || !direct) && log_kept > kLogPlainZero)) {
-        log_scaled_dd =
-            ((scaled_by(detail::kHalfLog2PiDD, 2.0) + detail::log(x) * d.alpha) + std::log(var)) -
-            std::log(one_plus);
+        log_scaled_dd = ((scaled_by(detail::kHalfLog2PiDD, 2.0) + detail::log(x) * d.alpha) +
+                         detail::log(dd(var))) -
+                        std::log(one_plus);
         log_w = log_scaled_dd - x;
         if (log_scaled_out != nullptr) *log_scaled_out = log_scaled_dd;
     }

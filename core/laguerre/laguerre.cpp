@@ -33,11 +33,19 @@ namespace {
 using detail::BasicDD;
 using detail::kLn2DD;
 
-// The expansion is used where the phase counted from the nearer end is at least this, and from
-// x = 0 at least min(alpha^2, kReachPerAlpha alpha): its terms there grow with alpha^2 / phase^2,
-// and from a phase of about 8 alpha on its truncation error is a small fraction of an ulp at
-// every alpha up to the largest taken and every order it serves (docs/family_accuracy.md).
-constexpr double kReach = 40.0;
+// The expansion is used where the phase counted from x = 0 is at least
+// max(floor, min(alpha^2, kReachPerAlpha alpha)) and where the phase counted from the turning
+// point is at least a reach of its own: its terms there grow with alpha^2 / phase^2 (from x = 0)
+// and 1 / phase^2, and from these reaches on its truncation error is a small fraction of an ulp
+// at every alpha up to the largest taken and every order it serves (docs/family_accuracy.md).
+// Where the march makes the tables: a floor of kLeftReach and kRightReach ...
+constexpr double kLeftReach = 36.0;
+constexpr double kRightReach = 26.0;
+// ... and where the recurrence gives the zeros next to the ends (n <= kMaxEndRecurrenceOrder),
+// and in the model of the routes' costs below, kRecurrenceReach at both ends: the recurrence's
+// weights there are more accurate than the expansion's, and its zeros cost nothing in the
+// set-up.
+constexpr double kRecurrenceReach = 40.0;
 constexpr double kReachPerAlpha = 8.0;
 // Above this alpha every zero of orders up to kMaxRecurrenceOrderLargeAlpha comes from the
 // recurrence (the ends' tables would hold most of them).
@@ -54,14 +62,22 @@ constexpr std::uint64_t kMaxSteps = std::uint64_t{1} << 25;
 // nu = 4n + 2 alpha + 2 in double-double, as the rule holds it.
 DD nu_of(std::uint64_t n, double alpha) { return dd_from_u64(n) * 4.0 + two_sum(2.0 * alpha, 2.0); }
 
+// max and min of two numbers that are not NaN, inline (std::fmax and std::fmin are calls into
+// the C library, once per Taylor term).
+inline double larger(double a, double b) { return a < b ? b : a; }
+inline double smaller(double a, double b) { return b < a ? b : a; }
+
+// y0 and y1 divided by the power of two 2^e that brings the larger below 1, e added to exponent:
+// exact products (the values stay far from the subnormals).
 template <bool F>
 void normalise(BasicDD<F>& y0, BasicDD<F>& y1, long& exponent) {
-    const double big = std::fmax(std::fabs(y0.hi), std::fabs(y1.hi));
+    const double big = larger(std::fabs(y0.hi), std::fabs(y1.hi));
     if (big == 0.0) return;
     int e = 0;
     std::frexp(big, &e);
-    y0 = detail::ldexp(y0, -e);
-    y1 = detail::ldexp(y1, -e);
+    const double scale = std::ldexp(1.0, -e);
+    y0 = {y0.hi * scale, y0.lo * scale};
+    y1 = {y1.hi * scale, y1.lo * scale};
     exponent += e;
 }
 
@@ -91,7 +107,7 @@ std::size_t taylor(std::vector<BasicDD<F>>& d, BasicDD<F> x0, double h, BasicDD<
     const DD c1h3 = ((c1 * h2) * h) * inv;
     const DD c2h4 = ((h2 * h2) * -0.25) * inv;
     constexpr double kTol = 1e-26;
-    double largest = std::fmax(std::fabs(y0.hi), std::fabs(d[1].hi));
+    double largest = larger(std::fabs(y0.hi), std::fabs(d[1].hi));
     bool tail = false;
     std::size_t first_tail = 0;
     for (int j = 0; j < kMaxOrder; ++j) {
@@ -111,7 +127,7 @@ std::size_t taylor(std::vector<BasicDD<F>>& d, BasicDD<F> x0, double h, BasicDD<
             next = -(sum * divisors.inverse[j]);
         }
         d.push_back(next);
-        largest = std::fmax(largest, std::fabs(next.hi));
+        largest = larger(largest, std::fabs(next.hi));
         if (j >= 6 && std::fabs(next.hi) <= kTol * largest &&
             std::fabs(d[j + 1].hi) <= kTol * largest && std::fabs(d[j].hi) <= kTol * largest) {
             break;
@@ -263,8 +279,8 @@ void march(const LaguerreData& data, BasicDD<F> x0, BasicDD<F> y0, BasicDD<F> y1
         // close to the turning point next to x = 0 (large alpha) spanned several zeros.
         const double slope_q = -data.nu_d / (4.0 * (x * x)) - one_minus_a2.hi / (2.0 * (x * (x * x)));
         const double omega =
-            std::fmax(std::fmax(std::sqrt(std::fabs(q)), airy), std::cbrt(std::fabs(slope_q)));
-        const double step = std::fmin(x / 3.0, 2.0 / omega);
+            larger(larger(std::sqrt(std::fabs(q)), airy), std::cbrt(std::fabs(slope_q)));
+        const double step = smaller(x / 3.0, 2.0 / omega);
         const std::size_t tail = taylor(d, x0, step, y0, y1, one_minus_a2, nu);
         const DD p1 = series_end_value(d, tail);
         const DD q1 = series_end_slope(d, tail) / step;
@@ -317,7 +333,10 @@ std::vector<Entry> left_zeros(const LaguerreData& data, std::uint64_t count) {
     if (count == 0) return out;
     const double alpha = data.alpha;
     const DD nd = dd_from_u64<F>(data.n);
-    const double h = (alpha + 1.0) / (4.0 * data.nu_d);
+    // L(x) / L(0) = sum_k (-n)_k x^k / ((alpha + 1)_k k!) alternates; for x <= (alpha + 1) / (2n)
+    // its term of degree 1 is at most 1/2 and each later one at most a quarter of the one before,
+    // so that the sum exceeds 1/2: no zero lies in the first step.
+    const double h = (alpha + 1.0) / (2.0 * static_cast<double>(data.n));
     DD term{1.0, 0.0};
     DD value{1.0, 0.0};
     DD slope{0.0, 0.0};
@@ -392,6 +411,19 @@ std::vector<Entry> right_table(const LaguerreData& data, std::uint64_t start, st
     return right_zeros<false>(data, start, count);
 }
 
+// The zeros within the reach of each end: from x = 0 those whose phase (k + alpha/2 - 1/4) pi
+// lies below max(left_floor, min(alpha^2, kReachPerAlpha alpha)), from the turning point those
+// whose phase (n - k + 3/4) pi lies below right_reach.
+struct EndCounts {
+    double left;
+    double right;
+};
+
+EndCounts end_counts(double alpha, double left_floor, double right_reach) {
+    const double reach = std::fmax(left_floor, std::fmin(alpha * alpha, kReachPerAlpha * alpha));
+    return {std::floor(reach / kPiDD.hi - 0.5 * alpha + 0.25), std::floor(right_reach / kPiDD.hi + 0.25)};
+}
+
 }  // namespace
 
 LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha_) {
@@ -425,10 +457,10 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
         return;
     }
     const bool large_alpha = alpha > kRecurrenceAlpha;
-    // Zeros within the reach of an end are tabulated.
-    const double reach_left = std::fmax(kReach, std::fmin(a2, kReachPerAlpha * alpha));
-    const double kl = std::floor(reach_left / kPiDD.hi - 0.5 * alpha + 0.25);
-    const double kr = std::floor(kReach / kPiDD.hi + 0.25);
+    // The zeros next to the ends that the recurrence gives up to kMaxEndRecurrenceOrder.
+    const EndCounts recurrence_ends = end_counts(alpha, kRecurrenceReach, kRecurrenceReach);
+    const double kl = recurrence_ends.left;
+    const double kr = recurrence_ends.right;
     const double nn = static_cast<double>(n);
     // Above kRecurrenceAlpha the recurrence serves up to kMaxRecurrenceOrderLargeAlpha; below,
     // with many zeros next to x = 0, a little above kMaxRecurrenceOrder: where a model of the
@@ -456,17 +488,19 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
     shift_limit = 2e10 * poly_bound[0];
     lead = two_prod(alpha, alpha) * 0.5 - 0.125;
     if (alpha > kExactLeadAlpha) lead_limit = kExactLeadReach * lead.hi;
-    // Above the recurrence's orders the two tables hold about 2 alpha + 12 zeros, far fewer
-    // than n (alpha is at most 170.6, where Gamma(alpha + 1) leaves the doubles).
-    const std::uint64_t count_left = kl > 0.0 ? static_cast<std::uint64_t>(kl) : 0;
-    const std::uint64_t count_right = static_cast<std::uint64_t>(kr);
     if (n <= kMaxEndRecurrenceOrder) {
         // The zeros next to the ends from the recurrence, node by node, instead of the march.
         recurrence = make_recurrence(*this);
-        recurrence_left = count_left;
-        recurrence_right = count_right;
+        recurrence_left = kl > 0.0 ? static_cast<std::uint64_t>(kl) : 0;
+        recurrence_right = static_cast<std::uint64_t>(kr);
         return;
     }
+    // The tables of the march hold some 20 zeros, about 2 alpha + 8 for large alpha: far fewer
+    // than n (alpha is at most 170.6, where Gamma(alpha + 1) leaves the doubles).
+    const EndCounts march_ends = end_counts(alpha, kLeftReach, kRightReach);
+    const std::uint64_t count_left =
+        march_ends.left > 0.0 ? static_cast<std::uint64_t>(march_ends.left) : 0;
+    const std::uint64_t count_right = static_cast<std::uint64_t>(march_ends.right);
     left = left_table(*this, count_left);
     right = right_table(*this, n - count_right - 1, count_right);
 }

@@ -75,8 +75,9 @@ def test_phase_and_weight_at_exact_zeros(n, alpha, k):
 
 
 # Rules above the recurrence's orders with large alpha: the zeros within a phase of 8 alpha of
-# x = 0 and the last 12 come from the march (or the recurrence), the others from the expansion,
-# whose corrections, summed in double, leave some 0.02 ulp in the zero before it is rounded.
+# x = 0 and the last 8 (12 up to n = 1000) come from the march (or the recurrence), the others
+# from the expansion, whose corrections, summed in double, leave some 0.02 ulp in the zero before
+# it is rounded.
 # Where w e^x exceeds the largest double (most nodes of alpha = 170) it is inf.
 @pytest.mark.slow
 @pytest.mark.parametrize(("n", "alpha"), [(400, 30.0), (1000, 50.0), (3001, 170.0)])

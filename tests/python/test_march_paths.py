@@ -10,7 +10,7 @@ import sys
 import pytest
 
 # Rules whose set-up marches: Jacobi above order 2048 with an exponent above 6, Laguerre
-# above order 1000 (and at large alpha thousands of zeros from x = 0).
+# above order 1000 (and at large alpha some hundreds of zeros from x = 0).
 DIGEST_SCRIPT = """
 import hashlib
 import lenqua
@@ -19,7 +19,7 @@ for n, alpha, beta in ((4097, 10.0, 10.0), (100_000, 30.0, 0.1), (10**6, 0.1, 6.
     rule = lenqua.Jacobi(n, alpha, beta)
     for array in rule.piece(0, 400) + rule.piece(n - 400, n):
         digest.update(array.tobytes())
-for n, alpha in ((2000, 0.0), (10**6, 0.5), (10**6, 30.0), (20_000, 100.0)):
+for n, alpha in ((2000, 0.0), (10**6, 0.5), (10**6, 30.0), (20_000, 100.0), (3001, 170.0)):
     rule = lenqua.Laguerre(n, alpha)
     for form in ("plain", "scaled", "log"):
         for array in rule.piece(0, 400, weights=form) + rule.piece(n - 100, n, weights=form):

@@ -49,7 +49,7 @@ MADE = [
     "lenqua.roots_jacobi(400, 1e3, 1e3)",
     "lenqua.Laguerre(3000, 170.0)",
     "lenqua.Laguerre(19950, 100.0)",
-    # Above n = 3000 the ends' tables hold about 2 alpha + 12 zeros at any alpha (these orders
+    # Above n = 3000 the ends' tables hold about 2 alpha + 8 zeros at any alpha (these orders
     # were once refused: every zero would have come from the march).
     "lenqua.Laguerre(3001, 170.0)",
     "lenqua.Laguerre(19949, 100.0)",
