@@ -457,7 +457,8 @@ SCIPY_FRESH = [
     ("roots_genlaguerre", (0.5,)), ("roots_genlaguerre", (30.0,)),
 ]
 FRESH_NOTE = " [new parameters each call]"
-SCIPY_ORDERS = [1, 5, 20, 100, 1000, 10**4]
+# 1000 and 1001 for both parities: the Chebyshev rules of odd and of even order take different loops.
+SCIPY_ORDERS = [1, 5, 20, 100, 1000, 1001, 10**4]
 SCIPY_CALLS = 40
 SCIPY_LEAST = 3
 SCIPY_BUDGET = 20.0
