@@ -359,14 +359,7 @@ struct Kernel {
         for (; s + 8 <= to; s += 8) store(s, quarter8(k, turn, s));
         for (; s < to; ++s) {
             const auto [low, high] = quarter(s);
-            xs[s] = low.x;
-            ws[s] = low.weight;
-            xs[n - 1 - s] = -low.x;
-            ws[n - 1 - s] = low.weight;
-            xs[t - s] = high.x;
-            ws[t - s] = high.weight;
-            xs[n - 1 - t + s] = -high.x;
-            ws[n - 1 - t + s] = high.weight;
+            detail::store_quarter(xs, ws, n, t, s, low, high);
         }
     }
 

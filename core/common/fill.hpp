@@ -86,6 +86,22 @@ struct QuarterShared : std::false_type {};
 template <class Kernel>
 struct QuarterShared<Kernel, std::enable_if_t<Kernel::kQuarterShared>> : std::true_type {};
 
+// Writes a quarter's two nodes into a whole rule of n slots: low to slots s and n - 1 - s, high
+// to t - s and n - 1 - t + s, each mirror with x negated.
+// Always inlined: as a call it kept the fill's loop of U from vectorising (three times slower).
+[[gnu::always_inline]] inline void store_quarter(double* xs, double* ws, std::uint64_t n,
+                                                 std::uint64_t t, std::uint64_t s, const Node& low,
+                                                 const Node& high) {
+    xs[s] = low.x;
+    ws[s] = low.weight;
+    xs[n - 1 - s] = -low.x;
+    ws[n - 1 - s] = low.weight;
+    xs[t - s] = high.x;
+    ws[t - s] = high.weight;
+    xs[n - 1 - t + s] = -high.x;
+    ws[n - 1 - t + s] = high.weight;
+}
+
 // Whether a MirrorSymmetric kernel computes some of its slots another way, kSplitSlots = true and
 //     std::pair<std::uint64_t, std::uint64_t> split_range() const;  lower-half slots [a, b),
 //                                                                    a <= b <= n / 2
@@ -543,14 +559,7 @@ void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t st
                 if (!done) parallel_for(g, g >= team_from, [=](std::int64_t c) LENQUA_LOOP_BODY {
                     const std::uint64_t s = static_cast<std::uint64_t>(c);
                     const auto [low, high] = k.quarter(s);
-                    xs[s] = low.x;
-                    ws[s] = low.weight;
-                    xs[n - 1 - s] = -low.x;
-                    ws[n - 1 - s] = low.weight;
-                    xs[t - s] = high.x;
-                    ws[t - s] = high.weight;
-                    xs[n - 1 - t + s] = -high.x;
-                    ws[n - 1 - t + s] = high.weight;
+                    store_quarter(xs, ws, n, t, s, low, high);
                 });
                 mirrored(g, t + 1 - g);
                 mirrored(t + 1, h);

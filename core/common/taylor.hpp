@@ -1,6 +1,7 @@
-// Taylor polynomials in double-double: their value, slope and the zero where they change sign,
-// for the marches of the Jacobi and Laguerre rules (each integrates its differential equation in
-// Taylor steps of unit length in the scaled variable t). Internal to the core.
+// What the marches of the Jacobi and Laguerre rules share (each integrates its differential
+// equation in Taylor steps of unit length in the scaled variable t, in double-double): the
+// recurrences' divisors, where terms go to double, and the start of the zero of a step's
+// polynomial. Internal to the core.
 #pragma once
 
 #include <cmath>
@@ -32,31 +33,6 @@ struct TaylorDivisors {
     }
 };
 
-// sum_j d_j t^j.
-template <bool F>
-inline BasicDD<F> poly(const std::vector<BasicDD<F>>& d, BasicDD<F> t) {
-    BasicDD<F> p = d.back();
-    for (std::size_t i = d.size() - 1; i-- > 0;) p = p * t + d[i];
-    return p;
-}
-
-// d/dt of sum_j d_j t^j.
-template <bool F>
-inline BasicDD<F> poly_deriv(const std::vector<BasicDD<F>>& d, BasicDD<F> t) {
-    BasicDD<F> p = d.back() * static_cast<double>(d.size() - 1);
-    for (std::size_t i = d.size() - 1; i-- > 1;) p = p * t + d[i] * static_cast<double>(i);
-    return p;
-}
-
-// The same at t = 1: p + d_i i, the bits of the Horner chain at t = 1 (a product by 1 returns
-// its double-double unchanged).
-template <bool F>
-inline BasicDD<F> poly_end_slope(const std::vector<BasicDD<F>>& d) {
-    BasicDD<F> p = d.back() * static_cast<double>(d.size() - 1);
-    for (std::size_t i = d.size() - 1; i-- > 1;) p = p + d[i] * static_cast<double>(i);
-    return p;
-}
-
 // The zero in (0, 1] of the polynomial with coefficients d where it changes sign from p0 (at 0)
 // to p1 (at 1), in double: Newton's method on the coefficients' high parts, kept inside a
 // shrinking bracket, to about 1e-13 of the root. The start of a double-double refinement.
@@ -87,30 +63,6 @@ inline double bracketed_root(const std::vector<BasicDD<F>>& d, BasicDD<F> p0, Ba
         if (std::fabs(change) <= 1e-13 * guess || hi - lo <= 1e-13 * guess) break;
     }
     return guess;
-}
-
-// The zero in (0, 1] of the Taylor polynomial where it changes sign from p0 (at 0) to p1 (at 1):
-// Newton's method in double inside a shrinking bracket, to about 1e-13 of the step, then Newton
-// steps on the double-double value with the slope in double (its error only slows the
-// convergence: each step multiplies the error by about 1e-13 or less) until the step is below
-// 1e-31 of t.
-template <bool F>
-inline BasicDD<F> poly_root(const std::vector<BasicDD<F>>& d, BasicDD<F> p0, BasicDD<F> p1) {
-    const double guess = bracketed_root(d, p0, p1);
-    BasicDD<F> t = dd<F>(guess);
-    for (int it = 0; it < 4; ++it) {
-        const BasicDD<F> p = poly(d, t);
-        if (p.hi == 0.0) break;
-        double slope = 0.0;
-        for (std::size_t i = d.size(); i-- > 1;) {
-            slope = slope * t.hi + d[i].hi * static_cast<double>(i);
-        }
-        const double step = p.hi / slope;
-        if (!(std::fabs(step) < 1e-10 * t.hi)) break;
-        t = t - step;
-        if (std::fabs(step) <= 1e-31 * t.hi) break;
-    }
-    return t;
 }
 
 }  // namespace lenqua::detail

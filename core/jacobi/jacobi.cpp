@@ -261,8 +261,8 @@ static std::vector<NodeFromEnd> march(std::uint64_t n, double a, double b, std::
             step = std::fmin(std::fmin(room / 3.0, 2.0 / omega), 2.0 / kappa);
         }
         taylor(d, s0, step, y0, y1, a, b, lambda);
-        // The value and the slope at the end of the step, two chains in one loop: the slope's
-        // operations those of detail::poly_end_slope, in its order.
+        // The value and the slope at the end of the step (t = 1), two chains in one loop: the
+        // sums of the terms and of i d_i from the top down.
         DD p1{0.0, 0.0};
         const std::size_t last = d.size() - 1;
         DD slope_sum = d.back() * static_cast<double>(last);
