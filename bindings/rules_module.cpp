@@ -415,6 +415,23 @@ bool new_rule_arrays(std::uint64_t n, py::object& x, py::object& w) {
     return static_cast<bool>(w);
 }
 
+// Rules whose one-point rule has a closed form that costs less than a rule object, and less than
+// releasing and taking back the interpreter lock: made in place, bit for bit the class's rule.
+template <class R>
+struct ClosedOnePoint {
+    static constexpr bool kHas = false;
+};
+template <>
+struct ClosedOnePoint<lenqua::Laguerre> {
+    static constexpr bool kHas = true;
+    // x = alpha + 1, w = Gamma(alpha + 1), the total weight.
+    static void make(double alpha, double& x, double& w, double& mass) {
+        mass = lenqua::Laguerre::mass_of(alpha);
+        x = alpha + 1.0;
+        w = mass;
+    }
+};
+
 // roots_<rule>(n, parameters..., mu) for the rule R that make(n, parameters...) constructs, as a
 // METH_FASTCALL function: the pybind11 dispatcher's argument handling is a noticeable part of a
 // call of order 1. Every argument it does not take as it is, and every exception (the
@@ -480,11 +497,13 @@ struct WholeRule {
                 rule.piece_into(0, n, xs, ws);
                 mass = rule.mass();
             };
-            if (is_chebyshev<R> && n <= kLockedChebyshevUpTo) {
-                fill();
-            } else {
-                py::gil_scoped_release unlocked;
-                fill();
+            if (!closed_one_point(n, parameters, xs, ws, mass)) {
+                if (is_chebyshev<R> && n <= kLockedChebyshevUpTo) {
+                    fill();
+                } else {
+                    py::gil_scoped_release unlocked;
+                    fill();
+                }
             }
             if (n <= kCachedOrders) {
                 // In place, so that after the first rule of an order its vectors allocate
@@ -498,9 +517,29 @@ struct WholeRule {
                 k.ready = true;
             }
         }
-        const int with_mass = PyObject_IsTrue(mu);
-        if (with_mass < 0) return nullptr;
-        if (with_mass == 0) return PyTuple_Pack(2, x.ptr(), w.ptr());
+        return with_mass(x, w, mass, mu);
+    }
+
+    // The one-point rule in closed form (with the interpreter lock held) where R has one: true
+    // when it was written.
+    static bool closed_one_point(std::uint64_t n, const Parameters& parameters, double* xs,
+                                 double* ws, double& mass) {
+        if constexpr (ClosedOnePoint<R>::kHas) {
+            if (n == 1) {
+                std::apply([&](P... p) { ClosedOnePoint<R>::make(p..., *xs, *ws, mass); },
+                           parameters);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // (x, w), or (x, w, mass) where mu is true.
+    static PyObject* with_mass(const py::object& x, const py::object& w, double mass,
+                               PyObject* mu) {
+        const int wanted = PyObject_IsTrue(mu);
+        if (wanted < 0) return nullptr;
+        if (wanted == 0) return PyTuple_Pack(2, x.ptr(), w.ptr());
         const py::object total = py::reinterpret_steal<py::object>(PyFloat_FromDouble(mass));
         if (!total) return nullptr;
         return PyTuple_Pack(3, x.ptr(), w.ptr(), total.ptr());

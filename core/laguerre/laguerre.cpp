@@ -223,29 +223,40 @@ double exp_with_tail(DD v) {
 }
 
 #if LENQUA_WIDE_VECTORS
-LENQUA_TARGET_FMA __attribute__((flatten)) GammaOnePoint gamma_fused(DD x) {
-    return gamma_one_point(detail::dd_as<true>(x));
+LENQUA_TARGET_FMA __attribute__((flatten)) double gamma_fused(DD x) {
+    return gamma_value(detail::dd_as<true>(x));
 }
 #endif
 
 // Gamma(x) for x = alpha + 1 (a double-double) on the path chosen when the library was loaded;
 // inf from x = 172 on, where it exceeds the doubles.
-GammaOnePoint gamma_of(DD x) {
-    if (!(x.hi < 172.0)) return {{HUGE_VAL, 0.0}, HUGE_VAL};
+double gamma_of(DD x) {
+    if (!(x.hi < 172.0)) return HUGE_VAL;
 #if LENQUA_WIDE_VECTORS
     if (detail::fused_products()) return gamma_fused(x);
 #endif
-    return gamma_one_point(x);
+    return gamma_value(x);
+}
+
+// Gamma(alpha + 1), or std::overflow_error where it exceeds the doubles.
+double checked_mass(double gamma, double alpha) {
+    if (!std::isfinite(gamma)) {
+        throw std::overflow_error(
+            "the total weight Gamma(alpha + 1) exceeds the largest double (got alpha=" +
+            detail::repr(alpha) + ")");
+    }
+    return gamma;
 }
 
 // The one-point rule's entry at x = alpha + 1 (a double-double): w = Gamma(x), the total weight,
 // at least 0.88, far from the subnormals.
-Entry one_point_entry(DD x, const GammaOnePoint& gamma) {
+Entry one_point_entry(DD x, double gamma) {
+    const DD log_gamma = log_gamma_one_point(x);
     Entry e;
     e.x = x.hi;
-    e.log_weight = gamma.log.hi;
-    e.weight = gamma.value;
-    e.scaled = exp_with_tail(gamma.log + x);
+    e.log_weight = log_gamma.hi;
+    e.weight = gamma;
+    e.scaled = exp_with_tail(log_gamma + x);
     return e;
 }
 
@@ -431,12 +442,8 @@ LaguerreData::LaguerreData(std::uint64_t n_, double alpha_) : n(n_), alpha(alpha
     // Gamma(alpha + 1) of alpha + 1 as it is, not rounded to a double first (that would move
     // Gamma by up to some 500 ulp where alpha + 1 crosses a power of two).
     const DD alpha_1 = two_sum(alpha, 1.0);
-    const GammaOnePoint gamma = gamma_of(alpha_1);
-    mass = gamma.value;
-    if (!std::isfinite(mass)) {
-        throw std::overflow_error("the total weight Gamma(alpha + 1) exceeds the largest double (got alpha=" +
-                                  detail::repr(alpha) + ")");
-    }
+    const double gamma = gamma_of(alpha_1);
+    mass = checked_mass(gamma, alpha);
     nu = nu_of(n, alpha);
     nu_d = nu.hi;
     offset = two_sum(0.5 * alpha, -0.25);
@@ -570,6 +577,11 @@ Laguerre::Laguerre(std::uint64_t n, double alpha)
 std::uint64_t Laguerre::size() const noexcept { return data_->n; }
 double Laguerre::alpha() const noexcept { return data_->alpha; }
 double Laguerre::mass() const noexcept { return data_->mass; }
+
+double Laguerre::mass_of(double alpha) {
+    detail::check_parameter(alpha, "alpha", -1.0, "-1");
+    return laguerre::checked_mass(laguerre::gamma_of(detail::two_sum(alpha, 1.0)), alpha);
+}
 
 Node Laguerre::node(std::uint64_t i, WeightForm form) const {
     return detail::checked_node(laguerre::Kernel{data_, form}, i);

@@ -1,7 +1,9 @@
 // Gamma(alpha + 1), the total weight of every Gauss-Laguerre rule and the one-point rule's weight:
 // log Gamma(x) in double-double for x = alpha + 1 in (0, 172), to about 2e-20 absolute (the
 // weight's relative error), with a fifth of the work of detail::lgamma, which carries 1e-31 for
-// arguments up to 2^36; and Gamma(x) from it as a double, within 0.5002 ulp. Plain double
+// arguments up to 2^36; and Gamma(x) from it as a double, within 0.5002 ulp. Below x = 8, Gamma(x)
+// comes first from a Taylor series about the nearest of 33 tabulated centres (a few times
+// cheaper), the nearest double wherever its error bound makes the rounding certain. Plain double
 // operations in a fixed order, and exp from the C library corrected to the last bit, so that the
 // bits do not depend on the C library. Templated on how products find their rounding error (both
 // kinds give the same bits), so that the set-up may run a copy compiled for FMA. Internal to the
@@ -15,6 +17,7 @@
 
 #include "common/arithmetic.hpp"
 #include "common/dd_math.hpp"
+#include "laguerre/gamma_table.inc"
 
 namespace lenqua::laguerre {
 
@@ -159,6 +162,64 @@ inline GammaOnePoint gamma_one_point(detail::BasicDD<F> x) {
         value = e + e * d.hi;
     }
     return {detail::dd_as<false>(log_gamma), value};
+}
+
+// Gamma(x) is taken from the table's series for x below this (the one-point rule and the total
+// weight of alpha < 7).
+constexpr double kTableGammaTo = 8.0;
+
+// A bound on the relative error of gamma_from_table's double-double before its rounding: the
+// series' terms after r_11 (below 2^-70), the sum from r_2 on in double (some 4 ulp of a part
+// below 2.5e-4 of the whole, 2^-62.5) and the double-double operations (some 2^-100 each).
+constexpr double kTableGammaError = 0x1p-61;
+
+// Gamma(x) for x (a double-double) in (0, kTableGammaTo), the nearest double, from u = x + 1
+// (x < 1) or u = x - m in [1, 2): Gamma(u) = Gamma(c) (1 + r_1 t + t^2 (r_2 + ... + r_11 t^9))
+// with c = 1 + j/32 the nearest centre and |t| = |u - c| <= 1/64, then Gamma(u) / x or
+// Gamma(u) u (u + 1) ... (u + m - 1). False where the error bound leaves the rounding in doubt
+// (about one argument in 100): gamma_one_point serves those.
+template <bool F>
+inline bool gamma_from_table(detail::BasicDD<F> x, double& value) {
+    using DD = detail::BasicDD<F>;
+    namespace table = gamma_table;
+    DD u = x;
+    int m = 0;
+    if (x.hi < 1.0) {
+        u = x + 1.0;
+    } else if (x.hi >= 2.0) {
+        m = static_cast<int>(x.hi) - 1;
+        u = DD{x.hi - static_cast<double>(m), x.lo};  // exact: x.hi and m share an ulp
+    }
+    const int j = static_cast<int>((u.hi - 1.0) * 32.0 + 0.5);
+    const double c = 1.0 + static_cast<double>(j) * 0x1p-5;
+    const DD t = detail::two_sum<F>(u.hi - c, u.lo);  // u.hi - c is exact
+    // t^2 with its cross term: t.lo moves t^2 (r_2 + ...) by up to 2^-58 otherwise.
+    const double t2 = t.hi * t.hi + 2.0 * (t.hi * t.lo);
+    const double(&r)[10] = table::R[j];
+    double q = r[9];
+    for (int k = 8; k >= 0; --k) q = q * t.hi + r[k];
+    const DD s = t * DD{table::R1Hi[j], table::R1Lo[j]} + t2 * q;
+    const DD g = DD{table::GammaHi[j], table::GammaLo[j]};
+    DD v = g + g * s;
+    if (x.hi < 1.0) {
+        v = v / x;
+    } else {
+        for (int i = 0; i < m; ++i) v = v * (u + static_cast<double>(i));
+    }
+    const double rounded = v.hi + v.lo;
+    const double e = kTableGammaError * std::fabs(v.hi);
+    if (v.hi + (v.lo + e) != rounded || v.hi + (v.lo - e) != rounded) return false;
+    value = rounded;
+    return true;
+}
+
+// Gamma(x) for x in (0, 172): the table's nearest double where it is certain, else
+// gamma_one_point's value (within 0.5002 ulp).
+template <bool F>
+inline double gamma_value(detail::BasicDD<F> x) {
+    double value = 0.0;
+    if (x.hi < kTableGammaTo && gamma_from_table(x, value)) return value;
+    return gamma_one_point(x).value;
 }
 
 }  // namespace lenqua::laguerre

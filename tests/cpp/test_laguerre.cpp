@@ -11,12 +11,14 @@
 #include <cstdint>
 #include <limits>
 #include <ostream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "exact.hpp"
+#include "laguerre/one_point.hpp"
 #include <lenqua/lenqua.hpp>
 
 using lenqua::WeightForm;
@@ -235,6 +237,49 @@ TEST(Sum, WeightsSumToTheMass) {
         for (std::uint64_t s = 0; s < p.n; ++s) sum += r.second[s];
         EXPECT_NEAR(static_cast<double>(sum / rule.mass()), 1.0, 1e-14) << "n=" << p.n << " alpha=" << p.alpha;
     }
+}
+
+// The total weight without a rule: every rule's mass bit for bit, with the constructor's refusals.
+TEST(Sum, MassOfIsEveryRulesMass) {
+    for (double alpha : {-1.0 + 0x1p-53, -0.5, -0x1p-1074, 0x1p-1074, 0.3, 1.0 - 0x1p-53, 1.0,
+                         6.999999999999999, 7.0, 30.0, 170.6243769563027}) {
+        for (std::uint64_t n : {1, 5, 2000}) {
+            EXPECT_EQ(Bits(lenqua::Laguerre::mass_of(alpha)), Bits(lenqua::Laguerre(n, alpha).mass()))
+                << "n=" << n << " alpha=" << alpha;
+        }
+    }
+    for (double alpha : {-1.0, -2.0, std::nan(""), HUGE_VAL}) {
+        EXPECT_THROW(lenqua::Laguerre::mass_of(alpha), std::invalid_argument) << alpha;
+    }
+    EXPECT_THROW(lenqua::Laguerre::mass_of(171.0), std::overflow_error);
+}
+
+// Gamma(x) for x = alpha + 1 below 8 two ways, the series about the table's centres and the
+// logarithm's route: the same double wherever the series' rounding is certain, and it is certain
+// for all but about 1% of arguments (seeded: near -1, near the integers, spread).
+TEST(Sum, GammaSeriesAgreesWithTheLogarithm) {
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int uncertain = 0;
+    int count = 0;
+    for (int i = 0; i < 60000; ++i) {
+        double alpha = -1.0 + 8.0 * unit(rng);
+        if (i % 3 == 0) alpha = -1.0 + std::pow(10.0, -16.0 * unit(rng));
+        if (i % 3 == 1) {
+            const double k = static_cast<double>(rng() % 8) - 1.0;
+            alpha = k + (unit(rng) < 0.5 ? -1.0 : 1.0) * std::ldexp(1.0 + unit(rng), -20 - static_cast<int>(rng() % 33));
+        }
+        if (!(alpha > -1.0 && alpha + 1.0 < lenqua::laguerre::kTableGammaTo)) continue;
+        const auto x = lenqua::detail::two_sum(alpha, 1.0);
+        double value = 0.0;
+        ++count;
+        if (!lenqua::laguerre::gamma_from_table(x, value)) {
+            ++uncertain;
+            continue;
+        }
+        ASSERT_EQ(Bits(value), Bits(lenqua::laguerre::gamma_one_point(x).value)) << "alpha=" << alpha;
+    }
+    EXPECT_LT(uncertain, count / 50);
 }
 
 // Exact for polynomials of degree 2n - 1: the moments int x^j x^alpha e^-x = Gamma(alpha + j + 1).

@@ -13,6 +13,7 @@ Files (each names this command in its first line):
     core/hermite/tables.inc     Gauss-Hermite rules, orders 1 ... 100 (tools/tables/hermite.py)
     core/laguerre/tables.inc    Gauss-Laguerre rules, alpha = 0, orders 1 ... 100
                                 (tools/tables/laguerre.py)
+    core/laguerre/gamma_table.inc  Taylor series of Gamma about 1 + j/32 (tools/tables/gamma.py)
 
 Every value is computed at 60 and at 80 significant digits with mpmath and rounded to binary64
 in exact rational arithmetic; an entry that the two precisions do not prove is refused, and the
@@ -27,6 +28,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import bessel  # noqa: E402
+import gamma  # noqa: E402
 import hermite  # noqa: E402
 import laguerre  # noqa: E402
 import legendre  # noqa: E402
@@ -35,7 +37,7 @@ import radau  # noqa: E402
 from proven import REPO_ROOT, GenerationError, differences, write_file  # noqa: E402
 
 GENERATORS = {"bessel": bessel, "legendre": legendre, "lobatto": lobatto, "radau": radau,
-              "hermite": hermite, "laguerre": laguerre}
+              "hermite": hermite, "laguerre": laguerre, "gamma": gamma}
 
 
 def main(argv=None):

@@ -44,6 +44,9 @@ public:
     double alpha() const noexcept;
     // Gamma(alpha + 1): the sum of the exact weights.
     double mass() const noexcept;
+    // The same for every rule of this alpha without making one (it is also the one-point rule's
+    // weight, whose node is alpha + 1): the checks and exceptions of the constructor.
+    static double mass_of(double alpha);
 
     // Slot i (x ascending), bit for bit element i of rule(form); std::out_of_range unless i < n.
     Node node(std::uint64_t i, WeightForm form = WeightForm::plain) const;
