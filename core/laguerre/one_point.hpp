@@ -1,7 +1,7 @@
 // Gamma(alpha + 1), the total weight of every Gauss-Laguerre rule and the one-point rule's weight:
 // log Gamma(x) in double-double for x = alpha + 1 in (0, 172), to about 2e-20 absolute (the
 // weight's relative error), with a fifth of the work of detail::lgamma, which carries 1e-31 for
-// arguments up to 2^36; and Gamma(x) from it as a double, within 0.5002 ulp. Below x = 8, Gamma(x)
+// arguments up to 2^36; and Gamma(x) from it as a double, within 0.5002 ulp. Below x = 32, Gamma(x)
 // comes first from a Taylor series about the nearest of 33 tabulated centres (a few times
 // cheaper), the nearest double wherever its error bound makes the rounding certain. Plain double
 // operations in a fixed order, and exp from the C library corrected to the last bit, so that the
@@ -165,8 +165,8 @@ inline GammaOnePoint gamma_one_point(detail::BasicDD<F> x) {
 }
 
 // Gamma(x) is taken from the table's series for x below this (the one-point rule and the total
-// weight of alpha < 7).
-constexpr double kTableGammaTo = 8.0;
+// weight of alpha < 31): up to 31 products of double-doubles cost less than the logarithm's route.
+constexpr double kTableGammaTo = 32.0;
 
 // A bound on the relative error of gamma_from_table's double-double before its rounding: the
 // series' terms after r_11 (below 2^-70), the sum from r_2 on in double (some 4 ulp of a part
@@ -174,7 +174,7 @@ constexpr double kTableGammaTo = 8.0;
 constexpr double kTableGammaError = 0x1p-61;
 
 // Gamma(x) for x (a double-double) in (0, kTableGammaTo), the nearest double, from u = x + 1
-// (x < 1) or u = x - m in [1, 2): Gamma(u) = Gamma(c) (1 + r_1 t + t^2 (r_2 + ... + r_11 t^9))
+// (x < 1) or u = x - m in [1, 2), m < 31: Gamma(u) = Gamma(c) (1 + r_1 t + t^2 (r_2 + ... + r_11 t^9))
 // with c = 1 + j/32 the nearest centre and |t| = |u - c| <= 1/64, then Gamma(u) / x or
 // Gamma(u) u (u + 1) ... (u + m - 1). False where the error bound leaves the rounding in doubt
 // (about one argument in 100): gamma_one_point serves those.
@@ -203,8 +203,24 @@ inline bool gamma_from_table(detail::BasicDD<F> x, double& value) {
     DD v = g + g * s;
     if (x.hi < 1.0) {
         v = v / x;
-    } else {
-        for (int i = 0; i < m; ++i) v = v * (u + static_cast<double>(i));
+    } else if (m > 0) {
+        // The product in four independent chains, joined in a fixed order. Where x is a double
+        // (alpha + 1 exact, the usual case) so is every factor: u.hi + i is exact, as x.hi's ulp
+        // divides both.
+        DD p[4] = {{1.0, 0.0}, {1.0, 0.0}, {1.0, 0.0}, {1.0, 0.0}};
+        int i = 0;
+        if (u.lo == 0.0) {
+            for (; i + 4 <= m; i += 4) {
+                for (int c = 0; c < 4; ++c) p[c] = p[c] * (u.hi + static_cast<double>(i + c));
+            }
+            for (; i < m; ++i) p[0] = p[0] * (u.hi + static_cast<double>(i));
+        } else {
+            for (; i + 4 <= m; i += 4) {
+                for (int c = 0; c < 4; ++c) p[c] = p[c] * (u + static_cast<double>(i + c));
+            }
+            for (; i < m; ++i) p[0] = p[0] * (u + static_cast<double>(i));
+        }
+        v = v * ((p[0] * p[1]) * (p[2] * p[3]));
     }
     const double rounded = v.hi + v.lo;
     const double e = kTableGammaError * std::fabs(v.hi);

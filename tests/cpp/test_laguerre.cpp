@@ -254,7 +254,7 @@ TEST(Sum, MassOfIsEveryRulesMass) {
     EXPECT_THROW(lenqua::Laguerre::mass_of(171.0), std::overflow_error);
 }
 
-// Gamma(x) for x = alpha + 1 below 8 two ways, the series about the table's centres and the
+// Gamma(x) for x = alpha + 1 below 32 two ways, the series about the table's centres and the
 // logarithm's route: the same double wherever the series' rounding is certain, and it is certain
 // for all but about 1% of arguments (seeded: near -1, near the integers, spread).
 TEST(Sum, GammaSeriesAgreesWithTheLogarithm) {
@@ -263,10 +263,10 @@ TEST(Sum, GammaSeriesAgreesWithTheLogarithm) {
     int uncertain = 0;
     int count = 0;
     for (int i = 0; i < 60000; ++i) {
-        double alpha = -1.0 + 8.0 * unit(rng);
+        double alpha = -1.0 + 32.0 * unit(rng);
         if (i % 3 == 0) alpha = -1.0 + std::pow(10.0, -16.0 * unit(rng));
         if (i % 3 == 1) {
-            const double k = static_cast<double>(rng() % 8) - 1.0;
+            const double k = static_cast<double>(rng() % 32) - 1.0;
             alpha = k + (unit(rng) < 0.5 ? -1.0 : 1.0) * std::ldexp(1.0 + unit(rng), -20 - static_cast<int>(rng() % 33));
         }
         if (!(alpha > -1.0 && alpha + 1.0 < lenqua::laguerre::kTableGammaTo)) continue;
