@@ -165,7 +165,7 @@ inline GammaOnePoint gamma_one_point(detail::BasicDD<F> x) {
 }
 
 // Gamma(x) is taken from the table's series for x below this (the one-point rule and the total
-// weight of alpha < 31): up to 31 products of double-doubles cost less than the logarithm's route.
+// weight of alpha < 31): up to 30 products cost less than the logarithm's route.
 constexpr double kTableGammaTo = 32.0;
 
 // A bound on the relative error of gamma_from_table's double-double before its rounding: the
@@ -174,9 +174,9 @@ constexpr double kTableGammaTo = 32.0;
 constexpr double kTableGammaError = 0x1p-61;
 
 // Gamma(x) for x (a double-double) in (0, kTableGammaTo), the nearest double, from u = x + 1
-// (x < 1) or u = x - m in [1, 2), m < 31: Gamma(u) = Gamma(c) (1 + r_1 t + t^2 (r_2 + ... + r_11 t^9))
-// with c = 1 + j/32 the nearest centre and |t| = |u - c| <= 1/64, then Gamma(u) / x or
-// Gamma(u) u (u + 1) ... (u + m - 1). False where the error bound leaves the rounding in doubt
+// (x < 1) or u = x - m in [1, 2), m <= 30:
+// Gamma(u) = Gamma(c) (1 + r_1 t + t^2 (r_2 + ... + r_11 t^9)) with c = 1 + j/32 the nearest
+// centre and |t| = |u - c| <= 1/64, then Gamma(u) / x or Gamma(u) u (u + 1) ... (u + m - 1). False where the error bound leaves the rounding in doubt
 // (about one argument in 100): gamma_one_point serves those.
 template <bool F>
 inline bool gamma_from_table(detail::BasicDD<F> x, double& value) {

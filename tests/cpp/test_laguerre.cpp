@@ -244,7 +244,8 @@ TEST(Sum, MassOfIsEveryRulesMass) {
     for (double alpha : {-1.0 + 0x1p-53, -0.5, -0x1p-1074, 0x1p-1074, 0.3, 1.0 - 0x1p-53, 1.0,
                          6.999999999999999, 7.0, 30.0, 170.6243769563027}) {
         for (std::uint64_t n : {1, 5, 2000}) {
-            EXPECT_EQ(Bits(lenqua::Laguerre::mass_of(alpha)), Bits(lenqua::Laguerre(n, alpha).mass()))
+            EXPECT_EQ(Bits(lenqua::Laguerre::mass_of(alpha)),
+                      Bits(lenqua::Laguerre(n, alpha).mass()))
                 << "n=" << n << " alpha=" << alpha;
         }
     }
@@ -267,7 +268,8 @@ TEST(Sum, GammaSeriesAgreesWithTheLogarithm) {
         if (i % 3 == 0) alpha = -1.0 + std::pow(10.0, -16.0 * unit(rng));
         if (i % 3 == 1) {
             const double k = static_cast<double>(rng() % 32) - 1.0;
-            alpha = k + (unit(rng) < 0.5 ? -1.0 : 1.0) * std::ldexp(1.0 + unit(rng), -20 - static_cast<int>(rng() % 33));
+            const int e = -20 - static_cast<int>(rng() % 33);
+            alpha = k + (unit(rng) < 0.5 ? -1.0 : 1.0) * std::ldexp(1.0 + unit(rng), e);
         }
         if (!(alpha > -1.0 && alpha + 1.0 < lenqua::laguerre::kTableGammaTo)) continue;
         const auto x = lenqua::detail::two_sum(alpha, 1.0);
@@ -277,7 +279,8 @@ TEST(Sum, GammaSeriesAgreesWithTheLogarithm) {
             ++uncertain;
             continue;
         }
-        ASSERT_EQ(Bits(value), Bits(lenqua::laguerre::gamma_one_point(x).value)) << "alpha=" << alpha;
+        ASSERT_EQ(Bits(value), Bits(lenqua::laguerre::gamma_one_point(x).value))
+            << "alpha=" << alpha;
     }
     EXPECT_LT(uncertain, count / 50);
 }

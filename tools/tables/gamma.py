@@ -52,7 +52,8 @@ def values(digits):
         r = coefficients(c, DEGREE + TAIL_TERMS)
         tail = sum(abs(r[k]) / mpf(64) ** k for k in range(DEGREE + 1, len(r)))
         check(tail < TAIL_BOUND, f"the terms after r_{DEGREE} at c = {c} reach {tail}")
-        check(abs(r[-1]) / mpf(64) ** (len(r) - 1) < mpf(2) ** -300, "the tail's bound is not summed")
+        check(abs(r[-1]) / mpf(64) ** (len(r) - 1) < mpf(2) ** -300,
+              "the tail's bound is not summed")
         g_hi = mpf(float(g))
         r1_hi = mpf(float(r[1]))
         out["GammaHi"].append(g_hi)
