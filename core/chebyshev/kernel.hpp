@@ -268,121 +268,125 @@ struct Kernel {
 
 #if LENQUA_WIDE_VECTORS
     // The first and second kinds on the AVX-512 path (vector8.hpp): the fill's loops over mirror
-    // pairs and over quarters hand-vectorised, eight at a time and the rest by slot and quarter,
-    // bit for bit theirs.
+    // pairs and over quarters hand-vectorised, eight at a time, bit for bit theirs. Each block's
+    // angles and table rows are taken one block ahead of its series (vector8::run_blocks), and a
+    // run of fewer than eight goes by slot and quarter.
     static constexpr bool kMirrorRun =
         (K == Kind::T || K == Kind::U) && Fused && sizeof(I) == sizeof(std::int32_t);
-    static constexpr bool kQuarterRun = K == Kind::T && Fused && sizeof(I) == sizeof(std::int32_t);
+    static constexpr bool kQuarterRun = kMirrorRun;
 
     // Mirror pairs s = from ... to - 1 (s < n / 2: node n - s of the far half, x = -cos theta
-    // reduced as in symmetric) of a piece from slot start on, two blocks of eight at a time
-    // (their chains of dependent operations overlap).
+    // reduced as in symmetric) of a piece from slot start on.
     template <bool R = kMirrorRun, std::enable_if_t<R, int> = 0>
     LENQUA_TARGET_AVX512 void mirror_run(std::uint64_t from, std::uint64_t to, double* xs,
                                          double* ws, std::uint64_t start) const {
         const std::uint64_t last = n - 1 - start;
-        const vector8::Constants k(step);
-        const auto store = [&](std::uint64_t s, const vector8::Pair& p) LENQUA_TARGET_AVX512 {
-            _mm512_storeu_pd(xs + (s - start), vector8::negate(p.hi));
-            _mm512_storeu_pd(ws + (s - start), p.lo);
-            _mm512_storeu_pd(xs + (last - s - 7), vector8::reverse(p.hi));
-            _mm512_storeu_pd(ws + (last - s - 7), vector8::reverse(p.lo));
-        };
-        std::uint64_t s = from;
-        for (; s + 16 <= to; s += 16) {
-            const vector8::Pair first = mirror8(k, s), second = mirror8(k, s + 8);
-            store(s, first);
-            store(s + 8, second);
+        if (to - from < 8) {
+            for (std::uint64_t s = from; s < to; ++s) {
+                const Node p = slot(s);
+                xs[s - start] = p.x;
+                ws[s - start] = p.weight;
+                xs[last - s] = -p.x;
+                ws[last - s] = p.weight;
+            }
+            return;
         }
-        for (; s + 8 <= to; s += 8) store(s, mirror8(k, s));
-        for (; s < to; ++s) {
-            const Node p = slot(s);
-            xs[s - start] = p.x;
-            ws[s - start] = p.weight;
-            xs[last - s] = -p.x;
-            ws[last - s] = p.weight;
-        }
-    }
-
-    // cos theta (hi) and the weights (lo) of mirror pairs s ... s + 7.
-    template <bool R = kMirrorRun, std::enable_if_t<R, int> = 0>
-    [[gnu::always_inline]] LENQUA_TARGET_AVX512 vector8::Pair mirror8(const vector8::Constants& k,
-                                                                      std::uint64_t s) const {
         using namespace vector8;
+        const Constants k(step);
         const __m512i order = _mm512_set1_epi64(static_cast<long long>(n + (K == Kind::T ? 0 : 1)));
-        const __m512i si = _mm512_add_epi64(_mm512_set1_epi64(static_cast<long long>(s)), k.lanes);
-        const __m512i p = _mm512_add_epi64(_mm512_add_epi64(si, si),
-                                           _mm512_set1_epi64(K == Kind::T ? 1 : 2));
-        const __mmask8 low = _mm512_cmple_epi64_mask(_mm512_add_epi64(p, p), order);
-        const Offset o = offset(k, _mm512_mask_blend_epi64(low, _mm512_sub_epi64(order, p), p));
-        if constexpr (K == Kind::T) {
-            // sin_or_cos_dd: the cosine's rows from kSinCosLast + 1 on.
-            const Rows r = rows(&detail::kSinOrCosRows.row[0][0],
-                                _mm512_mask_add_epi64(o.j, low, o.j, k.cos_rows));
-            return {from_row(r.p, r.p_lo, r.q, r.q_lo, o).hi, k.weight};
-        } else {
-            const Rows r = rows(&detail::kSinCosTable[0][0], o.j);
-            const Pair sine = sin_of(r, o), cosine = cos_of(r, o);
-            return {_mm512_mask_blend_pd(low, sine.hi, cosine.hi),
-                    vector8::second_kind_weight(k, _mm512_mask_blend_pd(low, cosine.hi, sine.hi),
-                                                _mm512_mask_blend_pd(low, cosine.lo, sine.lo))};
-        }
+        const auto begin = [&](std::uint64_t s) LENQUA_VECTOR8_LAMBDA {
+            const __m512i si =
+                _mm512_add_epi64(_mm512_set1_epi64(static_cast<long long>(s)), k.lanes);
+            const __m512i p = _mm512_add_epi64(_mm512_add_epi64(si, si),
+                                               _mm512_set1_epi64(K == Kind::T ? 1 : 2));
+            const __mmask8 low = _mm512_cmple_epi64_mask(_mm512_add_epi64(p, p), order);
+            const Offset o = offset(k, _mm512_mask_blend_epi64(low, _mm512_sub_epi64(order, p), p));
+            // T, sin_or_cos_dd: the cosine's rows from kSinCosLast + 1 on.
+            const Rows r = K == Kind::T ? rows(&detail::kSinOrCosRows.row[0][0],
+                                               _mm512_mask_add_epi64(o.j, low, o.j, k.cos_rows))
+                                        : rows(&detail::kSinCosTable[0][0], o.j);
+            return Started{o, r, low};
+        };
+        // cos theta (x negated) and the weights of mirror pairs s ... s + 7.
+        const auto end = [&](std::uint64_t s, const Started& b) LENQUA_VECTOR8_LAMBDA {
+            __m512d x, w;
+            if constexpr (K == Kind::T) {
+                x = from_row(b.r.p, b.r.p_lo, b.r.q, b.r.q_lo, b.o).hi;
+                w = k.weight;
+            } else {
+                const Pair sine = sin_of(b.r, b.o), cosine = cos_of(b.r, b.o);
+                x = _mm512_mask_blend_pd(b.low, sine.hi, cosine.hi);
+                w = vector8::second_kind_weight(k, _mm512_mask_blend_pd(b.low, cosine.hi, sine.hi),
+                                                _mm512_mask_blend_pd(b.low, cosine.lo, sine.lo));
+            }
+            _mm512_storeu_pd(xs + (s - start), negate(x));
+            _mm512_storeu_pd(ws + (s - start), w);
+            _mm512_storeu_pd(xs + (last - s - 7), reverse(x));
+            _mm512_storeu_pd(ws + (last - s - 7), reverse(w));
+        };
+        run_blocks(from, to, begin, end);
     }
 
-    // Quarters s = from ... to - 1 of the whole rule, written as the fill writes quarter(s), two
-    // blocks of eight at a time.
+    // Quarters s = from ... to - 1 of the whole rule, written as the fill writes quarter(s).
     template <bool R = kQuarterRun, std::enable_if_t<R, int> = 0>
     LENQUA_TARGET_AVX512 void quarter_run(std::uint64_t from, std::uint64_t to, double* xs,
                                           double* ws) const {
         const std::uint64_t t = quarter_top();
-        const vector8::Constants k(step);
-        const vector8::Turn turn(turn_sin, turn_cos);
-        // Slots s, n - 1 - s from the low nodes, t - s and n - 1 - t + s from the high ones;
-        // every weight is the one of the first kind.
-        const auto store = [&](std::uint64_t s, const Quarter8& q) LENQUA_TARGET_AVX512 {
-            using vector8::negate, vector8::reverse;
-            _mm512_storeu_pd(xs + s, q.low_x);
-            _mm512_storeu_pd(ws + s, q.low_w);
-            _mm512_storeu_pd(xs + (n - 8 - s), reverse(negate(q.low_x)));
-            _mm512_storeu_pd(ws + (n - 8 - s), q.low_w);
-            _mm512_storeu_pd(xs + (t - 7 - s), reverse(q.high_x));
-            _mm512_storeu_pd(ws + (t - 7 - s), q.high_w);
-            _mm512_storeu_pd(xs + (n - 1 - t + s), negate(q.high_x));
-            _mm512_storeu_pd(ws + (n - 1 - t + s), q.high_w);
-        };
-        std::uint64_t s = from;
-        for (; s + 16 <= to; s += 16) {
-            const Quarter8 first = quarter8(k, turn, s), second = quarter8(k, turn, s + 8);
-            store(s, first);
-            store(s + 8, second);
+        if (to - from < 8) {
+            for (std::uint64_t s = from; s < to; ++s) {
+                const auto [low, high] = quarter(s);
+                detail::store_quarter(xs, ws, n, t, s, low, high);
+            }
+            return;
         }
-        for (; s + 8 <= to; s += 8) store(s, quarter8(k, turn, s));
-        for (; s < to; ++s) {
-            const auto [low, high] = quarter(s);
-            detail::store_quarter(xs, ws, n, t, s, low, high);
-        }
-    }
-
-    // The slots of quarters s ... s + 7: x and weight of slots s + i (low) and t - s - i (high).
-    struct Quarter8 {
-        __m512d low_x, low_w, high_x, high_w;
-    };
-
-    // quarter(s) for s ... s + 7, from sin_and_cos_dd of their angles (the sine turned where
-    // Rotated).
-    template <bool R = kQuarterRun, std::enable_if_t<R, int> = 0>
-    [[gnu::always_inline]] LENQUA_TARGET_AVX512 Quarter8 quarter8(const vector8::Constants& k,
-                                                                  const vector8::Turn& turn,
-                                                                  std::uint64_t s) const {
         using namespace vector8;
-        const __m512i si = _mm512_add_epi64(_mm512_set1_epi64(static_cast<long long>(s)), k.lanes);
-        const __m512i p = _mm512_add_epi64(_mm512_add_epi64(si, si), _mm512_set1_epi64(1));
-        const Offset o = offset(k, p);
-        const Rows r = rows(&detail::kSinOrCosRows.row[0][0], o.j);
-        const Pair c = from_row(r.q, r.q_lo, negate(r.p), negate(r.p_lo), o);
-        const Pair sine = from_row(r.p, r.p_lo, r.q, r.q_lo, o);
-        const __m512d high = Rotated ? vector8::turned_sin(turn, sine, c).hi : sine.hi;
-        return {negate(c.hi), k.weight, negate(high), k.weight};
+        const Constants k(step);
+        const Turn turn(turn_sin, turn_cos);
+        const auto begin = [&](std::uint64_t s) LENQUA_VECTOR8_LAMBDA {
+            const __m512i si =
+                _mm512_add_epi64(_mm512_set1_epi64(static_cast<long long>(s)), k.lanes);
+            const __m512i p = _mm512_add_epi64(_mm512_add_epi64(si, si),
+                                               _mm512_set1_epi64(K == Kind::T ? 1 : 2));
+            const Offset o = offset(k, p);
+            // T, sin_and_cos_dd: the sine's rows; U, sin_cos_dd: the table's.
+            const Rows r = rows(K == Kind::T ? &detail::kSinOrCosRows.row[0][0]
+                                             : &detail::kSinCosTable[0][0],
+                                o.j);
+            return Started{o, r, 0};
+        };
+        // quarter(s + i): the low node to slots s + i and n - 1 - s - i, the high one to t - s - i
+        // and n - 1 - t + s + i.
+        const auto end = [&](std::uint64_t s, const Started& b) LENQUA_VECTOR8_LAMBDA {
+            __m512d low_x, low_w, high_x, high_w;
+            if constexpr (K == Kind::T) {
+                const Pair c = from_row(b.r.q, b.r.q_lo, negate(b.r.p), negate(b.r.p_lo), b.o);
+                const Pair sine = from_row(b.r.p, b.r.p_lo, b.r.q, b.r.q_lo, b.o);
+                low_x = negate(c.hi);
+                high_x = negate(Rotated ? vector8::turned_sin(turn, sine, c).hi : sine.hi);
+                low_w = high_w = k.weight;
+            } else {
+                const Pair sine = sin_of(b.r, b.o), cosine = cos_of(b.r, b.o);
+                low_x = negate(cosine.hi);
+                low_w = vector8::second_kind_weight(k, sine.hi, sine.lo);
+                if constexpr (Rotated) {
+                    const Pair turned = vector8::turned_cos(turn, sine, cosine);
+                    high_x = negate(vector8::turned_sin(turn, sine, cosine).hi);
+                    high_w = vector8::second_kind_weight(k, turned.hi, turned.lo);
+                } else {
+                    high_x = negate(sine.hi);
+                    high_w = vector8::second_kind_weight(k, cosine.hi, cosine.lo);
+                }
+            }
+            _mm512_storeu_pd(xs + s, low_x);
+            _mm512_storeu_pd(ws + s, low_w);
+            _mm512_storeu_pd(xs + (n - 8 - s), reverse(negate(low_x)));
+            _mm512_storeu_pd(ws + (n - 8 - s), K == Kind::T ? low_w : reverse(low_w));
+            _mm512_storeu_pd(xs + (t - 7 - s), reverse(high_x));
+            _mm512_storeu_pd(ws + (t - 7 - s), K == Kind::T ? high_w : reverse(high_w));
+            _mm512_storeu_pd(xs + (n - 1 - t + s), negate(high_x));
+            _mm512_storeu_pd(ws + (n - 1 - t + s), high_w);
+        };
+        run_blocks(from, to, begin, end);
     }
 #endif
 

@@ -16,6 +16,8 @@
 namespace lenqua::chebyshev::vector8 {
 
 #define LENQUA_VECTOR8 [[gnu::always_inline]] LENQUA_TARGET_AVX512 inline
+// The same for the kernels' lambdas that run_blocks calls.
+#define LENQUA_VECTOR8_LAMBDA __attribute__((always_inline)) LENQUA_TARGET_AVX512
 
 struct Pair {
     __m512d hi, lo;
@@ -110,6 +112,35 @@ LENQUA_VECTOR8 Rows rows(const double* table, __m512i j) {
             _mm512_permutex2var_pd(l01, odd, l23), _mm512_permutex2var_pd(h01, odd, h23)};
 }
 
+// What a block of eight needs before its series: the offsets of its angles, their table rows,
+// and which lanes reduce below pi/4 (where a kernel tells them apart).
+struct Started {
+    Offset o;
+    Rows r;
+    __mmask8 low;
+};
+
+// end(s, begin(s)) for blocks of eight s = from, from + 8, ..., the last one ending at `to`
+// (to - from >= 8; the slots it shares with the one before are written twice, with the same
+// values, each a function of its index alone). Each block's begin is taken one block ahead of
+// its end: the table rows' loads then overlap the series of the block before, where a block
+// alone is one long chain of dependent operations.
+template <class Begin, class End>
+LENQUA_VECTOR8 void run_blocks(std::uint64_t from, std::uint64_t to, const Begin& begin,
+                               const End& end) {
+    std::uint64_t s = from;
+    Started current = begin(s);
+    for (;;) {
+        const std::uint64_t next = s + 16 <= to ? s + 8 : to - 8;
+        if (next == s) break;
+        const Started ahead = begin(next);
+        end(s, current);
+        current = ahead;
+        s = next;
+    }
+    end(s, current);
+}
+
 // detail::from_row<true>
 LENQUA_VECTOR8 Pair from_row(__m512d p, __m512d p_lo, __m512d q, __m512d q_lo, const Offset& o) {
     const Pair qe = exact_product(q, o.e);
@@ -159,6 +190,17 @@ LENQUA_VECTOR8 Pair turned_sin(const Turn& t, const Pair& s, const Pair& c) {
         _mm512_add_pd(cs.lo, s.lo),
         _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(c.hi, t.sin_lo), _mm512_mul_pd(c.lo, t.sin_hi)),
                       _mm512_mul_pd(s.hi, t.cos_hi)));
+    return quick_two_sum(head.hi, _mm512_add_pd(head.lo, tail));
+}
+
+// Kernel::turned_cos: cos(a + h) from sin a and cos a.
+LENQUA_VECTOR8 Pair turned_cos(const Turn& t, const Pair& s, const Pair& c) {
+    const Pair ss = exact_product(s.hi, t.sin_hi);
+    const Pair head = quick_two_sum(c.hi, negate(ss.hi));
+    const __m512d tail = _mm512_add_pd(
+        _mm512_sub_pd(c.lo, ss.lo),
+        _mm512_sub_pd(_mm512_mul_pd(c.hi, t.cos_hi),
+                      _mm512_add_pd(_mm512_mul_pd(s.hi, t.sin_lo), _mm512_mul_pd(s.lo, t.sin_hi))));
     return quick_two_sum(head.hi, _mm512_add_pd(head.lo, tail));
 }
 
