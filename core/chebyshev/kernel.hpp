@@ -215,6 +215,13 @@ struct Kernel {
         return {far ? p.x : -p.x, p.weight};
     }
 
+    // T and U: the middle slot of an odd order, theta = pi/2: x = +0 and the weight c (U: c
+    // sin^2 = c, whose sum c.hi + c.lo rounded once is c.hi), bit for bit slot(n / 2).
+    template <bool R = kMirrorSymmetric, std::enable_if_t<R, int> = 0>
+    Node middle_slot() const {
+        return {0.0, step.hi};
+    }
+
     // Any slot, for node(i).
     Node node_slot(std::uint64_t s) const {
         if (K == Kind::T || K == Kind::U) return any_symmetric(n - s);

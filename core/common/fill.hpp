@@ -115,6 +115,16 @@ struct SplitSlots : std::false_type {};
 template <class Kernel>
 struct SplitSlots<Kernel, std::enable_if_t<Kernel::kSplitSlots>> : std::true_type {};
 
+// Whether a QuarterShared kernel gives the middle slot of an odd order in closed form,
+//     Node middle_slot() const;   bit for bit slot(n / 2)
+// which the fill of a whole rule then writes in place of computing that slot (for T and U the
+// node x = 0 and the weight of theta = pi/2).
+template <class Kernel, class = void>
+struct MiddleSlot : std::false_type {};
+template <class Kernel>
+struct MiddleSlot<Kernel, std::void_t<decltype(std::declval<const Kernel&>().middle_slot())>>
+    : std::true_type {};
+
 // The same for a kernel's slots (and mirror pairs): kTeamFrom, or its own kSlotsTeamFrom.
 template <class Kernel, class = void>
 struct SlotsTeamFrom {
@@ -563,7 +573,15 @@ void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t st
                 });
                 mirrored(g, t + 1 - g);
                 mirrored(t + 1, h);
-                direct(h, n - h);
+                if constexpr (MiddleSlot<Kernel>::value) {
+                    if (n - h > h) {
+                        const Node p = k.middle_slot();
+                        xs[h] = p.x;
+                        ws[h] = p.weight;
+                    }
+                } else {
+                    direct(h, n - h);
+                }
                 return;
             }
         }

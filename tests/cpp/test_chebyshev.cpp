@@ -242,7 +242,8 @@ TEST(Chebyshev, IndexWidthsGiveTheSameBits) {
 
 // Every vector path of the fill (common/fill.hpp) that this processor runs gives the baseline's
 // bits, on one thread and on a team, for whole rules (of both parities and every order mod 4:
-// the four slots at a time of T and U, in blocks of eight and sixteen and what is left) and pieces
+// the four slots at a time of T and U, in blocks of eight whose last one overlaps the one before,
+// runs of fewer than eight, and the middle slot of odd orders) and pieces
 // of every index width (mirror pairs included: each piece reaches past the middle), and each slot
 // is node(i) bit for bit.
 struct PathCase {
@@ -317,12 +318,15 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(PathCase{1, 0, 1}, PathCase{2, 0, 2}, PathCase{3, 0, 3},
                           PathCase{4, 0, 4}, PathCase{5, 0, 5}, PathCase{6, 0, 6},
                           PathCase{7, 0, 7}, PathCase{9, 0, 9}, PathCase{34, 0, 34},
+                          PathCase{41, 0, 41}, PathCase{42, 0, 42},
                           PathCase{66, 0, 66}, PathCase{1000, 490, 520},
                           PathCase{512, 0, 512}, PathCase{513, 0, 513}, PathCase{514, 0, 514},
                           PathCase{515, 0, 515}, PathCase{1000, 240, 260},
                           PathCase{2001, 480, 1000}, PathCase{2001, 1003, 1700},
                           PathCase{1003, 7, 1000}, PathCase{1000, 0, 1000},
                           PathCase{1001, 0, 1001}, PathCase{1002, 0, 1002},
+                          PathCase{1003, 0, 1003}, PathCase{1501, 0, 1501},
+                          PathCase{2050, 0, 2050},
                           PathCase{4099, 0, 4099}, PathCase{4100, 0, 4100},
                           PathCase{5003, 0, 5003}, PathCase{5003, 17, 4000},
                           PathCase{(std::uint64_t{1} << 24) + 1, (std::uint64_t{1} << 23) - 2500,
