@@ -281,6 +281,8 @@ struct Kernel {
     static constexpr bool kMirrorRun =
         (K == Kind::T || K == Kind::U) && Fused && sizeof(I) == sizeof(std::int32_t);
     static constexpr bool kQuarterRun = kMirrorRun;
+    static constexpr std::uint64_t kQuarterRunTeamFrom =
+        K == Kind::T ? kChebyshevTQuartersTeamFrom : kChebyshevUQuartersTeamFrom;
 
     // Mirror pairs s = from ... to - 1 (s < n / 2: node n - s of the far half, x = -cos theta
     // reduced as in symmetric) of a piece from slot start on.

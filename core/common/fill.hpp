@@ -367,11 +367,23 @@ struct MirrorRun<Kernel, std::enable_if_t<Kernel::kMirrorRun>> : std::true_type 
 
 // The same for the quarters of a QuarterShared kernel, kQuarterRun = true and
 //     void quarter_run(std::uint64_t from, std::uint64_t to, double* xs, double* ws) const;
-// which writes quarters from ... to - 1 of the whole rule as the fill writes quarter(s).
+// which writes quarters from ... to - 1 of the whole rule as the fill writes quarter(s); its
+// loop may start a team from a count of its own, kQuarterRunTeamFrom.
 template <class Kernel, class = void>
 struct QuarterRun : std::false_type {};
 template <class Kernel>
 struct QuarterRun<Kernel, std::enable_if_t<Kernel::kQuarterRun>> : std::true_type {};
+
+// The threshold of a QuarterRun kernel's quarter_run: its own kQuarterRunTeamFrom, else the
+// one of its slots on the wider paths.
+template <class Kernel, class = void>
+struct QuarterRunTeamFrom {
+    static constexpr std::uint64_t value = WideSlotsTeamFrom<Kernel>::value;
+};
+template <class Kernel>
+struct QuarterRunTeamFrom<Kernel, std::void_t<decltype(Kernel::kQuarterRunTeamFrom)>> {
+    static constexpr std::uint64_t value = Kernel::kQuarterRunTeamFrom;
+};
 
 inline void check_piece(std::uint64_t n, std::uint64_t start, std::uint64_t stop) {
     if (start > stop || stop > n) {
@@ -562,7 +574,7 @@ void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t st
                             k.quarter_run(static_cast<std::uint64_t>(first),
                                           static_cast<std::uint64_t>(end), xs, ws);
                         };
-                        parallel_ranges(g, g >= team_from, run);
+                        parallel_ranges(g, g >= QuarterRunTeamFrom<Kernel>::value, run);
                         done = true;
                     }
                 }

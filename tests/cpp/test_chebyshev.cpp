@@ -243,9 +243,9 @@ TEST(Chebyshev, IndexWidthsGiveTheSameBits) {
 // Every vector path of the fill (common/fill.hpp) that this processor runs gives the baseline's
 // bits, on one thread and on a team, for whole rules (of both parities and every order mod 4:
 // the four slots at a time of T and U, in blocks of eight whose last one overlaps the one before,
-// runs of fewer than eight, and the middle slot of odd orders) and pieces
-// of every index width (mirror pairs included: each piece reaches past the middle), and each slot
-// is node(i) bit for bit.
+// runs of fewer than eight, the middle slot of odd orders, and quarters shared out to a team)
+// and pieces of every index width (mirror pairs included: each piece reaches past the middle),
+// and each slot is node(i) bit for bit.
 struct PathCase {
     std::uint64_t n, start, stop;
 };
@@ -329,6 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
                           PathCase{2050, 0, 2050},
                           PathCase{4099, 0, 4099}, PathCase{4100, 0, 4100},
                           PathCase{5003, 0, 5003}, PathCase{5003, 17, 4000},
+                          PathCase{16390, 0, 16390}, PathCase{16391, 0, 16391},
                           PathCase{(std::uint64_t{1} << 24) + 1, (std::uint64_t{1} << 23) - 2500,
                                    (std::uint64_t{1} << 23) + 2500},
                           PathCase{(std::uint64_t{1} << 52) + 3, (std::uint64_t{1} << 51) - 2500,

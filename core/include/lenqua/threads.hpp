@@ -26,6 +26,12 @@ inline constexpr std::uint64_t kChebyshevWideTeamFrom = 1024;
 inline constexpr std::uint64_t kChebyshevTWideTeamFrom = 3072;
 inline constexpr std::uint64_t kChebyshevUWideTeamFrom = 2048;
 
+// The same for the quarters of the first and second kinds' whole rules on AVX-512 (four slots
+// each, in a hand-vectorised loop that overlaps its blocks' chains, far faster per slot than the
+// compiled loops above): from more again.
+inline constexpr std::uint64_t kChebyshevTQuartersTeamFrom = 4096;
+inline constexpr std::uint64_t kChebyshevUQuartersTeamFrom = 3072;
+
 // Orders from which the Newton rule (roots_legendre_brute) starts the team: each of its nodes
 // costs O(n), so a team pays off from a few dozen nodes on.
 inline constexpr int kBruteTeamFrom = 64;
