@@ -55,7 +55,10 @@ LENQUA_VECTOR8 Pair exact_product(__m512d a, __m512d b) {
     return {p, _mm512_fmsub_pd(a, b, p)};
 }
 
-// detail::TableOffset of the angle (half step) m, m < 2^26: Kernel::multiple, then table_offset.
+// detail::TableOffset of the angle (half step) m, 1 <= m < 2^26: Kernel::multiple, then
+// table_offset. Every kernel's reduced angle lies in (0, pi/4] (a few units in the last place
+// beyond at most), so 64 a rounds to a row 0 ... 50 and table_row's clamps to [0, kSinCosLast]
+// change nothing: left out, since they lengthen each block's chain before its table loads.
 struct Offset {
     __m512i j;
     __m512d e, ts, tc;
@@ -72,13 +75,10 @@ LENQUA_VECTOR8 Offset offset(const Constants& k, __m512i m) {
     const Pair product = exact_product(k.half_hi, b);
     const Pair a =
         quick_two_sum(product.hi, _mm512_add_pd(product.lo, _mm512_mul_pd(k.half_lo, b)));
-    // table_row: the nearest multiple of 1/64 from the low bits of a biased sum, clamped.
+    // table_row: the nearest multiple of 1/64 from the low bits of a biased sum.
     const __m512d t = _mm512_mul_pd(a.hi, _mm512_set1_pd(detail::kSinCosStep));
-    const __m512d biased =
-        _mm512_add_pd(_mm512_max_pd(t, _mm512_setzero_pd()), _mm512_set1_pd(0x1.8p52));
-    const __m512i nearest =
-        _mm512_and_si512(_mm512_castpd_si512(biased), _mm512_set1_epi64(0xFF));
-    const __m512i j = _mm512_min_epi64(nearest, _mm512_set1_epi64(detail::kSinCosLast));
+    const __m512d biased = _mm512_add_pd(t, _mm512_set1_pd(0x1.8p52));
+    const __m512i j = _mm512_and_si512(_mm512_castpd_si512(biased), _mm512_set1_epi64(0xFF));
     // at / 64 is exact: a product by 2^-6 gives the same.
     const __m512d at = _mm512_cvtepi64_pd(j);
     const __m512d e =
