@@ -344,6 +344,20 @@ static long zeros_before(const Phase& phase, double edge) {
 // a = 6.2 and are lost from a = 6.3 on.
 constexpr double kNearReach = 36.0;
 
+// Above n = kMaxRecurrenceOrder an end with a larger exponent, up to this one, takes its zeros up
+// to rho * theta = march_reach(a) from that series too (where the march would stop), not from the
+// march: there its terms stay below about e^(march_reach(a) + 1) times the sum, as up to a = 6.
+constexpr double kMaxNearExponent = 12.0;
+
+// The zeros k the near series gives: those whose (k + a/2 - 1/4) pi is at most `edge`. For the
+// ends of kMaxNearExponent, edge is where McMahon's first correction puts the zero at
+// rho * theta = reach + 1, so that the expansion starts past the march's reach.
+static double near_edge(double a, double reach) {
+    const double r = reach + 1.0;
+    const double m1 = 4.0 * (a * a) - 1.0;
+    return 0.5 * (r + std::sqrt(r * r + 0.5 * m1));
+}
+
 // The series of F(v) = 2F1(-n, n + a + b + 1; a + 1; v / rho^2), whose coefficients
 // (-n)_j (n + a + b + 1)_j / ((a + 1)_j j! rho^(2j)) have the ratios
 // -(1 - ((j + h) / rho)^2) / ((j + 1) (j + a + 1)), h = (a + b + 1)/2, since
@@ -387,7 +401,8 @@ LENQUA_TARGET_FMA __attribute__((flatten)) static int near_coefficients_fused(do
 }
 #endif
 
-static void set_near(End& e, DD rho, std::uint64_t want, Scaled weight_const, double end_reach) {
+static void set_near(End& e, DD rho, std::uint64_t want, Scaled weight_const, double end_reach,
+                     double edge) {
     const double a = e.a;
     // Terms up to where they fall below 2^-110 of the largest at the largest v in use.
     const double reach = end_reach + 4.0;
@@ -403,7 +418,7 @@ static void set_near(End& e, DD rho, std::uint64_t want, Scaled weight_const, do
 #endif
     std::uint64_t count = 0;
     while (count < want &&
-           (static_cast<double>(count + 1) + (0.5 * a - 0.25)) * detail::kPi <= end_reach + 1.0) {
+           (static_cast<double>(count + 1) + (0.5 * a - 0.25)) * detail::kPi <= edge) {
         ++count;
     }
     e.near.count = count;
@@ -581,7 +596,12 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
             return exp_scaled(lg);
         };
         const double end_reach = plus_end ? reach_plus : reach_minus;
-        if (expansion && end_reach <= kNearReach) {
+        // Ends with a <= 6 to rho theta = Z(a); above n = kMaxRecurrenceOrder those up to
+        // kMaxNearExponent to where the march would stop.
+        const bool near_table = expansion && end_reach <= kNearReach;
+        const bool near_march =
+            expansion && n > kMaxRecurrenceOrder && a <= kMaxNearExponent && !near_table;
+        if (near_table || near_march) {
             // log G' = L0 + L1 + 2 log Gamma(a+1) + (a+b+1) log 2 from the + end, with
             // L0 = log Gamma(n+1) - log Gamma(n+a+b+1) and L1 = log Gamma(n+b+1) - log Gamma(n+a+1)
             // shared by both ends (L1 changes sign at the - end).
@@ -596,7 +616,9 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
             const DD lgamma_a = a == low ? lgamma_low : lgamma_high;
             const DD lg = near_l0 + l1 + lgamma_a * 2.0 + kLn2DD * (ab + 1.0).hi +
                           kLn2DD * (ab + 1.0).lo;
-            set_near(*e, rho, want, exp_scaled(lg), end_reach);
+            const double near_reach = near_table ? end_reach : march_reach(a);
+            const double edge = near_table ? end_reach + 1.0 : near_edge(a, near_reach);
+            set_near(*e, rho, want, exp_scaled(lg), near_reach, edge);
             if (plus_end && middle) middle_weight = expansion_node(plus, *this, split_plus + 1).weight;
             continue;
         }

@@ -12,9 +12,11 @@
 // - The zeros closest to the end when its exponent has Z(a) <= 36 (a <= 6) and the
 //   expansion below is in use: node by node, by Newton's method on the hypergeometric series of
 //   P_n^(a,b)(x) / P_n^(a,b)(1) in v = rho^2 (1 - x)/2, whose coefficients are computed once per
-//   rule in double-double (near_node; those k with (k + a/2 - 1/4) pi <= Z(a) + 1). Its terms
-//   grow to about e^(rho theta) times its sum, which costs up to 16 of the 32 digits there. A
-//   constant amount of work per node; x is rounded once from double-double.
+//   rule in double-double (near_node; those k with (k + a/2 - 1/4) pi <= Z(a) + 1). Above
+//   n = 2048 also for 6 < a <= 12, up to where the march below would stop (rho theta about
+//   max(30, a^2/4) + 1). Its terms grow to about e^(rho theta) times its sum, which costs up to
+//   16 of the 32 digits there. A constant amount of work per node; x is rounded once from
+//   double-double.
 // - The zeros closest to the end otherwise (those with rho * theta < Z(a), rho = n + (alpha +
 //   beta + 1)/2, Z(a) = max(30, a^2) for a <= 30, max(900, a^2/4) above), and every zero when n
 //   is too small for the expansion below (rho < 2 max(Z(alpha), Z(beta)) or n <= 100): up to
@@ -23,8 +25,8 @@
 //   last step; O(n) per node, nothing per rule but the recurrence's coefficients; a whole rule's
 //   zeros many at once on the widest vectors the processor has, lanes.cpp); above it found
 //   once per rule and kept in a table, by integrating the differential equation of P_n^(a,b)
-//   from the end with Taylor series in double-double (march in jacobi.cpp), up to
-//   rho * theta = max(30, a^2/4) only, where the expansion below still serves. Either way x is
+//   from the end with Taylor series in double-double (march in jacobi.cpp; for a > 12 only),
+//   up to rho * theta = max(30, a^2/4) only, where the expansion below still serves. Either way x is
 //   rounded once from double-double.
 // - The others by Newton's method on Darboux's expansion of P_n^(a,b)(cos theta) in powers of
 //   1/rho, with the angle written theta = t_k + u / rho, t_k = (k + a/2 - 1/4) pi / rho in
@@ -295,7 +297,7 @@ inline int near_terms_at(const End& e, double v) {
 }
 
 // Node k <= e.near.count from its end: a zero of F(v), each v = rho^2 sin^2(theta/2) below about
-// 256. The first zero by Newton's method from v = 0, which converges from below to the smallest
+// 350. The first zero by Newton's method from v = 0, which converges from below to the smallest
 // zero of a polynomial whose zeros are all real and positive; the others by Newton's method in
 // 2 sqrt(v) (about rho theta) from McMahon's approximation of the Bessel zero j_(a,k), whose
 // error there (a few tenths) is well inside the step of about pi between zeros. Double first,

@@ -59,18 +59,29 @@ def test_small_orders_to_the_last_bit(a, b):
             assert abs(W / float(wi) - 1) <= 2e-16, (n, s, float(wi), W)
 
 
-# The zeros nearest each end at orders up to 2^64 - 1, from the end's hypergeometric series
-# (those with (k + a/2 - 1/4) pi <= Z + 1, a <= 6 the exponent at that end and
-# Z = max(30, a^2), so rho theta up to about Z + 1):
+def from_series(n, p, k):
+    """Whether zero k next to an end with exponent p comes from that end's hypergeometric
+    series: for p <= 6 those with (k + p/2 - 1/4) pi <= Z + 1, Z = max(30, p^2); above n = 2048
+    for 6 < p <= 12 those that McMahon's first correction puts at rho theta <= max(30, p^2/4) + 1,
+    where the march would stop."""
+    beta = (k + p / 2 - 0.25) * math.pi
+    if p <= 6:
+        return beta <= max(30.0, p * p) + 1
+    return n > 2048 and p <= 12 and beta - (4 * p * p - 1) / (8 * beta) <= max(30.0, p * p / 4) + 1
+
+
+# The zeros nearest each end at orders up to 2^64 - 1, from the end's hypergeometric series:
 # each angle within one unit in the last place of the exact angle from its own end, each x
 # within one unit of the exact x, each weight within 3e-16 relative; and the next few, from the
-# expansion, within the tolerances above. The zeros near x = -1 are those of the mirrored rule
-# near x = +1, bit for bit.
+# expansion or the march, within the tolerances above. The zeros near x = -1 are those of the
+# mirrored rule near x = +1, bit for bit.
 @pytest.mark.parametrize("n, a, b", [
     (101, -0.999, 0.5), (150, 5.0, 5.0), (1000, 0.3, -0.4), (10**4, 5.47, -0.9),
     (10**6, -0.5, 2.5), (10**9, 1.0, 4.0), (2**40 + 3, 0.0, 0.5), (2**64 - 1, 5.0, -0.99),
     (3000, 5.5, 0.0), (10**6, 5.83, 5.83), (2**64 - 1, 5.8309518948453, -0.5),
     (300, 6.0, -0.99), (4097, 6.0, 0.0), (10**9, 5.95, 6.0), (2**64 - 1, 6.0, 0.5),
+    (2049, 6.5, 30.0), (4097, 8.0, 8.0), (10**6, 10.0, -0.99), (10**9, 10.95, 0.1),
+    (10**5, 12.0, 12.0), (2**41 + 1, 12.0, 5.0),
 ])
 def test_zeros_next_to_the_ends(n, a, b):
     for p, q in [(a, b), (b, a)]:
@@ -80,7 +91,7 @@ def test_zeros_next_to_the_ends(n, a, b):
             theta, x, w = ref.refine_near_end(n, p, q, angle)
             node_x, node_weight = rule.node(n - k)
             assert node_weight == weight
-            if (k + p / 2 - 0.25) * math.pi <= max(30.0, p * p) + 1:
+            if from_series(n, p, k):
                 assert abs(theta - angle) <= math.ulp(float(theta)), (p, q, k, angle, theta)
                 assert abs(x - node_x) <= math.ulp(float(x)), (p, q, k, node_x, x)
                 assert abs(w / weight - 1) <= 3e-16, (p, q, k, weight, w)
@@ -102,9 +113,9 @@ def test_every_small_order_is_made(a, b):
         assert abs(math.fsum(w) / rule.mass - 1) <= 1e-13, n
 
 
-# Above n = 2048 an end whose exponent p exceeds 6 tabulates its zeros by the march up to
-# rho theta = max(30, p^2/4), and the expansion takes the others: the zeros on both sides of that
-# switch and near rho theta = p^2, against the recurrence at 40 digits.
+# Above n = 2048 an end whose exponent p exceeds 6 takes its zeros up to rho theta about
+# max(30, p^2/4) from its series (p <= 12) or the march, and the expansion the others: the zeros
+# on both sides of that switch and near rho theta = p^2, against the recurrence at 40 digits.
 @pytest.mark.parametrize("n, a, b", [(4097, 30.0, 0.1), (4097, 10.0, 10.0), (5000, 0.1, 20.0)])
 def test_zeros_where_the_march_stops(n, a, b):
     slots = set()
