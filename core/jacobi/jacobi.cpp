@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include <cstdio>
+#include <cstdlib>
 
 #include "common/checks.hpp"
 #include "common/constants.hpp"
@@ -59,11 +61,28 @@ double table_reach(double a) {
     return std::fmax(900.0, 0.25 * a2);
 }
 
-// The march, whose set-up grows with the zeros it passes, stops sooner: at Z(a) = max(30, a^2/4),
-// where the expansion's middle terms stay below e^2 and its 26 terms still reach 2^-60 (for
-// a <= 30, the only exponents it marches for). Its nodes there are as accurate as the
-// expansion's elsewhere in the rule.
-double march_reach(double a) { return std::fmax(30.0, 0.25 * (a * a)); }
+// The near series of ends with exponents up to kMaxNearExponent reaches rho * theta =
+// max(30, a^2/4), where the expansion's middle terms stay below e^2.
+double near_reach(double a) { return std::fmax(30.0, 0.25 * (a * a)); }
+
+// The march, whose set-up grows with the zeros it passes, stops sooner still: at
+// max(30, a^2/8), where the expansion's middle terms stay below e^4 (costing a few units in the
+// last place of its sums) and its kMaxTerms terms reach 2^-60 (for a <= 30, the only exponents
+// it marches for), as long as none of the end's coefficients A_l(a) / (4 rho)^l has left the
+// normal range (deep_terms; at large n and a they underflow, and the cot(theta/2)^l that
+// would meet them are left out); else at max(30, a^2/4), where fewer terms serve.
+double march_reach(double a, bool deep) {
+    return std::fmax(30.0, (deep ? 0.125 : 0.25) * (a * a));
+}
+
+// Whether every one of an end's coefficients A_l / (4 rho)^l, l < kMaxTerms, is zero (the
+// series of a half-integer exponent ends) or far inside the normal range.
+bool deep_terms(const double* coef) {
+    for (int l = 0; l < kMaxTerms; ++l) {
+        if (coef[l] != 0.0 && !(std::fabs(coef[l]) >= 0x1p-900)) return false;
+    }
+    return true;
+}
 
 // A number with a separate binary exponent: mantissa * 2^exponent, for constants and function
 // values far outside the double range.
@@ -190,10 +209,12 @@ void taylor(std::vector<detail::BasicDD<F>>& d, detail::BasicDD<F> s0, double st
 }
 
 // The zero t in (0, 1] of the step's polynomial where it changes sign from p0 to p1, and the
-// polynomial's slope there: detail::bracketed_root's start in double, then Newton steps on the
-// double-double value and slope, both from one loop (two chains side by side), until a step
-// falls below 1e-20 of t (leaving an error below about 1e-33 of it). The slope is the one
-// before that last step, which moves it by less than 1e-20 of itself.
+// polynomial's slope there: detail::bracketed_root's start in double (within about 1e-13 of t),
+// then Newton steps on the double-double value and slope, both from one loop (two chains side by
+// side, and the second derivative in double beside them), until a step falls below 1e-12 of t.
+// The polynomial's second derivative is at most a few times its slope here (the step spans at
+// most 2 of the solution's growth and phase), so that last step leaves an error below about
+// 1e-24 of t; the slope is carried over it by the second derivative, to the same order.
 template <bool F>
 detail::BasicDD<F> root_and_slope(const std::vector<detail::BasicDD<F>>& d, detail::BasicDD<F> p0,
                                   detail::BasicDD<F> p1, detail::BasicDD<F>& slope) {
@@ -201,34 +222,60 @@ detail::BasicDD<F> root_and_slope(const std::vector<detail::BasicDD<F>>& d, deta
     DD t = dd<F>(detail::bracketed_root(d, p0, p1));
     const std::size_t last = d.size() - 1;
     for (int it = 0; it < 4; ++it) {
+        const double dl = static_cast<double>(last);
         DD p = d[last];
-        DD dp = d[last] * static_cast<double>(last);
+        DD dp = d[last] * dl;
+        double d2p = last >= 2 ? d[last].hi * (dl * (dl - 1.0)) : 0.0;
         for (std::size_t i = last; i-- > 0;) {
+            const double di = static_cast<double>(i);
             p = p * t + d[i];
-            if (i >= 1) dp = dp * t + d[i] * static_cast<double>(i);
+            if (i >= 1) dp = dp * t + d[i] * di;
+            if (i >= 2) d2p = d2p * t.hi + d[i].hi * (di * (di - 1.0));
         }
         slope = dp;
         if (p.hi == 0.0) break;
         const double step = p.hi / dp.hi;
         if (!(std::fabs(step) < 1e-10 * t.hi)) break;
         t = t - step;
-        if (std::fabs(step) <= 1e-20 * t.hi) break;
+        if (std::fabs(step) <= 1e-12 * t.hi) {
+            slope = dp - d2p * step;
+            break;
+        }
     }
     return t;
 }
 
 }  // namespace
 
-// The zeros of P_n^(a,b)(1 - s) from s = 0 upwards, by Taylor steps of the differential
-// equation in double-double: each step at most a third of the distance to the nearest singular
-// point (s = 0 or 2) and at most 2 radians of the solution's phase, so that it holds at most
-// one zero, found by Newton's method on the step's polynomial. The solution keeps a separate
+// A step of the march spans at most this much of the solution's phase. In the normal form
+// u'' + Q u = 0 of the equation below, Q = lambda / (s (2 - s)) - p^2/4 - p'/2 (p the
+// first-derivative coefficient over s (2 - s)), and p^2/4 + p'/2 is about (a^2 - 1) / (4 s^2)
+// > 0 near the end for the exponents that march (above 12): by Sturm's comparison, zeros lie
+// at least pi apart in that phase, so a step holds at most one.
+constexpr double kStepPhase = 2.5;
+// And at most this much of the growth rate's integral, so that the terms of each step's series
+// stay within a few powers of e of one another.
+constexpr double kStepGrowth = 3.0;
+
+// Where the march starts: s = 1 - x, with the value and the slope (d/ds) there of
+// P_n^(a,b)(1 - s) / P_n^(a,b)(1); s = 0 starts it at the end.
+struct MarchStart {
+    DD s;
+    DD value;
+    DD slope;
+};
+
+// The zeros of P_n^(a,b)(1 - s) from s = 0 (or start.s, below the first zero) upwards, by
+// Taylor steps of the differential equation in double-double: each step at most a third of the
+// distance to the nearest singular point (s = 0 or 2) and at most kStepPhase of the solution's
+// phase, so that it holds at most one zero, found by Newton's method on the step's polynomial. The solution keeps a separate
 // binary exponent, so that it may grow or decay past the double range. Marching towards the
 // middle of the interval follows the dominant solution, so errors do not grow. Stops after
 // `count` zeros or at the first zero with rho * theta >= reach.
 template <bool F>
 static std::vector<NodeFromEnd> march(std::uint64_t n, double a, double b, std::uint64_t count,
-                               double reach, DD rho_split, Scaled weight_const) {
+                               double reach, DD rho_split, Scaled weight_const,
+                               const MarchStart& start) {
     using DD = detail::BasicDD<F>;
     std::vector<NodeFromEnd> zeros;
     if (count == 0) return zeros;
@@ -236,9 +283,13 @@ static std::vector<NodeFromEnd> march(std::uint64_t n, double a, double b, std::
     const DD weight_mant = detail::dd_as<F>(weight_const.mant);
     const DD nd = dd_from_u64<F>(n);
     const DD lambda = nd * (nd + (two_sum<F>(a, b) + 1.0));
-    DD s0{0.0, 0.0};
-    DD y0{1.0, 0.0};
-    DD y1 = -lambda / (two_sum<F>(a, 1.0) * 2.0);
+    DD s0 = detail::dd_as<F>(start.s);
+    DD y0 = detail::dd_as<F>(start.value);
+    DD y1 = detail::dd_as<F>(start.slope);
+    if (s0.hi == 0.0) {
+        y0 = dd<F>(1.0);
+        y1 = -lambda / (two_sum<F>(a, 1.0) * 2.0);
+    }
     long exponent = 0;
     std::vector<DD> d;
     d.reserve(128);
@@ -252,13 +303,17 @@ static std::vector<NodeFromEnd> march(std::uint64_t n, double a, double b, std::
         if (s0.hi == 0.0) {
             step = std::fmin(1.0, (a + 1.0) / lambda.hi);
         } else {
-            // Phase (sqrt(lambda / (s (2 - s)))) and growth rate (the first-derivative
-            // coefficient over s (2 - s)) each at most 2 over the step.
+            // At most a third of the room, kStepPhase of the phase at the rate
+            // sqrt(lambda / (s (2 - s))) taken where it is larger over that third (s (2 - s) is
+            // concave: at one of its ends), and kStepGrowth of the growth rate (the
+            // first-derivative coefficient over s (2 - s)).
             const double room = std::fmin(s0.hi, 2.0 - s0.hi);
+            const double far = s0.hi + room / 3.0;
             const double a0 = s0.hi * (2.0 - s0.hi);
-            const double omega = std::sqrt(2.0 * lambda.hi / a0);
+            const double narrowest = std::fmin(a0, far * (2.0 - far));
+            const double omega = std::sqrt(lambda.hi / narrowest);
             const double kappa = std::fabs(2.0 * a + 2.0 - (a + b + 2.0) * s0.hi) / a0;
-            step = std::fmin(std::fmin(room / 3.0, 2.0 / omega), 2.0 / kappa);
+            step = std::fmin(std::fmin(room / 3.0, kStepPhase / omega), kStepGrowth / kappa);
         }
         taylor(d, s0, step, y0, y1, a, b, lambda);
         // The value and the slope at the end of the step (t = 1), two chains in one loop: the
@@ -307,18 +362,21 @@ static std::vector<NodeFromEnd> march(std::uint64_t n, double a, double b, std::
 // products take the fused error: the same bits in fewer operations.
 LENQUA_TARGET_FMA __attribute__((flatten)) static std::vector<NodeFromEnd> march_fused(
     std::uint64_t n, double a, double b, std::uint64_t count, double reach, DD rho,
-    Scaled weight_const) {
-    return march<true>(n, a, b, count, reach, rho, weight_const);
+    Scaled weight_const, const MarchStart& start) {
+    return march<true>(n, a, b, count, reach, rho, weight_const, start);
 }
 #endif
 
 // The march on the path chosen when the library was loaded.
 static std::vector<NodeFromEnd> march(std::uint64_t n, double a, double b, std::uint64_t count,
-                                      double reach, DD rho, Scaled weight_const) {
+                                      double reach, DD rho, Scaled weight_const,
+                                      const MarchStart& start) {
 #if LENQUA_WIDE_VECTORS
-    if (detail::fused_products()) return march_fused(n, a, b, count, reach, rho, weight_const);
+    if (detail::fused_products()) {
+        return march_fused(n, a, b, count, reach, rho, weight_const, start);
+    }
 #endif
-    return march<false>(n, a, b, count, reach, rho, weight_const);
+    return march<false>(n, a, b, count, reach, rho, weight_const, start);
 }
 
 // The number of zeros with theta < edge from the phase, where that is sure: where the edge lies
@@ -345,8 +403,8 @@ static long zeros_before(const Phase& phase, double edge) {
 constexpr double kNearReach = 36.0;
 
 // Above n = kMaxRecurrenceOrder an end with a larger exponent, up to this one, takes its zeros up
-// to rho * theta = march_reach(a) from that series too (where the march would stop), not from the
-// march: there its terms stay below about e^(march_reach(a) + 1) times the sum, as up to a = 6.
+// to rho * theta = near_reach(a) from that series too, not from the march: there its terms stay
+// below about e^(near_reach(a) + 1) times the sum, as up to a = 6.
 constexpr double kMaxNearExponent = 12.0;
 
 // The zeros k the near series gives: those whose (k + a/2 - 1/4) pi is at most `edge`. For the
@@ -424,6 +482,31 @@ static void set_near(End& e, DD rho, std::uint64_t want, Scaled weight_const, do
     e.near.count = count;
     e.near.scale = weight_const.mant;
     e.near.exponent = weight_const.exponent;
+}
+
+// The march of an end with exponent a starts at rho theta = a, below its first zero (rho theta_1
+// is within about (j / rho)^2 of the Bessel zero j_(a,1) > a + 1.85 a^(1/3) there), from the
+// near series' value and slope: before the first zero its terms stay below I_a(a) / J_a(a) of
+// the sum (about 10^7 at a = 30), and the steps from the end up to there are saved. Should the
+// series be negative there (a zero below), the march starts at the end instead.
+static MarchStart series_start(double a, double b, DD rho, DD rho2) {
+    const double v = 0.25 * (a * a);
+    DD coef[kNearTerms];
+#if LENQUA_WIDE_VECTORS
+    const int terms = detail::fused_products() ? near_coefficients_fused(a, b, rho, v, coef)
+                                               : near_coefficients<false>(a, b, rho, v, coef);
+#else
+    const int terms = near_coefficients<false>(a, b, rho, v, coef);
+#endif
+    DD f = coef[terms - 1];
+    DD df = dd(0.0);
+    for (int j = terms - 2; j >= 0; --j) {
+        df = df * v + f;
+        f = f * v + coef[j];
+    }
+    if (!(f.hi > 0.0)) return {};
+    // v = rho^2 s / 2.
+    return {(dd(v) * 2.0) / rho2, f, df * rho2 * 0.5};
 }
 
 JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
@@ -524,6 +607,9 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
         for (int i = 0; i < kOffsets; ++i) memo.add(offsets[i], values[i]);
     }
 
+    // Whether an end's expansion keeps all kMaxTerms of its terms (march_reach).
+    bool plus_deep = false;
+    bool minus_deep = false;
     if (expansion) {
         // pi R, R = Gamma(rho+1/2)^2 Gamma(rho+1)^2 / (Gamma(n+a+b+1) n! Gamma(n+a+1) Gamma(n+b+1)).
         const GammaTerm terms[] = {
@@ -553,6 +639,8 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
             ab_[l + 1] = ab_[l] * (((0.5 + beta + dl) * (0.5 - beta + dl)) / ((dl + 1.0) * four_rho));
             dm[l + 1] = dm[l] * ((2.0 * rho_d) / (2.0 * rho_d + 1.0 + dl));
         }
+        plus_deep = deep_terms(aa);
+        minus_deep = deep_terms(ab_);
         for (int m = 0; m < kMaxTerms; ++m) {
             for (int l = 0; l <= m; ++l) {
                 plus.coef[m * (m + 1) / 2 + l] = (aa[l] * ab_[m - l]) * dm[m];
@@ -616,14 +704,15 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
             const DD lgamma_a = a == low ? lgamma_low : lgamma_high;
             const DD lg = near_l0 + l1 + lgamma_a * 2.0 + kLn2DD * (ab + 1.0).hi +
                           kLn2DD * (ab + 1.0).lo;
-            const double near_reach = near_table ? end_reach : march_reach(a);
-            const double edge = near_table ? end_reach + 1.0 : near_edge(a, near_reach);
-            set_near(*e, rho, want, exp_scaled(lg), near_reach, edge);
+            const double series_reach = near_table ? end_reach : near_reach(a);
+            const double edge = near_table ? end_reach + 1.0 : near_edge(a, series_reach);
+            set_near(*e, rho, want, exp_scaled(lg), series_reach, edge);
             if (plus_end && middle) middle_weight = expansion_node(plus, *this, split_plus + 1).weight;
             continue;
         }
         const double reach = expansion ? (plus_end ? reach_plus : reach_minus) : HUGE_VAL;
-        const double marched_reach = expansion ? march_reach(a) : HUGE_VAL;
+        const double marched_reach =
+            expansion ? march_reach(a, plus_end ? plus_deep : minus_deep) : HUGE_VAL;
         if (!expansion && want > kMaxTable) {
             throw std::domain_error(
                 "alpha=" + detail::repr(alpha) + ", beta=" + detail::repr(beta) + " are too large for n=" +
@@ -663,11 +752,25 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
             }
             continue;
         }
-        std::vector<NodeFromEnd> zeros = march(n, a, b, want, marched_reach, rho, weight_constant());
+        const MarchStart start = expansion ? series_start(a, b, rho, rho2) : MarchStart{};
+        std::vector<NodeFromEnd> zeros =
+            march(n, a, b, want, marched_reach, rho, weight_constant(), start);
         if (!expansion && zeros.size() != want) {
             throw std::runtime_error("Jacobi rule: the set-up found " +
                                      std::to_string(zeros.size()) + " zeros, expected " +
                                      std::to_string(want));
+        }
+        // The expansion's zero after the table must lie past the table's last by about the
+        // spacing pi / rho: were a zero missed, it would fall on that last zero instead.
+        if (expansion && !zeros.empty() && zeros.size() < want) {
+            const double next = expansion_node(*e, *this, zeros.size() + 1).theta;
+            if (!(next - zeros.back().theta > 0.5 * (detail::kPi / rho_d))) {
+                throw std::runtime_error(
+                    "Jacobi rule: the zeros tabulated next to x = " +
+                    std::string(plus_end ? "+1" : "-1") + " do not meet the expansion's (n=" +
+                    std::to_string(n) + ", alpha=" + detail::repr(alpha) + ", beta=" +
+                    detail::repr(beta) + ")");
+            }
         }
         if (plus_end && middle) {
             if (expansion) {

@@ -26,8 +26,10 @@
 //   zeros many at once on the widest vectors the processor has, lanes.cpp); above it found
 //   once per rule and kept in a table, by integrating the differential equation of P_n^(a,b)
 //   from the end with Taylor series in double-double (march in jacobi.cpp; for a > 12 only),
-//   up to rho * theta = max(30, a^2/4) only, where the expansion below still serves. Either way x is
-//   rounded once from double-double.
+//   from rho * theta = a (below the first zero, where the series above still gives its start)
+//   up to rho * theta = max(30, a^2/8) only (max(30, a^2/4) where the expansion's coefficients
+//   would underflow), where the expansion below still serves. Either way x is rounded once from
+//   double-double.
 // - The others by Newton's method on Darboux's expansion of P_n^(a,b)(cos theta) in powers of
 //   1/rho, with the angle written theta = t_k + u / rho, t_k = (k + a/2 - 1/4) pi / rho in
 //   double-double: the phase rho * theta is then (k - 1/2) pi + u exactly, so no phase of size n
@@ -58,8 +60,8 @@ inline void sin_cos_half(double theta, double& s, double& c) {
     c = std::cos(0.5 * theta);
 }
 
-// Terms of Darboux's expansion kept at most: enough for 1e-17 at rho * theta >= Z(a).
-constexpr int kMaxTerms = 26;
+// Terms of Darboux's expansion kept at most: enough for 2^-60 from rho * theta = a^2/8 on.
+constexpr int kMaxTerms = 40;
 constexpr int kCoefCount = kMaxTerms * (kMaxTerms + 1) / 2;
 
 // Terms kept at most of the hypergeometric series near an end: enough for rho * theta <= 40.

@@ -113,16 +113,32 @@ def test_every_small_order_is_made(a, b):
         assert abs(math.fsum(w) / rule.mass - 1) <= 1e-13, n
 
 
-# Above n = 2048 an end whose exponent p exceeds 6 takes its zeros up to rho theta about
-# max(30, p^2/4) from its series (p <= 12) or the march, and the expansion the others: the zeros
-# on both sides of that switch and near rho theta = p^2, against the recurrence at 40 digits.
-@pytest.mark.parametrize("n, a, b", [(4097, 30.0, 0.1), (4097, 10.0, 10.0), (5000, 0.1, 20.0)])
+def expansion_edge(n, p, q):
+    """rho theta from which the expansion takes the zeros next to an end with exponent p > 6
+    above n = 2048: max(30, p^2/4) after the series (p <= 12); after the march max(30, p^2/8)
+    where the end's coefficients A_l(p) / (4 rho)^l, l < 40, stay far inside the normal range,
+    else max(30, p^2/4)."""
+    if p <= 12:
+        return max(30.0, p * p / 4)
+    four_rho = 4.0 * (n + (p + q + 1) / 2)
+    coef, deep = 1.0, True
+    for l in range(40):
+        deep = deep and (coef == 0.0 or abs(coef) >= 2.0**-900)
+        coef *= ((0.5 + p + l) * (0.5 - p + l)) / ((l + 1.0) * four_rho)
+    return max(30.0, (0.125 if deep else 0.25) * p * p)
+
+
+# Above n = 2048 an end whose exponent p exceeds 6 takes its nearest zeros from its series
+# (p <= 12) or the march, and the expansion the others: the zeros on both sides of that switch
+# and near rho theta = p^2, against the recurrence at 40 digits.
+@pytest.mark.parametrize("n, a, b", [(4097, 30.0, 0.1), (4097, 10.0, 10.0), (5000, 0.1, 20.0),
+                                     (2049, 15.0, -0.5), (10**5, 25.0, 25.0)])
 def test_zeros_where_the_march_stops(n, a, b):
     slots = set()
-    for p, from_plus in ((a, True), (b, False)):
+    for p, q, from_plus in ((a, b, True), (b, a, False)):
         if p <= 6:
             continue
-        first = int(max(30.0, p * p / 4) / math.pi - p / 2 + 0.25)
+        first = int(expansion_edge(n, p, q) / math.pi - p / 2 + 0.25)
         for k in (first - 1, first, first + 1, first + 2, int(p * p / math.pi - p / 2)):
             slots.add(n - k if from_plus else k - 1)
     node, weight = errors(n, a, b, sorted(slots))
