@@ -14,8 +14,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-#include <cstdio>
-#include <cstdlib>
 
 #include "common/checks.hpp"
 #include "common/constants.hpp"
@@ -406,6 +404,10 @@ constexpr double kNearReach = 36.0;
 // to rho * theta = near_reach(a) from that series too, not from the march: there its terms stay
 // below about e^(near_reach(a) + 1) times the sum, as up to a = 6.
 constexpr double kMaxNearExponent = 12.0;
+// And so do ends with exponents up to this one, up to rho * theta = march_reach(a, true) =
+// max(30, a^2/8), where their expansion keeps all its terms: the series' terms there stay below
+// about I_a(rho theta) / J_a(rho theta) times its sum, about 10^15 at a = 18, as at a = 6.
+constexpr double kMaxNearDeepExponent = 18.0;
 
 // The zeros k the near series gives: those whose (k + a/2 - 1/4) pi is at most `edge`. For the
 // ends of kMaxNearExponent, edge is where McMahon's first correction puts the zero at
@@ -685,10 +687,13 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
         };
         const double end_reach = plus_end ? reach_plus : reach_minus;
         // Ends with a <= 6 to rho theta = Z(a); above n = kMaxRecurrenceOrder those up to
-        // kMaxNearExponent to where the march would stop.
+        // kMaxNearExponent to near_reach(a), and those up to kMaxNearDeepExponent whose
+        // expansion keeps all its terms to where the march would stop.
         const bool near_table = expansion && end_reach <= kNearReach;
-        const bool near_march =
-            expansion && n > kMaxRecurrenceOrder && a <= kMaxNearExponent && !near_table;
+        const bool deep = plus_end ? plus_deep : minus_deep;
+        const bool near_deep = a <= kMaxNearDeepExponent && deep;
+        const bool near_march = expansion && n > kMaxRecurrenceOrder && !near_table &&
+                                (a <= kMaxNearExponent || near_deep);
         if (near_table || near_march) {
             // log G' = L0 + L1 + 2 log Gamma(a+1) + (a+b+1) log 2 from the + end, with
             // L0 = log Gamma(n+1) - log Gamma(n+a+b+1) and L1 = log Gamma(n+b+1) - log Gamma(n+a+1)
@@ -704,7 +709,9 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
             const DD lgamma_a = a == low ? lgamma_low : lgamma_high;
             const DD lg = near_l0 + l1 + lgamma_a * 2.0 + kLn2DD * (ab + 1.0).hi +
                           kLn2DD * (ab + 1.0).lo;
-            const double series_reach = near_table ? end_reach : near_reach(a);
+            const double series_reach = near_table              ? end_reach
+                                        : a <= kMaxNearExponent ? near_reach(a)
+                                                                : march_reach(a, true);
             const double edge = near_table ? end_reach + 1.0 : near_edge(a, series_reach);
             set_near(*e, rho, want, exp_scaled(lg), series_reach, edge);
             if (plus_end && middle) middle_weight = expansion_node(plus, *this, split_plus + 1).weight;
@@ -712,7 +719,7 @@ JacobiData::JacobiData(std::uint64_t n_, double alpha_, double beta_)
         }
         const double reach = expansion ? (plus_end ? reach_plus : reach_minus) : HUGE_VAL;
         const double marched_reach =
-            expansion ? march_reach(a, plus_end ? plus_deep : minus_deep) : HUGE_VAL;
+            expansion ? march_reach(a, deep) : HUGE_VAL;
         if (!expansion && want > kMaxTable) {
             throw std::domain_error(
                 "alpha=" + detail::repr(alpha) + ", beta=" + detail::repr(beta) + " are too large for n=" +

@@ -13,8 +13,9 @@
 //   expansion below is in use: node by node, by Newton's method on the hypergeometric series of
 //   P_n^(a,b)(x) / P_n^(a,b)(1) in v = rho^2 (1 - x)/2, whose coefficients are computed once per
 //   rule in double-double (near_node; those k with (k + a/2 - 1/4) pi <= Z(a) + 1). Above
-//   n = 2048 also for 6 < a <= 12, up to where the march below would stop (rho theta about
-//   max(30, a^2/4) + 1). Its terms grow to about e^(rho theta) times its sum, which costs up to
+//   n = 2048 also for 6 < a <= 12 up to rho theta about max(30, a^2/4) + 1, and for
+//   12 < a <= 18 up to max(30, a^2/8) + 1 where the expansion below keeps all its terms from
+//   there (else they march). Its terms grow to about e^(rho theta) times its sum, which costs up to
 //   16 of the 32 digits there. A constant amount of work per node; x is rounded once from
 //   double-double.
 // - The zeros closest to the end otherwise (those with rho * theta < Z(a), rho = n + (alpha +
@@ -25,7 +26,7 @@
 //   last step; O(n) per node, nothing per rule but the recurrence's coefficients; a whole rule's
 //   zeros many at once on the widest vectors the processor has, lanes.cpp); above it found
 //   once per rule and kept in a table, by integrating the differential equation of P_n^(a,b)
-//   from the end with Taylor series in double-double (march in jacobi.cpp; for a > 12 only),
+//   from the end with Taylor series in double-double (march in jacobi.cpp; a > 12 only),
 //   from rho * theta = a (below the first zero, where the series above still gives its start)
 //   up to rho * theta = max(30, a^2/8) only (max(30, a^2/4) where the expansion's coefficients
 //   would underflow), where the expansion below still serves. Either way x is rounded once from

@@ -59,15 +59,37 @@ def test_small_orders_to_the_last_bit(a, b):
             assert abs(W / float(wi) - 1) <= 2e-16, (n, s, float(wi), W)
 
 
-def from_series(n, p, k):
+def deep_terms(n, p, q):
+    """Whether the coefficients A_l(p) / (4 rho)^l, l < 40, of the expansion at an end with
+    exponent p all stay far inside the normal range (or vanish)."""
+    four_rho = 4.0 * (n + (p + q + 1) / 2)
+    coef = 1.0
+    for l in range(40):
+        if coef != 0.0 and not abs(coef) >= 2.0**-900:
+            return False
+        coef *= ((0.5 + p + l) * (0.5 - p + l)) / ((l + 1.0) * four_rho)
+    return True
+
+
+def expansion_edge(n, p, q):
+    """rho theta from which the expansion takes the zeros next to an end with exponent p > 6
+    above n = 2048: max(30, p^2/8) where its coefficients stay normal and p > 12, else
+    max(30, p^2/4)."""
+    deep = p > 12 and deep_terms(n, p, q)
+    return max(30.0, (0.125 if deep else 0.25) * p * p)
+
+
+def from_series(n, p, q, k):
     """Whether zero k next to an end with exponent p comes from that end's hypergeometric
     series: for p <= 6 those with (k + p/2 - 1/4) pi <= Z + 1, Z = max(30, p^2); above n = 2048
-    for 6 < p <= 12 those that McMahon's first correction puts at rho theta <= max(30, p^2/4) + 1,
-    where the march would stop."""
+    for 6 < p <= 12, and up to 18 where the expansion keeps its terms, those that McMahon's
+    first correction puts at rho theta <= expansion_edge + 1."""
     beta = (k + p / 2 - 0.25) * math.pi
     if p <= 6:
         return beta <= max(30.0, p * p) + 1
-    return n > 2048 and p <= 12 and beta - (4 * p * p - 1) / (8 * beta) <= max(30.0, p * p / 4) + 1
+    if n <= 2048 or not (p <= 12 or (p <= 18 and deep_terms(n, p, q))):
+        return False
+    return beta - (4 * p * p - 1) / (8 * beta) <= expansion_edge(n, p, q) + 1
 
 
 # The zeros nearest each end at orders up to 2^64 - 1, from the end's hypergeometric series:
@@ -81,7 +103,8 @@ def from_series(n, p, k):
     (3000, 5.5, 0.0), (10**6, 5.83, 5.83), (2**64 - 1, 5.8309518948453, -0.5),
     (300, 6.0, -0.99), (4097, 6.0, 0.0), (10**9, 5.95, 6.0), (2**64 - 1, 6.0, 0.5),
     (2049, 6.5, 30.0), (4097, 8.0, 8.0), (10**6, 10.0, -0.99), (10**9, 10.95, 0.1),
-    (10**5, 12.0, 12.0), (2**41 + 1, 12.0, 5.0),
+    (10**5, 12.0, 12.0), (2**41 + 1, 12.0, 5.0), (4097, 15.0, 0.1), (10**6, 18.0, 18.0),
+    (2049, 17.9, -0.99), (10**5, 12.5, 30.0),
 ])
 def test_zeros_next_to_the_ends(n, a, b):
     for p, q in [(a, b), (b, a)]:
@@ -91,7 +114,7 @@ def test_zeros_next_to_the_ends(n, a, b):
             theta, x, w = ref.refine_near_end(n, p, q, angle)
             node_x, node_weight = rule.node(n - k)
             assert node_weight == weight
-            if from_series(n, p, k):
+            if from_series(n, p, q, k):
                 assert abs(theta - angle) <= math.ulp(float(theta)), (p, q, k, angle, theta)
                 assert abs(x - node_x) <= math.ulp(float(x)), (p, q, k, node_x, x)
                 assert abs(w / weight - 1) <= 3e-16, (p, q, k, weight, w)
@@ -113,23 +136,8 @@ def test_every_small_order_is_made(a, b):
         assert abs(math.fsum(w) / rule.mass - 1) <= 1e-13, n
 
 
-def expansion_edge(n, p, q):
-    """rho theta from which the expansion takes the zeros next to an end with exponent p > 6
-    above n = 2048: max(30, p^2/4) after the series (p <= 12); after the march max(30, p^2/8)
-    where the end's coefficients A_l(p) / (4 rho)^l, l < 40, stay far inside the normal range,
-    else max(30, p^2/4)."""
-    if p <= 12:
-        return max(30.0, p * p / 4)
-    four_rho = 4.0 * (n + (p + q + 1) / 2)
-    coef, deep = 1.0, True
-    for l in range(40):
-        deep = deep and (coef == 0.0 or abs(coef) >= 2.0**-900)
-        coef *= ((0.5 + p + l) * (0.5 - p + l)) / ((l + 1.0) * four_rho)
-    return max(30.0, (0.125 if deep else 0.25) * p * p)
-
-
 # Above n = 2048 an end whose exponent p exceeds 6 takes its nearest zeros from its series
-# (p <= 12) or the march, and the expansion the others: the zeros on both sides of that switch
+# (p <= 12, or 18 where the expansion keeps its terms) or the march, and the expansion the others: the zeros on both sides of that switch
 # and near rho theta = p^2, against the recurrence at 40 digits.
 @pytest.mark.parametrize("n, a, b", [(4097, 30.0, 0.1), (4097, 10.0, 10.0), (5000, 0.1, 20.0),
                                      (2049, 15.0, -0.5), (10**5, 25.0, 25.0)])
