@@ -285,18 +285,25 @@ struct Kernel {
         K == Kind::T ? kChebyshevTQuartersTeamFrom : kChebyshevUQuartersTeamFrom;
 
     // Mirror pairs s = from ... to - 1 (s < n / 2: node n - s of the far half, x = -cos theta
-    // reduced as in symmetric) of a piece from slot start on.
+    // reduced as in symmetric) of a piece from slot start on: slots s if which has
+    // detail::kMirrorNear, their mirrors n - 1 - s if it has detail::kMirrorFar.
     template <bool R = kMirrorRun, std::enable_if_t<R, int> = 0>
     LENQUA_TARGET_AVX512 void mirror_run(std::uint64_t from, std::uint64_t to, double* xs,
-                                         double* ws, std::uint64_t start) const {
+                                         double* ws, std::uint64_t start,
+                                         unsigned which) const {
         const std::uint64_t last = n - 1 - start;
+        const bool near = which & detail::kMirrorNear, far = which & detail::kMirrorFar;
         if (to - from < 8) {
             for (std::uint64_t s = from; s < to; ++s) {
                 const Node p = slot(s);
-                xs[s - start] = p.x;
-                ws[s - start] = p.weight;
-                xs[last - s] = -p.x;
-                ws[last - s] = p.weight;
+                if (near) {
+                    xs[s - start] = p.x;
+                    ws[s - start] = p.weight;
+                }
+                if (far) {
+                    xs[last - s] = -p.x;
+                    ws[last - s] = p.weight;
+                }
             }
             return;
         }
@@ -328,23 +335,28 @@ struct Kernel {
                 w = vector8::second_kind_weight(k, _mm512_mask_blend_pd(b.low, cosine.hi, sine.hi),
                                                 _mm512_mask_blend_pd(b.low, cosine.lo, sine.lo));
             }
-            _mm512_storeu_pd(xs + (s - start), negate(x));
-            _mm512_storeu_pd(ws + (s - start), w);
-            _mm512_storeu_pd(xs + (last - s - 7), reverse(x));
-            _mm512_storeu_pd(ws + (last - s - 7), reverse(w));
+            if (near) {
+                _mm512_storeu_pd(xs + (s - start), negate(x));
+                _mm512_storeu_pd(ws + (s - start), w);
+            }
+            if (far) {
+                _mm512_storeu_pd(xs + (last - s - 7), reverse(x));
+                _mm512_storeu_pd(ws + (last - s - 7), reverse(w));
+            }
         };
         run_blocks(from, to, begin, end);
     }
 
-    // Quarters s = from ... to - 1 of the whole rule, written as the fill writes quarter(s).
+    // Quarters s = from ... to - 1, written as the fill writes quarter(s): the slots in mask
+    // (detail::QuarterSlots) of a piece from slot start on.
     template <bool R = kQuarterRun, std::enable_if_t<R, int> = 0>
     LENQUA_TARGET_AVX512 void quarter_run(std::uint64_t from, std::uint64_t to, double* xs,
-                                          double* ws) const {
+                                          double* ws, std::uint64_t start, unsigned mask) const {
         const std::uint64_t t = quarter_top();
         if (to - from < 8) {
             for (std::uint64_t s = from; s < to; ++s) {
                 const auto [low, high] = quarter(s);
-                detail::store_quarter(xs, ws, n, t, s, low, high);
+                detail::store_quarter_of(xs, ws, n, t, s, start, mask, low, high);
             }
             return;
         }
@@ -386,14 +398,23 @@ struct Kernel {
                     high_w = vector8::second_kind_weight(k, cosine.hi, cosine.lo);
                 }
             }
-            _mm512_storeu_pd(xs + s, low_x);
-            _mm512_storeu_pd(ws + s, low_w);
-            _mm512_storeu_pd(xs + (n - 8 - s), reverse(negate(low_x)));
-            _mm512_storeu_pd(ws + (n - 8 - s), K == Kind::T ? low_w : reverse(low_w));
-            _mm512_storeu_pd(xs + (t - 7 - s), reverse(high_x));
-            _mm512_storeu_pd(ws + (t - 7 - s), K == Kind::T ? high_w : reverse(high_w));
-            _mm512_storeu_pd(xs + (n - 1 - t + s), negate(high_x));
-            _mm512_storeu_pd(ws + (n - 1 - t + s), high_w);
+            if (mask & detail::kQuarterLow) {
+                _mm512_storeu_pd(xs + (s - start), low_x);
+                _mm512_storeu_pd(ws + (s - start), low_w);
+            }
+            if (mask & detail::kQuarterLowMirror) {
+                _mm512_storeu_pd(xs + (n - 8 - s - start), reverse(negate(low_x)));
+                _mm512_storeu_pd(ws + (n - 8 - s - start), K == Kind::T ? low_w : reverse(low_w));
+            }
+            if (mask & detail::kQuarterHigh) {
+                _mm512_storeu_pd(xs + (t - 7 - s - start), reverse(high_x));
+                _mm512_storeu_pd(ws + (t - 7 - s - start),
+                                 K == Kind::T ? high_w : reverse(high_w));
+            }
+            if (mask & detail::kQuarterHighMirror) {
+                _mm512_storeu_pd(xs + (n - 1 - t + s - start), negate(high_x));
+                _mm512_storeu_pd(ws + (n - 1 - t + s - start), high_w);
+            }
         };
         run_blocks(from, to, begin, end);
     }

@@ -30,6 +30,7 @@
 // a rule takes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <stdexcept>
@@ -100,6 +101,42 @@ struct QuarterShared<Kernel, std::enable_if_t<Kernel::kQuarterShared>> : std::tr
     ws[t - s] = high.weight;
     xs[n - 1 - t + s] = -high.x;
     ws[n - 1 - t + s] = high.weight;
+}
+
+// Which slots of mirror pairs a kernel's mirror_run writes (MirrorRun below): s, n - 1 - s.
+enum MirrorSlots : unsigned { kMirrorNear = 1, kMirrorFar = 2, kMirrorBoth = 3 };
+
+// Which of a quarter's four slots a piece holds, one bit each (in the slots' ascending order
+// s < t - s < n - 1 - t + s < n - 1 - s, so a piece holds a contiguous run of them).
+enum QuarterSlots : unsigned {
+    kQuarterLow = 1,         // s
+    kQuarterHigh = 2,        // t - s
+    kQuarterHighMirror = 4,  // n - 1 - t + s
+    kQuarterLowMirror = 8,   // n - 1 - s
+    kQuarterAll = 15,
+};
+
+// store_quarter into a piece from slot start on, of the slots in mask alone.
+[[gnu::always_inline]] inline void store_quarter_of(double* xs, double* ws, std::uint64_t n,
+                                                    std::uint64_t t, std::uint64_t s,
+                                                    std::uint64_t start, unsigned mask,
+                                                    const Node& low, const Node& high) {
+    if (mask & kQuarterLow) {
+        xs[s - start] = low.x;
+        ws[s - start] = low.weight;
+    }
+    if (mask & kQuarterHigh) {
+        xs[t - s - start] = high.x;
+        ws[t - s - start] = high.weight;
+    }
+    if (mask & kQuarterHighMirror) {
+        xs[n - 1 - t + s - start] = -high.x;
+        ws[n - 1 - t + s - start] = high.weight;
+    }
+    if (mask & kQuarterLowMirror) {
+        xs[n - 1 - s - start] = -low.x;
+        ws[n - 1 - s - start] = low.weight;
+    }
 }
 
 // Whether a MirrorSymmetric kernel computes some of its slots another way, kSplitSlots = true and
@@ -357,18 +394,21 @@ void parallel_for_on(VectorIsa isa, std::uint64_t count, bool worth_team, const 
 
 // Whether a kernel has its own run of mirror pairs on the AVX-512 path, kMirrorRun = true and
 //     void mirror_run(std::uint64_t from, std::uint64_t to, double* xs, double* ws,
-//                     std::uint64_t start) const;
-// which writes the mirror pairs s = from ... to - 1 of a piece from slot start on, bit for bit
-// what the fill's mirrored loop writes (hand-vectorised where the compiler's loop is slow).
+//                     std::uint64_t start, unsigned which) const;
+// which writes the mirror pairs s = from ... to - 1 of a piece from slot start on, both slots
+// or one (MirrorSlots), bit for bit what the fill's mirrored loop writes (hand-vectorised where
+// the compiler's loop is slow); the fill's single slots of such a kernel go by it too.
 template <class Kernel, class = void>
 struct MirrorRun : std::false_type {};
 template <class Kernel>
 struct MirrorRun<Kernel, std::enable_if_t<Kernel::kMirrorRun>> : std::true_type {};
 
 // The same for the quarters of a QuarterShared kernel, kQuarterRun = true and
-//     void quarter_run(std::uint64_t from, std::uint64_t to, double* xs, double* ws) const;
-// which writes quarters from ... to - 1 of the whole rule as the fill writes quarter(s); its
-// loop may start a team from a count of its own, kQuarterRunTeamFrom.
+//     void quarter_run(std::uint64_t from, std::uint64_t to, double* xs, double* ws,
+//                      std::uint64_t start, unsigned mask) const;
+// which writes quarters from ... to - 1 as the fill writes quarter(s), the slots in mask
+// (QuarterSlots) of a piece from slot start on; its loop may start a team from a count of its
+// own, kQuarterRunTeamFrom.
 template <class Kernel, class = void>
 struct QuarterRun : std::false_type {};
 template <class Kernel>
@@ -407,6 +447,106 @@ inline void check_slot(std::uint64_t n, std::uint64_t i) {
     }
 }
 
+// A piece of a QuarterShared SplitSlots kernel's rule (fill_slots_into): quarters(from, to,
+// mask) for the runs of quarters one of whose split slots lies in the piece (the slots in mask
+// written, QuarterSlots), mirrored(from, to) and direct(from, to) for the pairs and the single
+// slots left. Kept out of line: the whole rule's and small pieces' path stays as short as it was.
+template <class Kernel, class Quarters, class Mirrored, class Direct>
+[[gnu::noinline]] void fill_piece_by_quarters(const Kernel& k, std::uint64_t start,
+                                              std::uint64_t stop, const Quarters& quarters,
+                                              const Mirrored& mirrored, const Direct& direct) {
+    const std::uint64_t n = k.size();
+    const std::uint64_t g = k.quarter_groups();
+    const std::uint64_t t = k.quarter_top();
+    const auto below = [](std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; };
+    const auto cap = [g](std::uint64_t v) { return v < g ? v : g; };
+    // The quarters s < g whose slot s, t - s, n - 1 - t + s, n - 1 - s lies in the
+    // piece: [lo, hi) each, in the order of QuarterSlots' bits.
+    const std::uint64_t lo[4] = {cap(start), cap(below(t + 1, stop)),
+                                 cap(below(start, n - 1 - t)), cap(below(n, stop))};
+    const std::uint64_t hi[4] = {cap(stop), cap(below(t + 1, start)),
+                                 cap(below(stop, n - 1 - t)), cap(below(n, start))};
+    std::uint64_t edges[10] = {0, g};
+    int count = 2;
+    for (int j = 0; j < 4; ++j) {
+        edges[count++] = lo[j];
+        edges[count++] = hi[j];
+    }
+    std::sort(edges, edges + count);
+    // The lower-half slots left (below n / 2, the middle slot apart) and the upper
+    // ones, the latter by their mirrors n - 1 - v: a few spans each.
+    struct Spans {
+        std::uint64_t lo[12], hi[12];
+        int size = 0;
+        void add(std::uint64_t a, std::uint64_t b) {
+            if (a < b) lo[size] = a, hi[size++] = b;
+        }
+    };
+    // Runs of quarters between the edges, each holding the same of its four slots.
+    Spans lower, upper;
+    for (int e = 0; e + 1 < count; ++e) {
+        const std::uint64_t from = edges[e], to = edges[e + 1];
+        if (from >= to) continue;
+        unsigned mask = 0;
+        for (int j = 0; j < 4; ++j) {
+            if (lo[j] <= from && from < hi[j]) mask |= 1u << j;
+        }
+        if (mask & (kQuarterHigh | kQuarterHighMirror)) {
+            quarters(from, to, mask);
+        } else {
+            // Slots s and n - 1 - s of these quarters, if in the piece, go below.
+            if (mask & kQuarterLow) lower.add(from, to);
+            if (mask & kQuarterLowMirror) upper.add(from, to);
+        }
+    }
+    const std::uint64_t h = n / 2;
+    // The slots between the quarters' and beyond t, in the piece.
+    const auto clip = [=](std::uint64_t a, std::uint64_t b, Spans& into) {
+        into.add(a > start ? a : start, b < stop ? b : stop);
+    };
+    clip(g, t + 1 - g, lower);
+    clip(t + 1, h, lower);
+    Spans upper_slots;
+    clip(n - h, n - 1 - t, upper_slots);
+    clip(n - 1 - t + g, n - g, upper_slots);
+    for (int i = 0; i < upper_slots.size; ++i) {
+        upper.add(n - upper_slots.hi[i], n - upper_slots.lo[i]);
+    }
+    // Pairs whose two slots are left: once each; the others slot by slot.
+    for (int i = 0; i < lower.size; ++i) {
+        std::uint64_t at = lower.lo[i];
+        const std::uint64_t end = lower.hi[i];
+        while (at < end) {
+            // the next pair span from at on, if any, else the rest alone
+            std::uint64_t pair_lo = end, pair_hi = end;
+            for (int j = 0; j < upper.size; ++j) {
+                const std::uint64_t a = upper.lo[j] > at ? upper.lo[j] : at;
+                const std::uint64_t b = upper.hi[j] < end ? upper.hi[j] : end;
+                if (a < b && a < pair_lo) pair_lo = a, pair_hi = b;
+            }
+            if (at < pair_lo) direct(at, pair_lo);
+            if (pair_lo < pair_hi) mirrored(pair_lo, pair_hi);
+            at = pair_hi;
+        }
+    }
+    for (int j = 0; j < upper.size; ++j) {
+        // the mirrors n - 1 - s of upper span j whose s is not a pair
+        std::uint64_t at = upper.lo[j];
+        const std::uint64_t end = upper.hi[j];
+        while (at < end) {
+            std::uint64_t pair_lo = end, pair_hi = end;
+            for (int i = 0; i < lower.size; ++i) {
+                const std::uint64_t a = lower.lo[i] > at ? lower.lo[i] : at;
+                const std::uint64_t b = lower.hi[i] < end ? lower.hi[i] : end;
+                if (a < b && a < pair_lo) pair_lo = a, pair_hi = b;
+            }
+            if (at < pair_lo) direct(n - pair_lo, n - at);
+            at = pair_hi;
+        }
+    }
+    if (n % 2 == 1 && start <= h && h < stop) direct(h, h + 1);
+}
+
 // Slots start ... stop - 1 of the rule, nodes x ascending, into xs[0 ... stop - start - 1] and
 // their weights into ws[...]: buffers of stop - start doubles that the caller owns.
 // A WideVectors kernel's loops and a BlockOnPath kernel's blocks run on the path for isa
@@ -439,6 +579,29 @@ void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t st
         double* const x = xs + (from - start);
         double* const w = ws + (from - start);
         const bool team = count >= team_from;
+        if constexpr (MirrorRun<Kernel>::value) {
+            if (isa == VectorIsa::avx512 && count > 0) {
+                // Slots below n / 2 as the near slots of their pairs, those above as the far
+                // ones, the middle slot of an odd order alone.
+                const std::uint64_t n = k.size(), h = n / 2;
+                const auto run = [=](std::uint64_t lo, std::uint64_t hi, unsigned which) {
+                    parallel_ranges(hi - lo, hi - lo >= team_from,
+                                    [=](std::int64_t first, std::int64_t end) {
+                                        k.mirror_run(lo + static_cast<std::uint64_t>(first),
+                                                     lo + static_cast<std::uint64_t>(end), xs, ws,
+                                                     start, which);
+                                    });
+                };
+                if (from < h) run(from, to < h ? to : h, kMirrorNear);
+                if (n - h > h && from <= h && h < to) {
+                    const Node p = k.slot(h);
+                    xs[h - start] = p.x;
+                    ws[h - start] = p.weight;
+                }
+                if (to > n - h) run(n - to, n - (from > n - h ? from : n - h), kMirrorFar);
+                return;
+            }
+        }
         if constexpr (SlotBlock<Kernel>::value > 0) {
             constexpr std::uint64_t kBlock = SlotBlock<Kernel>::value;
             std::exception_ptr failure;
@@ -519,7 +682,7 @@ void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t st
                                     [=](std::int64_t first, std::int64_t end) {
                                         k.mirror_run(from + static_cast<std::uint64_t>(first),
                                                      from + static_cast<std::uint64_t>(end), xs,
-                                                     ws, start);
+                                                     ws, start, kMirrorBoth);
                                     });
                     return;
                 }
@@ -559,6 +722,60 @@ void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t st
                 plain_mirrored(from, to);
             }
         };
+        if constexpr (QuarterShared<Kernel>::value && SplitSlots<Kernel>::value) {
+            // A piece of an order whose split slots come from quarters: each quarter one of
+            // whose split slots lies in the piece computed whole, its slots in the piece written
+            // (in runs of quarters that hold the same of its four slots); the rest as below.
+            // A piece of fewer than kQuarterPieceFrom slots goes by slot and pair: it has few
+            // quarters to share, and finding them costs more than it saves.
+            constexpr std::uint64_t kQuarterPieceFrom = 64;
+            const std::uint64_t g = k.quarter_groups();
+            if (g > 0 && stop - start >= kQuarterPieceFrom && !(start == 0 && stop == n)) {
+                const std::uint64_t t = k.quarter_top();
+                const auto quarters = [=](std::uint64_t from, std::uint64_t to, unsigned mask) {
+                    if constexpr (QuarterRun<Kernel>::value) {
+                        if (isa == VectorIsa::avx512) {
+                            const std::uint64_t count = to - from;
+                            parallel_ranges(count, count >= QuarterRunTeamFrom<Kernel>::value,
+                                            [=](std::int64_t first, std::int64_t end) {
+                                                k.quarter_run(
+                                                    from + static_cast<std::uint64_t>(first),
+                                                    from + static_cast<std::uint64_t>(end), xs,
+                                                    ws, start, mask);
+                                            });
+                            return;
+                        }
+                    }
+                    // The loop for each run a piece can hold, its stores fixed at compile time
+                    // (the baseline's vectorised loop has no masked stores).
+                    const auto loop = [&](auto slots) {
+                        parallel_for(to - from, to - from >= team_from,
+                                     [=](std::int64_t c) LENQUA_LOOP_BODY {
+                                         const std::uint64_t s =
+                                             from + static_cast<std::uint64_t>(c);
+                                         const auto [low, high] = k.quarter(s);
+                                         store_quarter_of(xs, ws, n, t, s, start,
+                                                          static_cast<unsigned>(slots), low,
+                                                          high);
+                                     });
+                    };
+                    // The runs with a split slot of the four in order (QuarterSlots' bits).
+                    switch (mask) {
+                        case 2: return loop(std::integral_constant<unsigned, 2>{});
+                        case 4: return loop(std::integral_constant<unsigned, 4>{});
+                        case 3: return loop(std::integral_constant<unsigned, 3>{});
+                        case 6: return loop(std::integral_constant<unsigned, 6>{});
+                        case 12: return loop(std::integral_constant<unsigned, 12>{});
+                        case 7: return loop(std::integral_constant<unsigned, 7>{});
+                        case 14: return loop(std::integral_constant<unsigned, 14>{});
+                        case 15: return loop(std::integral_constant<unsigned, 15>{});
+                        default: return loop(mask);
+                    }
+                };
+                fill_piece_by_quarters(k, start, stop, quarters, mirrored, direct);
+                return;
+            }
+        }
         if constexpr (QuarterShared<Kernel>::value) {
             // The whole rule of an order whose kernel shares quarters: slots s and t - s
             // computed together for s < g, with their mirrors; the pairs between them and
@@ -572,7 +789,8 @@ void fill_slots_into(const Kernel& kernel, std::uint64_t start, std::uint64_t st
                     if (isa == VectorIsa::avx512) {
                         const auto run = [=](std::int64_t first, std::int64_t end) {
                             k.quarter_run(static_cast<std::uint64_t>(first),
-                                          static_cast<std::uint64_t>(end), xs, ws);
+                                          static_cast<std::uint64_t>(end), xs, ws, 0,
+                                          kQuarterAll);
                         };
                         parallel_ranges(g, g >= QuarterRunTeamFrom<Kernel>::value, run);
                         done = true;

@@ -244,8 +244,9 @@ TEST(Chebyshev, IndexWidthsGiveTheSameBits) {
 // bits, on one thread and on a team, for whole rules (of both parities and every order mod 4:
 // the four slots at a time of T and U, in blocks of eight whose last one overlaps the one before,
 // runs of fewer than eight, the middle slot of odd orders, and quarters shared out to a team)
-// and pieces of every index width (mirror pairs included: each piece reaches past the middle),
-// and each slot is node(i) bit for bit.
+// and pieces of every index width (mirror pairs included: each piece reaches past the middle;
+// of the rotated orders, pieces that hold each run of a quarter's four slots the fill writes
+// apart), and each slot is node(i) bit for bit.
 struct PathCase {
     std::uint64_t n, start, stop;
 };
@@ -323,7 +324,10 @@ INSTANTIATE_TEST_SUITE_P(
                           PathCase{512, 0, 512}, PathCase{513, 0, 513}, PathCase{514, 0, 514},
                           PathCase{515, 0, 515}, PathCase{1000, 240, 260},
                           PathCase{2001, 480, 1000}, PathCase{2001, 1003, 1700},
-                          PathCase{1003, 7, 1000}, PathCase{1000, 0, 1000},
+                          PathCase{1003, 7, 1000}, PathCase{2001, 100, 990},
+                          PathCase{2001, 100, 1300}, PathCase{2000, 1010, 1900},
+                          PathCase{4000, 0, 3999}, PathCase{1000, 468, 532},
+                          PathCase{1000, 0, 1000},
                           PathCase{1001, 0, 1001}, PathCase{1002, 0, 1002},
                           PathCase{1003, 0, 1003}, PathCase{1501, 0, 1501},
                           PathCase{2050, 0, 2050},
