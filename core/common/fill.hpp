@@ -481,6 +481,17 @@ template <class Kernel, class Quarters, class Mirrored, class Direct>
         void add(std::uint64_t a, std::uint64_t b) {
             if (a < b) lo[size] = a, hi[size++] = b;
         }
+        // The first part of [at, end) that one of the spans covers, or [end, end).
+        std::pair<std::uint64_t, std::uint64_t> first_within(std::uint64_t at,
+                                                             std::uint64_t end) const {
+            std::uint64_t first = end, last = end;
+            for (int i = 0; i < size; ++i) {
+                const std::uint64_t a = lo[i] > at ? lo[i] : at;
+                const std::uint64_t b = hi[i] < end ? hi[i] : end;
+                if (a < b && a < first) first = a, last = b;
+            }
+            return {first, last};
+        }
     };
     // Runs of quarters between the edges, each holding the same of its four slots.
     Spans lower, upper;
@@ -518,12 +529,7 @@ template <class Kernel, class Quarters, class Mirrored, class Direct>
         const std::uint64_t end = lower.hi[i];
         while (at < end) {
             // the next pair span from at on, if any, else the rest alone
-            std::uint64_t pair_lo = end, pair_hi = end;
-            for (int j = 0; j < upper.size; ++j) {
-                const std::uint64_t a = upper.lo[j] > at ? upper.lo[j] : at;
-                const std::uint64_t b = upper.hi[j] < end ? upper.hi[j] : end;
-                if (a < b && a < pair_lo) pair_lo = a, pair_hi = b;
-            }
+            const auto [pair_lo, pair_hi] = upper.first_within(at, end);
             if (at < pair_lo) direct(at, pair_lo);
             if (pair_lo < pair_hi) mirrored(pair_lo, pair_hi);
             at = pair_hi;
@@ -534,12 +540,7 @@ template <class Kernel, class Quarters, class Mirrored, class Direct>
         std::uint64_t at = upper.lo[j];
         const std::uint64_t end = upper.hi[j];
         while (at < end) {
-            std::uint64_t pair_lo = end, pair_hi = end;
-            for (int i = 0; i < lower.size; ++i) {
-                const std::uint64_t a = lower.lo[i] > at ? lower.lo[i] : at;
-                const std::uint64_t b = lower.hi[i] < end ? lower.hi[i] : end;
-                if (a < b && a < pair_lo) pair_lo = a, pair_hi = b;
-            }
+            const auto [pair_lo, pair_hi] = lower.first_within(at, end);
             if (at < pair_lo) direct(n - pair_lo, n - at);
             at = pair_hi;
         }
